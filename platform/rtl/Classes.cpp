@@ -1,0 +1,214 @@
+#include "platform/rtl/Classes.h"
+
+#include <algorithm>
+
+#include "platform/win/Files.h"
+
+namespace rtl {
+
+TStringList::~TStringList() { Clear(); }
+
+void TStringList::CheckIndex(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw EStringListError(Format(u"List index out of bounds (%d)", {index}));
+  }
+}
+
+const String& TStringList::Get(int index) const {
+  CheckIndex(index);
+  return m_items[static_cast<size_t>(index)].text;
+}
+
+void TStringList::FreeObject(TObject* object) {
+  if (m_ownsObjects) delete object;
+}
+
+void TStringList::SetString(int index, const String& s) {
+  if (m_sorted) throw EStringListError(u"Operation not allowed on sorted list");
+  CheckIndex(index);
+  m_items[static_cast<size_t>(index)].text = s;
+}
+
+TObject* TStringList::Objects(int index) const {
+  CheckIndex(index);
+  return m_items[static_cast<size_t>(index)].object;
+}
+
+void TStringList::SetObject(int index, TObject* object) {
+  CheckIndex(index);
+  auto& slot = m_items[static_cast<size_t>(index)].object;
+  if (slot != object) FreeObject(slot);
+  slot = object;
+}
+
+int TStringList::Add(const String& s) { return AddObject(s, nullptr); }
+
+int TStringList::AddObject(const String& s, TObject* object) {
+  if (!m_sorted) {
+    m_items.push_back({s, object});
+    return Count() - 1;
+  }
+  int index;
+  if (Find(s, index)) {
+    switch (m_duplicates) {
+      case TDuplicates::dupIgnore:
+        return index;
+      case TDuplicates::dupError:
+        throw EStringListError(u"String list does not allow duplicates");
+      case TDuplicates::dupAccept:
+        break;
+    }
+  }
+  m_items.insert(m_items.begin() + index, {s, object});
+  return index;
+}
+
+void TStringList::Insert(int index, const String& s) { InsertObject(index, s, nullptr); }
+
+void TStringList::InsertObject(int index, const String& s, TObject* object) {
+  if (m_sorted) throw EStringListError(u"Operation not allowed on sorted list");
+  if (index < 0 || index > Count()) throw EStringListError(Format(u"List index out of bounds (%d)", {index}));
+  m_items.insert(m_items.begin() + index, {s, object});
+}
+
+void TStringList::Delete(int index) {
+  CheckIndex(index);
+  TObject* object = m_items[static_cast<size_t>(index)].object;
+  m_items.erase(m_items.begin() + index);
+  FreeObject(object);
+}
+
+void TStringList::Clear() {
+  std::vector<Item> items;
+  items.swap(m_items);
+  for (auto& item : items) FreeObject(item.object);
+}
+
+void TStringList::Exchange(int a, int b) {
+  CheckIndex(a);
+  CheckIndex(b);
+  std::swap(m_items[static_cast<size_t>(a)], m_items[static_cast<size_t>(b)]);
+}
+
+void TStringList::Move(int from, int to) {
+  if (from == to) return;
+  CheckIndex(from);
+  CheckIndex(to);
+  Item item = m_items[static_cast<size_t>(from)];
+  m_items.erase(m_items.begin() + from);
+  m_items.insert(m_items.begin() + to, item);
+}
+
+void TStringList::Assign(const TStringList& other) {
+  if (&other == this) return;
+  Clear();
+  AddStrings(other);
+}
+
+void TStringList::AddStrings(const TStringList& other) {
+  for (int i = 0; i < other.Count(); ++i) AddObject(other.m_items[static_cast<size_t>(i)].text, other.m_items[static_cast<size_t>(i)].object);
+}
+
+int TStringList::CompareStrings(const String& a, const String& b) const {
+  return m_caseSensitive ? CompareStrLocale(a, b) : CompareTextLocale(a, b);
+}
+
+int TStringList::IndexOf(const String& s) const {
+  if (m_sorted) {
+    int index;
+    return Find(s, index) ? index : -1;
+  }
+  for (int i = 0; i < Count(); ++i) {
+    if (CompareStrings(m_items[static_cast<size_t>(i)].text, s) == 0) return i;
+  }
+  return -1;
+}
+
+int TStringList::IndexOfObject(const TObject* object) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (m_items[static_cast<size_t>(i)].object == object) return i;
+  }
+  return -1;
+}
+
+bool TStringList::Find(const String& s, int& index) const {
+  int lo = 0, hi = Count() - 1;
+  bool found = false;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = CompareStrings(m_items[static_cast<size_t>(mid)].text, s);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (m_duplicates != TDuplicates::dupAccept) lo = mid;
+      }
+    }
+  }
+  index = lo;
+  return found;
+}
+
+void TStringList::Sort() {
+  std::stable_sort(m_items.begin(), m_items.end(),
+                   [this](const Item& a, const Item& b) { return CompareStrings(a.text, b.text) < 0; });
+}
+
+void TStringList::CustomSort(const std::function<int(const TStringList&, int, int)>& compare) {
+  // Sort a permutation, so that the comparison sees the list as it stands.
+  std::vector<int> order(m_items.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(*this, a, b) < 0; });
+  std::vector<Item> sorted;
+  sorted.reserve(m_items.size());
+  for (int i : order) sorted.push_back(m_items[static_cast<size_t>(i)]);
+  m_items.swap(sorted);
+}
+
+void TStringList::SetSorted(bool sorted) {
+  if (sorted && !m_sorted) Sort();
+  m_sorted = sorted;
+}
+
+void TStringList::SetCaseSensitive(bool caseSensitive) {
+  if (caseSensitive == m_caseSensitive) return;
+  m_caseSensitive = caseSensitive;
+  if (m_sorted) Sort();
+}
+
+String TStringList::Text() const {
+  String out;
+  for (const auto& item : m_items) {
+    out += item.text;
+    out += u"\r\n";
+  }
+  return out;
+}
+
+void TStringList::SetText(std::u16string_view text) {
+  Clear();
+  size_t start = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      Add(String(text.substr(start, i - start)));
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
+    ++i;
+  }
+  if (start < text.size()) Add(String(text.substr(start)));
+}
+
+void TStringList::LoadFromFile(const String& fileName) {
+  std::string bytes;
+  if (!win::ReadWholeFile(fileName, bytes)) {
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, win::LastErrorMessage()}));
+  }
+  SetText(win::DecodeText(bytes));
+}
+
+}  // namespace rtl

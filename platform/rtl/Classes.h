@@ -1,0 +1,107 @@
+// The class library's base object and its string list with attached objects.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace rtl {
+
+// Base of objects that can be attached to list entries.
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+// The list errors of the class library: "List index out of bounds (%d)",
+// "String list does not allow duplicates", "Operation not allowed on sorted list".
+class EStringListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+enum class TDuplicates { dupIgnore, dupAccept, dupError };
+
+// A list of strings, each with an attached object that the list does not own unless
+// OwnsObjects is set. Names compare with the locale comparison, case ignored, unless
+// CaseSensitive is set.
+class TStringList {
+ public:
+  TStringList() = default;
+  explicit TStringList(bool ownsObjects) : m_ownsObjects(ownsObjects) {}
+  ~TStringList();
+  TStringList(const TStringList&) = delete;
+  TStringList& operator=(const TStringList&) = delete;
+
+  int Count() const { return static_cast<int>(m_items.size()); }
+  bool Empty() const { return m_items.empty(); }
+
+  const String& operator[](int index) const { return Get(index); }
+  const String& Strings(int index) const { return Get(index); }
+  void SetString(int index, const String& s);
+  TObject* Objects(int index) const;
+  void SetObject(int index, TObject* object);
+
+  // Adds at the end, or at the sorted place when Sorted; returns the index.
+  int Add(const String& s);
+  int AddObject(const String& s, TObject* object);
+  void Insert(int index, const String& s);
+  void InsertObject(int index, const String& s, TObject* object);
+  void Delete(int index);
+  void Clear();
+  void Exchange(int a, int b);
+  void Move(int from, int to);
+  // Copies strings and object pointers from another list (objects stay owned by the source).
+  void Assign(const TStringList& other);
+  void AddStrings(const TStringList& other);
+
+  int IndexOf(const String& s) const;
+  int IndexOfObject(const TObject* object) const;
+  // Binary search of a sorted list: true when found; index is the match or the insert place.
+  bool Find(const String& s, int& index) const;
+  void Sort();
+  void CustomSort(const std::function<int(const TStringList&, int, int)>& compare);
+
+  bool Sorted() const { return m_sorted; }
+  void SetSorted(bool sorted);
+  bool CaseSensitive() const { return m_caseSensitive; }
+  void SetCaseSensitive(bool caseSensitive);
+  TDuplicates Duplicates() const { return m_duplicates; }
+  void SetDuplicates(TDuplicates d) { m_duplicates = d; }
+  bool OwnsObjects() const { return m_ownsObjects; }
+  void SetOwnsObjects(bool owns) { m_ownsObjects = owns; }
+
+  // The lines joined with CR LF (each line ends with CR LF); setting splits at CR LF, LF or CR.
+  String Text() const;
+  void SetText(std::u16string_view text);
+
+  // Loads a whole text file as lines: a UTF-8 or UTF-16 byte-order mark decides the encoding,
+  // else the ANSI code page. The file name is a Windows path on the machine.
+  // Raises EFOpenError when the file cannot be opened.
+  void LoadFromFile(const String& fileName);
+
+  int CompareStrings(const String& a, const String& b) const;
+
+ private:
+  struct Item {
+    String text;
+    TObject* object = nullptr;
+  };
+  const String& Get(int index) const;
+  void CheckIndex(int index) const;
+  void FreeObject(TObject* object);
+
+  std::vector<Item> m_items;
+  bool m_sorted = false;
+  bool m_caseSensitive = false;
+  bool m_ownsObjects = false;
+  TDuplicates m_duplicates = TDuplicates::dupIgnore;
+};
+
+
+}  // namespace rtl
+
+using rtl::TObject;
+using rtl::TStringList;

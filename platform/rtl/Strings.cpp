@@ -1,0 +1,364 @@
+#include "platform/rtl/Strings.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <atomic>
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace rtl {
+namespace detail {
+// Supplied by the machine layer: the code page the machine names, or 0 when it names none.
+int MachineAnsiCodePage();
+}  // namespace detail
+
+namespace {
+
+std::atomic<int> g_codePage{0};
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+ConverterPtr OpenConverter(int codePage) {
+  const std::string candidates[] = {"windows-" + std::to_string(codePage), "cp" + std::to_string(codePage),
+                                    "ibm-" + std::to_string(codePage)};
+  for (const auto& name : candidates) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(name.c_str(), &status);
+    if (U_SUCCESS(status) && conv) {
+      status = U_ZERO_ERROR;
+      ucnv_setSubstChars(conv, "?", 1, &status);
+      return ConverterPtr(conv);
+    }
+  }
+  throw Exception(u"Code page " + IntToStr(codePage) + u" is not supported");
+}
+
+// ICU converters are not thread-safe: each thread keeps its own, one per code page.
+UConverter* ThreadConverter(int codePage) {
+  thread_local int cachedPage = 0;
+  thread_local ConverterPtr cached;
+  if (!cached || cachedPage != codePage) {
+    cached = OpenConverter(codePage);
+    cachedPage = codePage;
+  }
+  ucnv_reset(cached.get());
+  return cached.get();
+}
+
+const UCollator* Collator(UColAttributeValue strength) {
+  struct Collators {
+    UCollator* ignoreCase = nullptr;
+    UCollator* withCase = nullptr;
+  };
+  static const Collators collators = [] {
+    Collators c;
+    UErrorCode status = U_ZERO_ERROR;
+    // One fixed locale, so that the order of names never depends on the host.
+    c.ignoreCase = ucol_open("en_US", &status);
+    if (U_FAILURE(status)) throw Exception(u"Cannot open the text collator");
+    ucol_setStrength(c.ignoreCase, UCOL_SECONDARY);  // accents count, case does not
+    status = U_ZERO_ERROR;
+    c.withCase = ucol_open("en_US", &status);
+    if (U_FAILURE(status)) throw Exception(u"Cannot open the text collator");
+    ucol_setStrength(c.withCase, UCOL_TERTIARY);
+    return c;
+  }();
+  return strength == UCOL_SECONDARY ? collators.ignoreCase : collators.withCase;
+}
+
+template <typename Map>
+String MapSimple(std::u16string_view text, Map map) {
+  String out(text);
+  size_t i = 0;
+  while (i < out.size()) {
+    UChar32 c;
+    size_t start = i;
+    U16_NEXT(out.data(), i, out.size(), c);
+    UChar32 m = map(c);
+    if (m == c) continue;
+    // Keep the length: a mapping that would change the number of units is not applied.
+    size_t len = i - start;
+    if (U16_LENGTH(m) != static_cast<int>(len)) continue;
+    size_t j = start;
+    [[maybe_unused]] UBool err = false;
+    U16_APPEND(out.data(), j, out.size(), m, err);
+  }
+  return out;
+}
+
+bool IsBlankOrControl(char16_t c) { return c <= u' '; }
+
+template <typename Int>
+bool ParseInteger(std::u16string_view text, Int& value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  bool hex = false;
+  if (i < text.size() && text[i] == u'$') {
+    hex = true;
+    ++i;
+  } else if (i < text.size() && (text[i] == u'x' || text[i] == u'X')) {
+    hex = true;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= text.size()) return false;
+  using U = std::make_unsigned_t<Int>;
+  // Hexadecimal texts cover the whole unsigned range and wrap into the signed type,
+  // so "$FFFFFFFF" reads as -1; decimal texts are range-checked.
+  unsigned __int128 acc = 0;
+  const unsigned __int128 limit =
+      hex ? static_cast<unsigned __int128>(static_cast<U>(-1))
+          : static_cast<unsigned __int128>(std::numeric_limits<Int>::max()) + (negative ? 1 : 0);
+  for (; i < text.size(); ++i) {
+    char16_t c = text[i];
+    unsigned digit;
+    if (c >= u'0' && c <= u'9') {
+      digit = c - u'0';
+    } else if (hex && c >= u'a' && c <= u'f') {
+      digit = c - u'a' + 10;
+    } else if (hex && c >= u'A' && c <= u'F') {
+      digit = c - u'A' + 10;
+    } else {
+      return false;
+    }
+    acc = acc * (hex ? 16 : 10) + digit;
+    if (acc > limit) return false;
+  }
+  U bits = static_cast<U>(acc);
+  if (negative) bits = static_cast<U>(U(0) - bits);
+  value = static_cast<Int>(bits);
+  return true;
+}
+
+[[noreturn]] void RaiseNotInteger(std::u16string_view text) {
+  throw EConvertError(Format(u"'%s' is not a valid integer value", {String(text)}));
+}
+
+}  // namespace
+
+int AnsiCodePage() {
+  int cp = g_codePage.load(std::memory_order_acquire);
+  if (cp == 0) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      int machine = detail::MachineAnsiCodePage();
+      int expected = 0;
+      g_codePage.compare_exchange_strong(expected, machine > 0 ? machine : 1252);
+    });
+    cp = g_codePage.load(std::memory_order_acquire);
+  }
+  return cp;
+}
+
+void SetAnsiCodePage(int codePage) { g_codePage.store(codePage, std::memory_order_release); }
+
+String CodePageToString(std::string_view bytes, int codePage) {
+  if (bytes.empty()) return {};
+  UConverter* conv = ThreadConverter(codePage);
+  String out(bytes.size() * 2 + 4, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = ucnv_toUChars(conv, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                            static_cast<int32_t>(bytes.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(n) + 1, u'\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(conv);
+    n = ucnv_toUChars(conv, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                      static_cast<int32_t>(bytes.size()), &status);
+  }
+  if (U_FAILURE(status)) throw Exception(u"Text conversion from the ANSI code page failed");
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+AnsiString StringToCodePage(std::u16string_view text, int codePage) {
+  if (text.empty()) return {};
+  UConverter* conv = ThreadConverter(codePage);
+  AnsiString out(text.size() * 4 + 4, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()), text.data(),
+                              static_cast<int32_t>(text.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(n) + 1, '\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(conv);
+    n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()), text.data(),
+                        static_cast<int32_t>(text.size()), &status);
+  }
+  if (U_FAILURE(status)) throw Exception(u"Text conversion to the ANSI code page failed");
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+String AnsiToString(std::string_view ansi) { return CodePageToString(ansi, AnsiCodePage()); }
+AnsiString StringToAnsi(std::u16string_view text) { return StringToCodePage(text, AnsiCodePage()); }
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, text.size(), c);
+    if (U_IS_SURROGATE(c)) c = 0xFFFD;
+    char buf[4];
+    int32_t n = 0;
+    [[maybe_unused]] UBool err = false;
+    U8_APPEND(reinterpret_cast<uint8_t*>(buf), n, 4, c, err);
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+String FromUtf8(std::string_view utf8) {
+  String out;
+  out.reserve(utf8.size());
+  int32_t i = 0;
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const int32_t len = static_cast<int32_t>(utf8.size());
+  while (i < len) {
+    UChar32 c;
+    U8_NEXT(s, i, len, c);
+    if (c < 0) c = 0xFFFD;
+    if (c <= 0xFFFF) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(U16_LEAD(c));
+      out.push_back(U16_TRAIL(c));
+    }
+  }
+  return out;
+}
+
+String UpperCase(std::u16string_view text) { return MapSimple(text, [](UChar32 c) { return u_toupper(c); }); }
+String LowerCase(std::u16string_view text) { return MapSimple(text, [](UChar32 c) { return u_tolower(c); }); }
+
+AnsiString UpperCase(std::string_view ansi) { return StringToAnsi(UpperCase(AnsiToString(ansi))); }
+
+char16_t UpCaseChar(char16_t c) {
+  if (U16_IS_SURROGATE(c)) return c;
+  UChar32 m = u_toupper(c);
+  return m <= 0xFFFF ? static_cast<char16_t>(m) : c;
+}
+
+bool SameText(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  return UpperCase(a) == UpperCase(b);
+}
+
+bool ContainsText(std::u16string_view haystack, std::u16string_view needle) {
+  return UpperCase(haystack).find(UpperCase(needle)) != String::npos;
+}
+
+int PosText(std::u16string_view needle, std::u16string_view haystack) {
+  return Pos(UpperCase(needle), UpperCase(haystack));
+}
+
+int Pos(std::u16string_view needle, std::u16string_view haystack) {
+  if (needle.empty()) return 0;
+  size_t p = haystack.find(needle);
+  return p == std::u16string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+int CompareTextLocale(std::u16string_view a, std::u16string_view b) {
+  return ucol_strcoll(Collator(UCOL_SECONDARY), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                      static_cast<int32_t>(b.size()));
+}
+
+int CompareStrLocale(std::u16string_view a, std::u16string_view b) {
+  return ucol_strcoll(Collator(UCOL_TERTIARY), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                      static_cast<int32_t>(b.size()));
+}
+
+String Trim(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlankOrControl(text[b])) ++b;
+  while (e > b && IsBlankOrControl(text[e - 1])) --e;
+  return String(text.substr(b, e - b));
+}
+
+String TrimLeft(std::u16string_view text) {
+  size_t b = 0;
+  while (b < text.size() && IsBlankOrControl(text[b])) ++b;
+  return String(text.substr(b));
+}
+
+String TrimRight(std::u16string_view text) {
+  size_t e = text.size();
+  while (e > 0 && IsBlankOrControl(text[e - 1])) --e;
+  return String(text.substr(0, e));
+}
+
+AnsiString Trim(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+  return AnsiString(text.substr(b, e - b));
+}
+
+AnsiString IntToStrA(int64_t value) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return AnsiString(buf, r.ptr);
+}
+
+String IntToStr(int64_t value) { return S(IntToStrA(value)); }
+
+String IntToHex(uint64_t value, int digits) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, 16);
+  std::string s(buf, r.ptr);
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
+  return S(s);
+}
+
+bool TryStrToInt(std::u16string_view text, int32_t& value) { return ParseInteger(text, value); }
+bool TryStrToInt64(std::u16string_view text, int64_t& value) { return ParseInteger(text, value); }
+
+int32_t StrToInt(std::u16string_view text) {
+  int32_t v;
+  if (!ParseInteger(text, v)) RaiseNotInteger(text);
+  return v;
+}
+
+int64_t StrToInt64(std::u16string_view text) {
+  int64_t v;
+  if (!ParseInteger(text, v)) RaiseNotInteger(text);
+  return v;
+}
+
+int32_t StrToIntDef(std::u16string_view text, int32_t def) {
+  int32_t v;
+  return ParseInteger(text, v) ? v : def;
+}
+
+int64_t StrToInt64Def(std::u16string_view text, int64_t def) {
+  int64_t v;
+  return ParseInteger(text, v) ? v : def;
+}
+
+String S(std::string_view ascii) {
+  String out(ascii.size(), u'\0');
+  for (size_t i = 0; i < ascii.size(); ++i) out[i] = static_cast<unsigned char>(ascii[i]);
+  return out;
+}
+
+}  // namespace rtl

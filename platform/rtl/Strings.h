@@ -1,0 +1,89 @@
+// The class library's string types and the text routines that the program relies on:
+// code-page conversion, length-preserving upper-casing, locale comparison, trimming and
+// integer text conversion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// UTF-16 text, as the class library's reference-counted string.
+using String = std::u16string;
+// 8-bit text in the machine's ANSI code page.
+using AnsiString = std::string;
+
+// ---- code pages -------------------------------------------------------------------------
+
+// The machine's ANSI code page (1252 unless the machine says otherwise).
+int AnsiCodePage();
+// Overrides the ANSI code page for this process (tests, and the machine loader).
+void SetAnsiCodePage(int codePage);
+
+// ANSI <-> UTF-16 through the machine's code page. Unmappable characters become '?'.
+String AnsiToString(std::string_view ansi);
+AnsiString StringToAnsi(std::u16string_view text);
+// The same with an explicit code page.
+String CodePageToString(std::string_view bytes, int codePage);
+AnsiString StringToCodePage(std::u16string_view text, int codePage);
+
+// UTF-8 for host output and host paths; invalid sequences become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+String FromUtf8(std::string_view utf8);
+
+// ---- case -------------------------------------------------------------------------------
+
+// Upper-casing by simple case mapping: the result always has the length of the input.
+String UpperCase(std::u16string_view text);
+String LowerCase(std::u16string_view text);
+AnsiString UpperCase(std::string_view ansi);
+char16_t UpCaseChar(char16_t c);
+
+// Equality and containment on the upper-cased texts (the program's way of matching
+// names, versions, GUIDs and file names).
+bool SameText(std::u16string_view a, std::u16string_view b);
+bool ContainsText(std::u16string_view haystack, std::u16string_view needle);
+// 1-based position of needle in haystack after upper-casing both, 0 when absent.
+int PosText(std::u16string_view needle, std::u16string_view haystack);
+// 1-based position of needle in haystack, exact, 0 when absent (the class library's Pos).
+int Pos(std::u16string_view needle, std::u16string_view haystack);
+
+// Locale-aware comparison with letter case ignored (accents are not ignored): the stand-in
+// for CompareStringW with NORM_IGNORECASE. Negative, zero or positive.
+int CompareTextLocale(std::u16string_view a, std::u16string_view b);
+// Locale-aware comparison with letter case significant.
+int CompareStrLocale(std::u16string_view a, std::u16string_view b);
+
+// ---- trimming ---------------------------------------------------------------------------
+
+// Removes leading and/or trailing characters whose code is at most that of the blank.
+String Trim(std::u16string_view text);
+String TrimLeft(std::u16string_view text);
+String TrimRight(std::u16string_view text);
+AnsiString Trim(std::string_view text);
+
+// ---- integers ---------------------------------------------------------------------------
+
+String IntToStr(int64_t value);
+AnsiString IntToStrA(int64_t value);
+String IntToHex(uint64_t value, int digits);
+
+// Decimal, or hexadecimal after "$", "0x", "0X", "x" or "X"; leading blanks and a sign allowed.
+// Raise EConvertError "'%s' is not a valid integer value" for any other text or a value
+// outside the type's range.
+int32_t StrToInt(std::u16string_view text);
+int64_t StrToInt64(std::u16string_view text);
+int32_t StrToIntDef(std::u16string_view text, int32_t def);
+int64_t StrToInt64Def(std::u16string_view text, int64_t def);
+bool TryStrToInt(std::u16string_view text, int32_t& value);
+bool TryStrToInt64(std::u16string_view text, int64_t& value);
+
+// Literal helper: an ASCII literal as String.
+String S(std::string_view ascii);
+
+}  // namespace rtl
+
+// Program code names the class library's string types without a namespace.
+using rtl::AnsiString;
+using rtl::String;

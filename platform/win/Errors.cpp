@@ -1,0 +1,47 @@
+#include "platform/win/Types.h"
+
+namespace win {
+namespace {
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD code) { t_lastError = code; }
+
+String SysErrorMessage(DWORD code) {
+  switch (code) {
+    case ERROR_SUCCESS: return u"The operation completed successfully";
+    case ERROR_INVALID_FUNCTION: return u"Incorrect function";
+    case ERROR_FILE_NOT_FOUND: return u"The system cannot find the file specified";
+    case ERROR_PATH_NOT_FOUND: return u"The system cannot find the path specified";
+    case ERROR_ACCESS_DENIED: return u"Access is denied";
+    case ERROR_INVALID_HANDLE: return u"The handle is invalid";
+    case ERROR_NOT_ENOUGH_MEMORY: return u"Not enough storage is available to process this command";
+    case ERROR_BAD_FORMAT: return u"An attempt was made to load a program with an incorrect format";
+    case ERROR_INVALID_DRIVE: return u"The system cannot find the drive specified";
+    case ERROR_NO_MORE_FILES: return u"There are no more files";
+    case ERROR_SHARING_VIOLATION:
+      return u"The process cannot access the file because it is being used by another process";
+    case ERROR_NOT_SUPPORTED: return u"The request is not supported";
+    case ERROR_BAD_NETPATH: return u"The network path was not found";
+    case ERROR_FILE_EXISTS: return u"The file exists";
+    case ERROR_INVALID_PARAMETER: return u"The parameter is incorrect";
+    case ERROR_INSUFFICIENT_BUFFER: return u"The data area passed to a system call is too small";
+    case ERROR_INVALID_NAME: return u"The filename, directory name, or volume label syntax is incorrect";
+    case ERROR_MOD_NOT_FOUND: return u"The specified module could not be found";
+    case ERROR_PROC_NOT_FOUND: return u"The specified procedure could not be found";
+    case ERROR_ALREADY_EXISTS: return u"Cannot create a file when that file already exists";
+    case ERROR_MORE_DATA: return u"More data is available";
+    case ERROR_NO_MORE_ITEMS: return u"No more data is available";
+    case ERROR_NOT_ALL_ASSIGNED: return u"Not all privileges or groups referenced are assigned to the caller";
+    case ERROR_NO_SUCH_PRIVILEGE: return u"A specified privilege does not exist";
+    case ERROR_PRIVILEGE_NOT_HELD: return u"A required privilege is not held by the client";
+    case ERROR_INVALID_WINDOW_HANDLE: return u"Invalid window handle";
+    case ERROR_TIMEOUT: return u"This operation returned because the timeout period expired";
+    default: return u"System error " + rtl::IntToStr(code);
+  }
+}
+
+String LastErrorMessage() { return SysErrorMessage(GetLastError()); }
+
+}  // namespace win

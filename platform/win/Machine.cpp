@@ -1,0 +1,466 @@
+#include "platform/win/Machine.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace win {
+
+// ---- machine.ini ------------------------------------------------------------------------
+
+namespace {
+
+bool SameAscii(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string TrimAscii(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+bool ReadHostFile(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+}  // namespace
+
+MachineIni MachineIni::Parse(const std::string& text) {
+  MachineIni ini;
+  Section* current = nullptr;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string t = TrimAscii(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t.front() == '[' && t.back() == ']') {
+      std::string name = t.substr(1, t.size() - 2);
+      current = ini.Find(name);
+      if (!current) {
+        ini.m_sections.push_back({name, {}});
+        current = &ini.m_sections.back();
+      }
+      continue;
+    }
+    size_t eq = t.find('=');
+    if (eq == std::string::npos || !current) continue;
+    std::string key = TrimAscii(t.substr(0, eq));
+    std::string value = TrimAscii(t.substr(eq + 1));
+    bool replaced = false;
+    for (auto& kv : current->keys) {
+      if (SameAscii(kv.first, key)) {
+        kv.second = value;
+        replaced = true;
+      }
+    }
+    if (!replaced) current->keys.emplace_back(key, value);
+  }
+  return ini;
+}
+
+std::string MachineIni::Serialize() const {
+  std::string out;
+  for (const auto& s : m_sections) {
+    if (!out.empty()) out += '\n';
+    out += '[' + s.name + "]\n";
+    for (const auto& kv : s.keys) out += kv.first + '=' + kv.second + '\n';
+  }
+  return out;
+}
+
+MachineIni::Section* MachineIni::Find(const std::string& section) {
+  for (auto& s : m_sections) {
+    if (SameAscii(s.name, section)) return &s;
+  }
+  return nullptr;
+}
+
+const MachineIni::Section* MachineIni::Find(const std::string& section) const {
+  return const_cast<MachineIni*>(this)->Find(section);
+}
+
+std::optional<std::string> MachineIni::Get(const std::string& section, const std::string& key) const {
+  const Section* s = Find(section);
+  if (!s) return std::nullopt;
+  for (const auto& kv : s->keys) {
+    if (SameAscii(kv.first, key)) return kv.second;
+  }
+  return std::nullopt;
+}
+
+std::string MachineIni::Get(const std::string& section, const std::string& key, const std::string& def) const {
+  auto v = Get(section, key);
+  return v ? *v : def;
+}
+
+long long MachineIni::GetInt(const std::string& section, const std::string& key, long long def) const {
+  auto v = Get(section, key);
+  if (!v || v->empty()) return def;
+  char* end = nullptr;
+  errno = 0;
+  long long n = std::strtoll(v->c_str(), &end, 0);
+  if (errno != 0 || end == v->c_str() || *end != '\0') return def;
+  return n;
+}
+
+void MachineIni::Set(const std::string& section, const std::string& key, const std::string& value) {
+  Section* s = Find(section);
+  if (!s) {
+    m_sections.push_back({section, {}});
+    s = &m_sections.back();
+  }
+  for (auto& kv : s->keys) {
+    if (SameAscii(kv.first, key)) {
+      kv.second = value;
+      return;
+    }
+  }
+  s->keys.emplace_back(key, value);
+}
+
+void MachineIni::Remove(const std::string& section, const std::string& key) {
+  Section* s = Find(section);
+  if (!s) return;
+  s->keys.erase(std::remove_if(s->keys.begin(), s->keys.end(), [&](const auto& kv) { return SameAscii(kv.first, key); }),
+                s->keys.end());
+}
+
+// ---- versions ---------------------------------------------------------------------------
+
+VersionValues VersionForOsCode(int osCode) {
+  VersionValues v;
+  switch (osCode) {
+    case 3510000: return {2, 3, 51, 1057, "Service Pack 5", false};
+    case 4000000: return {1, 4, 0, 950, "", false};
+    case 4100000: return {1, 4, 10, 1998, "", false};
+    case 4110000: return {1, 4, 10, 2222, " A ", false};
+    case 4900000: return {1, 4, 90, 3000, "", false};
+    case 5000032: return {2, 5, 0, 2195, "Service Pack 4", false};
+    case 5100032: return {2, 5, 1, 2600, "Service Pack 3", false};
+    case 5200064: return {2, 5, 2, 3790, "Service Pack 2", true};
+    case 100000000: return {2, 10, 0, 19045, "", true};
+    default: break;
+  }
+  v.platformId = 2;
+  v.major = static_cast<uint32_t>(osCode / 1000000);
+  v.minor = static_cast<uint32_t>((osCode / 100000) % 10);
+  v.is64 = osCode % 100 == 64;
+  switch (v.major * 10 + v.minor) {
+    case 60: v.build = 6002; v.csdVersion = "Service Pack 2"; break;
+    case 61: v.build = 7601; v.csdVersion = "Service Pack 1"; break;
+    case 62: v.build = 9200; break;
+    case 63: v.build = 9600; break;
+    default: v.build = 0; break;
+  }
+  return v;
+}
+
+// ---- atomic writes and locks ------------------------------------------------------------
+
+bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
+  fs::path dir = path.parent_path();
+  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  int savedErrno = errno;
+  ::fchmod(fd, 0644);
+  ::close(fd);
+  if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    ::unlink(name.data());
+    errno = savedErrno;
+  }
+  return ok;
+}
+
+MachineLock::MachineLock(const Machine& machine, const char* name) {
+  fs::path lockFile = machine.Root() / (std::string(".") + name + ".lock");
+  m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (m_fd >= 0) {
+    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+MachineLock::~MachineLock() {
+  if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+}
+
+void AppendJournal(const Machine& machine, const std::string& name, const std::string& line) {
+  std::error_code ec;
+  fs::create_directories(machine.JournalDir(), ec);
+  fs::path file = machine.JournalDir() / (name + ".log");
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  std::string whole = line;
+  whole += '\n';
+  // One write per line on an O_APPEND file keeps lines of several processes whole; the
+  // lock covers writes too large to be atomic.
+  ::flock(fd, LOCK_EX);
+  const char* p = whole.data();
+  size_t left = whole.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+}
+
+// ---- the machine ------------------------------------------------------------------------
+
+Machine::Machine(fs::path root) : m_root(std::move(root)) {}
+
+namespace {
+std::mutex g_currentLock;
+std::shared_ptr<Machine> g_current;
+}  // namespace
+
+fs::path Machine::DefaultRoot() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  fs::path base;
+  if (xdg && *xdg) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+  }
+  return base / "winsim" / "default";
+}
+
+std::shared_ptr<Machine> Machine::Current() {
+  std::lock_guard lock(g_currentLock);
+  if (g_current) return g_current;
+  const char* env = std::getenv("WINSIM_MACHINE");
+  fs::path root = (env && *env) ? fs::path(env) : DefaultRoot();
+  if (!fs::exists(root / "machine.ini")) {
+    std::string error = Create(root, MachineSpec{});
+    if (!error.empty()) throw rtl::Exception(rtl::FromUtf8("Cannot create the machine: " + error));
+  }
+  g_current = std::make_shared<Machine>(fs::absolute(root));
+  if (!env || !*env) setenv("WINSIM_MACHINE", g_current->Root().c_str(), 1);
+  return g_current;
+}
+
+void Machine::SetCurrent(const fs::path& root) {
+  std::lock_guard lock(g_currentLock);
+  if (root.empty()) {
+    g_current.reset();
+    return;
+  }
+  g_current = std::make_shared<Machine>(fs::absolute(root));
+  setenv("WINSIM_MACHINE", g_current->Root().c_str(), 1);
+}
+
+fs::path Machine::DriveRoot(char16_t letter) const {
+  char16_t up = rtl::UpCaseChar(letter);
+  if (up < u'A' || up > u'Z') return {};
+  char lower = static_cast<char>('a' + (up - u'A'));
+  fs::path drive = m_root / (std::string("drive_") + lower);
+  std::error_code ec;
+  if (fs::is_directory(drive, ec)) return drive;
+  if (up == u'Z') return fs::path("/");
+  return {};
+}
+
+MachineIni Machine::Settings() const {
+  fs::path file = m_root / "machine.ini";
+  std::error_code ec;
+  auto time = fs::last_write_time(file, ec);
+  auto size = ec ? 0 : fs::file_size(file, ec);
+  std::lock_guard lock(m_lock);
+  if (!m_cache || ec || time != m_cacheTime || size != m_cacheSize) {
+    std::string text;
+    ReadHostFile(file, text);
+    m_cache = MachineIni::Parse(text);
+    m_cacheTime = time;
+    m_cacheSize = size;
+  }
+  return *m_cache;
+}
+
+std::string Machine::Setting(const std::string& section, const std::string& key, const std::string& def) const {
+  return Settings().Get(section, key, def);
+}
+
+long long Machine::SettingInt(const std::string& section, const std::string& key, long long def) const {
+  return Settings().GetInt(section, key, def);
+}
+
+void Machine::SetSetting(const std::string& section, const std::string& key, const std::string& value) {
+  MachineLock lock(*this, "machine");
+  std::string text;
+  ReadHostFile(m_root / "machine.ini", text);
+  MachineIni ini = MachineIni::Parse(text);
+  ini.Set(section, key, value);
+  WriteFileAtomic(m_root / "machine.ini", ini.Serialize());
+  std::lock_guard guard(m_lock);
+  m_cache.reset();
+}
+
+bool Machine::Is64Bit() const { return SettingInt("System", "NativeArchitecture", 0) == 9; }
+
+int Machine::ProcessBits() const { return static_cast<int>(SettingInt("System", "ProcessBits", 32)); }
+
+std::string Machine::Create(const fs::path& root, const MachineSpec& spec) {
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return "cannot create " + root.string() + ": " + ec.message();
+  VersionValues v = VersionForOsCode(spec.osCode);
+
+  MachineIni ini;
+  ini.Set("Version", "PlatformId", std::to_string(v.platformId));
+  ini.Set("Version", "Major", std::to_string(v.major));
+  ini.Set("Version", "Minor", std::to_string(v.minor));
+  ini.Set("Version", "Build", std::to_string(v.build));
+  ini.Set("Version", "CSDVersion", v.csdVersion);
+  ini.Set("Version", "OsCode", std::to_string(spec.osCode));
+  ini.Set("System", "NativeArchitecture", v.is64 ? "9" : "0");
+  ini.Set("System", "ProcessBits", "32");
+  // Windows 2000 and older have no GetNativeSystemInfo.
+  bool hasNative = v.platformId == 2 && (v.major > 5 || (v.major == 5 && v.minor >= 1));
+  ini.Set("System", "NativeSystemInfo", hasNative ? "1" : "0");
+  ini.Set("Token", "Admin", spec.admin ? "1" : "0");
+  ini.Set("Token", "SeLoadDriverPrivilege", spec.admin ? "enabled" : "absent");
+  ini.Set("Token", "SeShutdownPrivilege", "disabled");
+  ini.Set("Token", "SeDebugPrivilege", spec.admin ? "disabled" : "absent");
+
+  const bool nt6 = v.platformId == 2 && v.major >= 6;
+  const bool nineX = v.platformId == 1;
+  std::string windows = nineX ? "C:\\WINDOWS" : (v.platformId == 2 && v.major == 5 && v.minor == 0 ? "C:\\WINNT" : "C:\\Windows");
+  ini.Set("Folders", "Windows", windows);
+  if (v.is64) {
+    ini.Set("Folders", "ProgramFiles", "C:\\Program Files (x86)");
+    ini.Set("Folders", "ProgramFiles64", "C:\\Program Files");
+  } else {
+    ini.Set("Folders", "ProgramFiles", "C:\\Program Files");
+  }
+  if (nt6) {
+    ini.Set("Folders", "CommonAppData", "C:\\ProgramData");
+    ini.Set("Folders", "AppData", "C:\\Users\\User\\AppData\\Roaming");
+    ini.Set("Folders", "LocalAppData", "C:\\Users\\User\\AppData\\Local");
+  } else {
+    ini.Set("Folders", "CommonAppData", "C:\\Documents and Settings\\All Users\\Application Data");
+    ini.Set("Folders", "AppData", "C:\\Documents and Settings\\User\\Application Data");
+    ini.Set("Folders", "LocalAppData", "C:\\Documents and Settings\\User\\Local Settings\\Application Data");
+  }
+  ini.Set("Regional", "DecimalSeparator", ".");
+  ini.Set("Regional", "ThousandSeparator", ",");
+  ini.Set("Regional", "DateSeparator", "/");
+  ini.Set("Regional", "TimeSeparator", ":");
+  ini.Set("Regional", "ShortDateFormat", "M/d/yyyy");
+  ini.Set("Regional", "LongTimeFormat", "h:mm:ss AMPM");
+  ini.Set("CodePage", "ANSI", std::to_string(spec.codePage));
+
+  if (!WriteFileAtomic(root / "machine.ini", ini.Serialize())) return "cannot write machine.ini";
+
+  auto hostFolder = [&](const std::string& winPath) {
+    // "C:\a\b" -> root/drive_c/a/b
+    std::string rel = winPath.substr(3);
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    fs::create_directories(root / "drive_c" / rel, ec);
+  };
+  fs::create_directories(root / "drive_c", ec);
+  hostFolder(windows + "\\System32");
+  hostFolder(windows + "\\Temp");
+  for (const char* key : {"ProgramFiles", "ProgramFiles64", "CommonAppData", "AppData", "LocalAppData"}) {
+    auto folder = ini.Get("Folders", key);
+    if (folder) hostFolder(*folder);
+  }
+  // The driver store: DRVSTORE on 32-bit XP and later, FileRepository on 64-bit systems.
+  if (v.platformId == 2 && (v.major > 5 || (v.major == 5 && v.minor >= 1))) {
+    hostFolder(windows + (v.is64 ? "\\System32\\DriverStore\\FileRepository" : "\\System32\\DRVSTORE"));
+  }
+  fs::create_directories(root / "registry", ec);
+  fs::create_directories(root / "journal", ec);
+  for (const char* file : {"devices.txt", "windows.txt"}) {
+    if (!fs::exists(root / file)) WriteFileAtomic(root / file, "");
+  }
+  return {};
+}
+
+}  // namespace win
+
+// ---- settings the run-time library takes from the machine --------------------------------
+
+namespace rtl::detail {
+
+int MachineAnsiCodePage() {
+  try {
+    return static_cast<int>(win::Machine::Current()->SettingInt("CodePage", "ANSI", 1252));
+  } catch (const std::exception&) {
+    return 1252;
+  }
+}
+
+TFormatSettings MachineFormatSettings() {
+  TFormatSettings fs;
+  try {
+    auto machine = win::Machine::Current();
+    win::MachineIni ini = machine->Settings();
+    auto ch = [&](const char* key, char16_t def) {
+      String s = FromUtf8(ini.Get("Regional", key, ""));
+      return s.empty() ? def : s[0];
+    };
+    auto str = [&](const char* key, const String& def) {
+      auto v = ini.Get("Regional", key);
+      return v ? FromUtf8(*v) : def;
+    };
+    fs.DecimalSeparator = ch("DecimalSeparator", fs.DecimalSeparator);
+    fs.ThousandSeparator = ch("ThousandSeparator", fs.ThousandSeparator);
+    fs.DateSeparator = ch("DateSeparator", fs.DateSeparator);
+    fs.TimeSeparator = ch("TimeSeparator", fs.TimeSeparator);
+    fs.ShortDateFormat = str("ShortDateFormat", fs.ShortDateFormat);
+    fs.LongDateFormat = str("LongDateFormat", fs.LongDateFormat);
+    fs.ShortTimeFormat = str("ShortTimeFormat", fs.ShortTimeFormat);
+    fs.LongTimeFormat = str("LongTimeFormat", fs.LongTimeFormat);
+  } catch (const std::exception&) {
+  }
+  return fs;
+}
+
+}  // namespace rtl::detail

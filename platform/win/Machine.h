@@ -1,0 +1,114 @@
+// The simulated Windows machine: a folder with machine.ini, the drives, the registry hives,
+// the device and window tables and the journal. Found through WINSIM_MACHINE, else the
+// default machine under the user's data folder, created on first use.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace win {
+
+// The settings of machine.ini: sections of key=value lines, UTF-8, names case-insensitive.
+class MachineIni {
+ public:
+  static MachineIni Parse(const std::string& text);
+  std::string Serialize() const;
+
+  std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+  std::string Get(const std::string& section, const std::string& key, const std::string& def) const;
+  long long GetInt(const std::string& section, const std::string& key, long long def) const;
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+  void Remove(const std::string& section, const std::string& key);
+
+ private:
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> keys;
+  };
+  Section* Find(const std::string& section);
+  const Section* Find(const std::string& section) const;
+  std::vector<Section> m_sections;
+};
+
+// What a new machine is made as.
+struct MachineSpec {
+  int osCode = 6100064;  // 64-bit Windows 7
+  bool admin = true;
+  int codePage = 1252;
+};
+
+// Windows version values for an OS code (the reverse of the OS-code table).
+struct VersionValues {
+  uint32_t platformId = 2;
+  uint32_t major = 6;
+  uint32_t minor = 1;
+  uint32_t build = 7601;
+  std::string csdVersion;
+  bool is64 = true;
+};
+VersionValues VersionForOsCode(int osCode);
+
+class Machine {
+ public:
+  explicit Machine(std::filesystem::path root);
+
+  // The machine this process works on: WINSIM_MACHINE, else the default machine.
+  static std::shared_ptr<Machine> Current();
+  // Switches this process to another machine folder (tests); also sets WINSIM_MACHINE so that
+  // child processes use it. An empty path returns to the environment's choice.
+  static void SetCurrent(const std::filesystem::path& root);
+  // The default machine's folder: $XDG_DATA_HOME/winsim/default (or ~/.local/share/...).
+  static std::filesystem::path DefaultRoot();
+
+  // Creates a machine folder as the spec says; fails when the folder holds a machine already
+  // unless overwrite is set. Returns an error text, empty on success.
+  static std::string Create(const std::filesystem::path& root, const MachineSpec& spec);
+
+  const std::filesystem::path& Root() const { return m_root; }
+  std::filesystem::path DriveRoot(char16_t letter) const;  // "" when the drive does not exist
+  std::filesystem::path JournalDir() const { return m_root / "journal"; }
+  std::filesystem::path RegistryDir() const { return m_root / "registry"; }
+
+  // machine.ini, re-read when the file changes (winsim and tests change it at run time).
+  MachineIni Settings() const;
+  std::string Setting(const std::string& section, const std::string& key, const std::string& def) const;
+  long long SettingInt(const std::string& section, const std::string& key, long long def) const;
+  // Changes one setting in machine.ini (atomic replace under the machine lock).
+  void SetSetting(const std::string& section, const std::string& key, const std::string& value);
+
+  bool Is64Bit() const;
+  int ProcessBits() const;
+
+ private:
+  std::filesystem::path m_root;
+  mutable std::mutex m_lock;
+  mutable std::optional<MachineIni> m_cache;
+  mutable std::filesystem::file_time_type m_cacheTime{};
+  mutable uintmax_t m_cacheSize = 0;
+};
+
+// Writes a file atomically: a temporary file in the same folder, flushed, renamed over the
+// target. Returns false (errno kept) on failure; the old file is then untouched.
+bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes);
+
+// A machine-wide lock (flock on a file in the machine folder) held for the object's lifetime.
+class MachineLock {
+ public:
+  MachineLock(const Machine& machine, const char* name);
+  ~MachineLock();
+  MachineLock(const MachineLock&) = delete;
+  MachineLock& operator=(const MachineLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
+// Appends one line to a journal file of the machine (journal/NAME.log), whole, under a lock.
+void AppendJournal(const Machine& machine, const std::string& name, const std::string& line);
+
+}  // namespace win

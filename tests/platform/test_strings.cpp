@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
+
+using namespace rtl;
+
+namespace {
+
+class CodePage : public ::testing::Test {
+ protected:
+  void SetUp() override { SetAnsiCodePage(1252); }
+};
+
+TEST_F(CodePage, Windows1252RoundTripsItsOwnCharacters) {
+  AnsiString bytes = "caf\xE9 \x80 \x93x\x94";
+  String text = AnsiToString(bytes);
+  EXPECT_EQ(text, u"caf\u00E9 \u20AC \u201Cx\u201D");
+  EXPECT_EQ(StringToAnsi(text), bytes);
+}
+
+TEST_F(CodePage, UnmappableCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(StringToAnsi(u"a\u4E2Db"), "a?b");
+}
+
+TEST_F(CodePage, OtherCodePagesFollowTheSetting) {
+  SetAnsiCodePage(1251);
+  EXPECT_EQ(AnsiToString("\xC0"), u"\u0410");
+  SetAnsiCodePage(1252);
+  EXPECT_EQ(AnsiToString("\xC0"), u"\u00C0");
+}
+
+TEST(Utf8, RoundTripIncludingSurrogatePairs) {
+  String text = u"a\u00E9\u20AC\U0001F600";
+  EXPECT_EQ(ToUtf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+  EXPECT_EQ(FromUtf8("a\xFF"), u"a\uFFFD");
+}
+
+TEST(Case, UpperCaseNeverChangesTheLength) {
+  struct Case {
+    std::u16string in, out;
+  } cases[] = {
+      {u"abc", u"ABC"},
+      {u"stra\u00DFe", u"STRA\u00DFE"},  // sharp s has no one-character upper case
+      {u"\uFB00", u"\uFB00"},             // the ff ligature stays
+      {u"\u00E9t\u00E9", u"\u00C9T\u00C9"},
+      {u"\U00010428", u"\U00010400"},  // Deseret: a pair maps to a pair
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    String up = UpperCase(c.in);
+    EXPECT_EQ(up, c.out);
+    EXPECT_EQ(up.size(), c.in.size());
+  }
+}
+
+TEST(Case, SameTextAndContainsTextIgnoreCase) {
+  EXPECT_TRUE(SameText(u"Driver", u"dRIVER"));
+  EXPECT_FALSE(SameText(u"Driver", u"Drivers"));
+  EXPECT_TRUE(ContainsText(u"VID_1234&PID_5678", u"pid_5678"));
+  EXPECT_FALSE(ContainsText(u"VID_1234", u"PID"));
+  EXPECT_EQ(PosText(u"b", u"aAbB"), 3);
+  EXPECT_EQ(Pos(u"b", u"aAbB"), 3);
+  EXPECT_EQ(Pos(u"x", u"abc"), 0);
+}
+
+TEST(Compare, LocaleComparisonIgnoresCaseButNotAccents) {
+  EXPECT_EQ(CompareTextLocale(u"InstallData", u"INSTALLDATA"), 0);
+  EXPECT_LT(CompareTextLocale(u"apple", u"Banana"), 0);
+  EXPECT_GT(CompareTextLocale(u"b", u"A"), 0);
+  EXPECT_NE(CompareTextLocale(u"e", u"\u00E9"), 0);
+  EXPECT_NE(CompareStrLocale(u"abc", u"ABC"), 0);
+}
+
+TEST(Trim, RemovesBlanksAndControlCharacters) {
+  EXPECT_EQ(Trim(u" \t a b \r\n"), u"a b");
+  EXPECT_EQ(TrimLeft(u"  a "), u"a ");
+  EXPECT_EQ(TrimRight(u"  a "), u"  a");
+  EXPECT_EQ(Trim(u"   "), u"");
+  EXPECT_EQ(Trim(std::string_view(" x ")), "x");
+}
+
+struct IntCase {
+  const char16_t* text;
+  bool ok;
+  int32_t value;
+};
+
+class StrToIntCases : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(StrToIntCases, ParsesOrRaisesTheConversionError) {
+  const auto& c = GetParam();
+  if (c.ok) {
+    EXPECT_EQ(StrToInt(c.text), c.value);
+    EXPECT_EQ(StrToIntDef(c.text, -77), c.value);
+  } else {
+    try {
+      StrToInt(c.text);
+      FAIL() << "no error for " << ToUtf8(c.text);
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), u"'" + String(c.text) + u"' is not a valid integer value");
+    }
+    EXPECT_EQ(StrToIntDef(c.text, -77), -77);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StrToIntCases,
+                         ::testing::Values(IntCase{u"0", true, 0}, IntCase{u"42", true, 42}, IntCase{u"-42", true, -42},
+                                           IntCase{u"+7", true, 7}, IntCase{u"  12", true, 12},
+                                           IntCase{u"2147483647", true, 2147483647},
+                                           IntCase{u"-2147483648", true, INT32_MIN},
+                                           IntCase{u"$1F", true, 31}, IntCase{u"0x1f", true, 31},
+                                           IntCase{u"0X10", true, 16}, IntCase{u"$FFFFFFFF", true, -1},
+                                           IntCase{u"2147483648", false, 0}, IntCase{u"12 ", false, 0},
+                                           IntCase{u"", false, 0}, IntCase{u"abc", false, 0},
+                                           IntCase{u"1.5", false, 0}, IntCase{u"$", false, 0},
+                                           IntCase{u"$100000000", false, 0}, IntCase{u"-", false, 0}));
+
+TEST(Integers, Int64AndTextForms) {
+  EXPECT_EQ(StrToInt64(u"9223372036854775807"), INT64_MAX);
+  EXPECT_THROW(StrToInt64(u"9223372036854775808"), EConvertError);
+  EXPECT_EQ(IntToStr(-123), u"-123");
+  EXPECT_EQ(IntToStr(INT64_MIN), u"-9223372036854775808");
+  EXPECT_EQ(IntToHex(255, 4), u"00FF");
+}
+
+}  // namespace
