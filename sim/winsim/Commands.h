@@ -1,0 +1,24 @@
+// winsim's commands: each takes the arguments after its name and returns the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace winsim {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* usage;  // one or more lines for the help text
+  int (*run)(const Args& args);
+};
+
+// Every command that winsim knows, in the order the help lists them.
+const std::vector<Command>& Commands();
+
+int CmdInit(const Args& args);
+int CmdShow(const Args& args);
+int CmdDebug(const Args& args);
+
+}  // namespace winsim

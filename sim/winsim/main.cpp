@@ -1,0 +1,50 @@
+// winsim: make a simulated Windows machine and look inside it.
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+#include "sim/winsim/Commands.h"
+
+namespace winsim {
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"init", "init DIR [--os CODE] [--no-admin]   make a machine in DIR (default: 64-bit Windows 7)", CmdInit},
+      {"show", "show                                the machine's settings and OS code", CmdShow},
+      {"debug", "debug [-f]                          the debug output (-f follows it)", CmdDebug},
+  };
+  return commands;
+}
+
+}  // namespace winsim
+
+namespace {
+
+void Usage(std::ostream& out) {
+  out << "usage: winsim COMMAND [ARGS]\n"
+         "The machine is the folder named by WINSIM_MACHINE (else the default machine).\n\n";
+  for (const auto& c : winsim::Commands()) out << "  winsim " << c.usage << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    Usage(argc < 2 ? std::cerr : std::cout);
+    return argc < 2 ? 2 : 0;
+  }
+  winsim::Args args(argv + 2, argv + argc);
+  for (const auto& c : winsim::Commands()) {
+    if (std::strcmp(c.name, argv[1]) == 0) {
+      try {
+        return c.run(args);
+      } catch (const std::exception& e) {
+        std::cerr << "winsim " << c.name << ": " << e.what() << "\n";
+        return 1;
+      }
+    }
+  }
+  std::cerr << "winsim: unknown command '" << argv[1] << "'\n";
+  Usage(std::cerr);
+  return 2;
+}
