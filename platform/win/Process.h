@@ -11,4 +11,12 @@ String GetModuleFileNameSelf();
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 
+// Name of the environment variable that carries the 32-bit exit-code channel: the number of an
+// inherited descriptor on which a program of the machine reports its full exit code.
+inline constexpr const char* kExitCodeChannelVariable = "WINSIM_EXIT_FD";
+
+// Ends the process with a 32-bit exit code: the code goes to the exit-code channel when the
+// process has one (4 bytes, little-endian), and its low 8 bits become the host exit status.
+[[noreturn]] void ExitProcess(DWORD exitCode);
+
 }  // namespace win
