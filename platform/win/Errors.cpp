@@ -18,8 +18,10 @@ String SysErrorMessage(DWORD code) {
     case ERROR_INVALID_HANDLE: return u"The handle is invalid";
     case ERROR_NOT_ENOUGH_MEMORY: return u"Not enough storage is available to process this command";
     case ERROR_BAD_FORMAT: return u"An attempt was made to load a program with an incorrect format";
+    case ERROR_INVALID_DATA: return u"The data is invalid";
     case ERROR_INVALID_DRIVE: return u"The system cannot find the drive specified";
     case ERROR_NO_MORE_FILES: return u"There are no more files";
+    case ERROR_GEN_FAILURE: return u"A device attached to the system is not functioning";
     case ERROR_SHARING_VIOLATION:
       return u"The process cannot access the file because it is being used by another process";
     case ERROR_NOT_SUPPORTED: return u"The request is not supported";
@@ -38,6 +40,9 @@ String SysErrorMessage(DWORD code) {
     case ERROR_PRIVILEGE_NOT_HELD: return u"A required privilege is not held by the client";
     case ERROR_INVALID_WINDOW_HANDLE: return u"Invalid window handle";
     case ERROR_TIMEOUT: return u"This operation returned because the timeout period expired";
+    case ERROR_INVALID_USER_BUFFER: return u"The supplied user buffer is not valid for the requested operation";
+    case ERROR_RESOURCE_DATA_NOT_FOUND: return u"The specified image file did not contain a resource section";
+    case ERROR_RESOURCE_NAME_NOT_FOUND: return u"The specified resource name cannot be found in the image file";
     default: return u"System error " + rtl::IntToStr(code);
   }
 }
