@@ -1,0 +1,82 @@
+#include "platform/rtl/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace rtl {
+
+namespace {
+
+SystemClock g_systemClock;
+std::atomic<Clock*> g_clock{&g_systemClock};
+
+std::mutex g_listenerMutex;
+std::function<void()> g_advanceListener;
+
+}  // namespace
+
+uint64_t SystemClock::NowMs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+void SystemClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int SystemClock::HostWaitFor(uint64_t dueMs) {
+  uint64_t now = NowMs();
+  if (dueMs <= now) return 0;
+  uint64_t left = dueMs - now;
+  return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
+}
+
+uint64_t ManualClock::NowMs() {
+  std::lock_guard lock(m_mutex);
+  return m_now;
+}
+
+void ManualClock::Sleep(uint32_t ms) {
+  std::unique_lock lock(m_mutex);
+  uint64_t due = m_now + ms;
+  ++m_sleepers;
+  m_changed.notify_all();
+  m_changed.wait(lock, [&] { return m_now >= due; });
+  --m_sleepers;
+  m_changed.notify_all();
+}
+
+void ManualClock::Advance(uint64_t ms) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_now += ms;
+  }
+  m_changed.notify_all();
+  std::function<void()> listener;
+  {
+    std::lock_guard lock(g_listenerMutex);
+    listener = g_advanceListener;
+  }
+  if (listener) listener();
+}
+
+void ManualClock::WaitForSleepers(int count) {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return m_sleepers >= count; });
+}
+
+int ManualClock::Sleepers() {
+  std::lock_guard lock(m_mutex);
+  return m_sleepers;
+}
+
+Clock& CurrentClock() { return *g_clock.load(); }
+
+void SetClock(Clock* clock) { g_clock.store(clock ? clock : &g_systemClock); }
+
+void SetClockAdvanceListener(std::function<void()> listener) {
+  std::lock_guard lock(g_listenerMutex);
+  g_advanceListener = std::move(listener);
+}
+
+}  // namespace rtl

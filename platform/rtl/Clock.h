@@ -1,0 +1,75 @@
+// The process-wide clock that timers and thread sleeps go by: the system's monotonic clock, or a
+// manual clock that tests advance by hand, so that no test waits on the wall clock.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace rtl {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds on a monotonic scale.
+  virtual uint64_t NowMs() = 0;
+  // Blocks the calling thread for the given time on this clock.
+  virtual void Sleep(uint32_t ms) = 0;
+  // How long (host milliseconds, -1 for "until woken") a blocking wait may last to notice that
+  // the time dueMs has come. A manual clock answers -1: its Advance wakes the waiters instead.
+  virtual int HostWaitFor(uint64_t dueMs) = 0;
+};
+
+// The system's monotonic clock.
+class SystemClock : public Clock {
+ public:
+  uint64_t NowMs() override;
+  void Sleep(uint32_t ms) override;
+  int HostWaitFor(uint64_t dueMs) override;
+};
+
+// A clock that stands still until Advance moves it; sleepers wake when their time has come.
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(uint64_t startMs = 1000000) : m_now(startMs) {}
+  uint64_t NowMs() override;
+  void Sleep(uint32_t ms) override;
+  int HostWaitFor(uint64_t) override { return -1; }
+
+  // Moves the time on, wakes the sleepers whose time has come and tells the clock listener
+  // (the message queues, whose timers may now be due).
+  void Advance(uint64_t ms);
+  // Blocks until at least `count` threads sleep on this clock (a test waits here, then advances).
+  void WaitForSleepers(int count);
+  int Sleepers();
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  uint64_t m_now;
+  int m_sleepers = 0;
+};
+
+// The current clock (the system clock unless one was set).
+Clock& CurrentClock();
+// Makes `clock` current; nullptr restores the system clock. The caller keeps it alive while current.
+void SetClock(Clock* clock);
+// Called after a manual clock moved (set once by the message queues).
+void SetClockAdvanceListener(std::function<void()> listener);
+
+// Makes a manual clock current for the lifetime of the object.
+class ScopedManualClock {
+ public:
+  ScopedManualClock() { SetClock(&m_clock); }
+  ~ScopedManualClock() { SetClock(nullptr); }
+  ScopedManualClock(const ScopedManualClock&) = delete;
+  ScopedManualClock& operator=(const ScopedManualClock&) = delete;
+  ManualClock& operator*() { return m_clock; }
+  ManualClock* operator->() { return &m_clock; }
+
+ private:
+  ManualClock m_clock;
+};
+
+}  // namespace rtl
