@@ -205,7 +205,9 @@ void TStringList::SetText(std::u16string_view text) {
 
 void TStringList::LoadFromFile(const String& fileName) {
   std::string bytes;
-  if (!win::ReadWholeFile(fileName, bytes)) {
+  // The class library opens the file denying writers: a file that another program is still
+  // writing cannot be loaded.
+  if (!win::ReadWholeFileDenyWrite(fileName, bytes)) {
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, win::LastErrorMessage()}));
   }
   SetText(win::DecodeText(bytes));

@@ -78,8 +78,9 @@ class TStringList {
   void SetText(std::u16string_view text);
 
   // Loads a whole text file as lines: a UTF-8 or UTF-16 byte-order mark decides the encoding,
-  // else the ANSI code page. The file name is a Windows path on the machine.
-  // Raises EFOpenError when the file cannot be opened.
+  // else the ANSI code page; lines end at CR LF, LF or CR. The file name is a Windows path on
+  // the machine. Raises EFOpenError when the file cannot be opened, also while another program
+  // holds it open for writing.
   void LoadFromFile(const String& fileName);
 
   int CompareStrings(const String& a, const String& b) const;

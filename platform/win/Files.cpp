@@ -1,9 +1,18 @@
 #include "platform/win/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
@@ -41,43 +50,403 @@ bool DirectoryExists(std::u16string_view path) {
   return host && fs::is_directory(*host, ec);
 }
 
+// ---- attributes kept by the machine ---------------------------------------------------------
+//
+// attributes.txt in the machine folder: one line per file or folder, the kept attribute letters
+// (R read-only, H hidden, S system, A archive; "-" for none), a tab, and the full Windows path.
+// Windows names cannot hold a tab, so the line needs no quoting.
+
+namespace {
+
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+struct AttributeLetter {
+  char letter;
+  DWORD bit;
+};
+constexpr AttributeLetter kLetters[] = {{'R', FILE_ATTRIBUTE_READONLY},
+                                        {'H', FILE_ATTRIBUTE_HIDDEN},
+                                        {'S', FILE_ATTRIBUTE_SYSTEM},
+                                        {'A', FILE_ATTRIBUTE_ARCHIVE}};
+
+using AttributeMap = std::unordered_map<String, DWORD>;  // upper-cased full path -> kept bits
+using AttributeLines = std::vector<std::pair<String, DWORD>>;  // full path -> kept bits, file order
+
+AttributeLines ParseAttributeLines(const std::string& text) {
+  AttributeLines lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab + 1 >= line.size()) continue;
+    DWORD bits = 0;
+    for (char c : line.substr(0, tab)) {
+      for (const auto& l : kLetters) {
+        if (c == l.letter) bits |= l.bit;
+      }
+    }
+    lines.emplace_back(rtl::FromUtf8(line.substr(tab + 1)), bits);
+  }
+  return lines;
+}
+
+std::string SerializeAttributeLines(const AttributeLines& lines) {
+  std::string out;
+  for (const auto& [path, bits] : lines) {
+    std::string letters;
+    for (const auto& l : kLetters) {
+      if (bits & l.bit) letters += l.letter;
+    }
+    out += (letters.empty() ? std::string("-") : letters) + '\t' + rtl::ToUtf8(path) + '\n';
+  }
+  return out;
+}
+
+bool ReadHostFile(const fs::path& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+// The parsed store of the current machine, re-read when the file changes (another program of
+// the machine may have set attributes).
+class AttributeStore {
+ public:
+  // The kept map of the machine; nullptr when it keeps nothing.
+  std::shared_ptr<const AttributeMap> Load(const Machine& machine) {
+    fs::path file = machine.Root() / "attributes.txt";
+    std::error_code ec;
+    auto time = fs::last_write_time(file, ec);
+    uintmax_t size = ec ? 0 : fs::file_size(file, ec);
+    const bool present = !ec;
+    std::lock_guard lock(m_lock);
+    if (m_loaded && m_root == machine.Root() && m_present == present && m_time == time && m_size == size) return m_map;
+    m_loaded = true;
+    m_root = machine.Root();
+    m_present = present;
+    m_time = time;
+    m_size = size;
+    m_map.reset();
+    std::string text;
+    if (present && ReadHostFile(file, text)) {
+      auto map = std::make_shared<AttributeMap>();
+      // The first line of a path holds.
+      for (auto& [path, bits] : ParseAttributeLines(text)) map->emplace(rtl::UpperCase(path), bits);
+      if (!map->empty()) m_map = std::move(map);
+    }
+    return m_map;
+  }
+
+  void Forget() {
+    std::lock_guard lock(m_lock);
+    m_loaded = false;
+    m_map.reset();
+  }
+
+ private:
+  std::mutex m_lock;
+  bool m_loaded = false;
+  fs::path m_root;
+  bool m_present = false;
+  fs::file_time_type m_time{};
+  uintmax_t m_size = 0;
+  std::shared_ptr<const AttributeMap> m_map;
+};
+
+AttributeStore& Store() {
+  static AttributeStore store;
+  return store;
+}
+
+// The attributes of an entry of a known kind, given its upper-cased full path.
+DWORD ComposeAttributes(bool directory, bool link, const AttributeMap* kept, const String& upperPath) {
+  DWORD bits = directory ? 0 : FILE_ATTRIBUTE_ARCHIVE;
+  if (kept) {
+    auto it = kept->find(upperPath);
+    if (it != kept->end()) bits = it->second;
+  }
+  if (directory) bits |= FILE_ATTRIBUTE_DIRECTORY;
+  if (link) bits |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return bits == 0 ? FILE_ATTRIBUTE_NORMAL : bits;
+}
+
+}  // namespace
+
 DWORD GetFileAttributesW(std::u16string_view path) {
-  auto host = HostPath(path);
+  auto full = GetFullPathName(path);
+  if (!full) return INVALID_FILE_ATTRIBUTES;
+  auto host = HostPath(*full);
   if (!host) return INVALID_FILE_ATTRIBUTES;
   std::error_code ec;
-  auto st = fs::status(*host, ec);
-  if (ec || st.type() == fs::file_type::not_found) {
+  auto linkStatus = fs::symlink_status(*host, ec);
+  if (ec || linkStatus.type() == fs::file_type::not_found) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  if (fs::is_directory(st)) return FILE_ATTRIBUTE_DIRECTORY;
-  DWORD attrs = FILE_ATTRIBUTE_ARCHIVE;
-  if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) attrs |= FILE_ATTRIBUTE_READONLY;
-  return attrs;
+  bool link = fs::is_symlink(linkStatus);
+  bool directory = fs::is_directory(link ? fs::status(*host, ec) : linkStatus);
+  auto kept = Store().Load(*Machine::Current());
+  return ComposeAttributes(directory, link, kept.get(), rtl::UpperCase(*full));
 }
 
-bool ReadWholeFile(std::u16string_view path, std::string& bytes) {
+BOOL SetFileAttributesW(std::u16string_view path, DWORD attributes) {
+  auto full = GetFullPathName(path);
+  if (!full) return FALSE;
+  auto host = HostPath(*full);
+  if (!host) return FALSE;
+  std::error_code ec;
+  if (fs::symlink_status(*host, ec).type() == fs::file_type::not_found || ec) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  auto machine = Machine::Current();
+  const fs::path file = machine->Root() / "attributes.txt";
+  const String key = rtl::UpperCase(*full);
+  MachineLock lock(*machine, "attributes");
+  std::string text;
+  ReadHostFile(file, text);
+  AttributeLines lines = ParseAttributeLines(text);
+  std::erase_if(lines, [&](const auto& line) { return rtl::UpperCase(line.first) == key; });
+  lines.emplace_back(*full, attributes & kKeptAttributes);
+  if (!WriteFileAtomic(file, SerializeAttributeLines(lines))) {
+    SetLastError(ErrnoToError(errno));
+    return FALSE;
+  }
+  Store().Forget();
+  return TRUE;
+}
+
+// ---- directory search -------------------------------------------------------------------
+
+namespace {
+
+// A pattern after the Windows translation of "*", "?" and ".": characters are upper-cased
+// code units, the wildcards negative tokens.
+enum PatternToken : int {
+  kStar = -1,     // any run of characters
+  kDosStar = -2,  // "*" before a dot: any run that does not take the name's last dot
+  kDosQm = -3,    // "?": one character, or none at a dot or at the end of the name
+  kDosDot = -4,   // "." before a wildcard or at the end: a dot, or nothing at the end
+};
+using Pattern = std::vector<int>;
+
+Pattern TranslatePattern(std::u16string_view pattern) {
+  String upper = rtl::UpperCase(pattern);
+  Pattern out;
+  out.reserve(upper.size());
+  for (size_t i = 0; i < upper.size(); ++i) {
+    char16_t c = upper[i];
+    char16_t next = i + 1 < upper.size() ? upper[i + 1] : u'\0';
+    if (c == u'*') {
+      out.push_back(next == u'.' ? kDosStar : kStar);
+    } else if (c == u'?') {
+      out.push_back(kDosQm);
+    } else if (c == u'.' && (next == u'*' || next == u'?' || next == u'\0')) {
+      out.push_back(kDosDot);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Matches an upper-cased name against a translated pattern by a table of suffix matches, so
+// that no pattern can make it slow.
+bool MatchTranslated(std::u16string_view name, const Pattern& pat) {
+  const size_t n = name.size();
+  const size_t lastDot = name.rfind(u'.');
+  // next[j]: the rest of the pattern after this token matches name[j..]; row[j]: from this token.
+  std::vector<char> next(n + 1, 0), row(n + 1, 0);
+  next[n] = 1;
+  for (size_t i = pat.size(); i-- > 0;) {
+    const int p = pat[i];
+    for (size_t j = n + 1; j-- > 0;) {
+      const bool atEnd = j == n;
+      bool r;
+      switch (p) {
+        case kStar: r = next[j] || (!atEnd && row[j + 1]); break;
+        case kDosStar: r = next[j] || (!atEnd && j != lastDot && row[j + 1]); break;
+        case kDosQm: r = (atEnd || name[j] == u'.') ? next[j] : next[j + 1]; break;
+        case kDosDot: r = atEnd ? next[j] : (name[j] == u'.' && next[j + 1]); break;
+        default: r = !atEnd && name[j] == p && next[j + 1]; break;
+      }
+      row[j] = r;
+    }
+    next.swap(row);
+  }
+  return next[0];
+}
+
+struct FindState {
+  std::vector<WIN32_FIND_DATAW> entries;
+  size_t next = 0;
+};
+
+std::mutex g_findLock;
+std::unordered_set<FindState*> g_findHandles;
+
+FindState* LookUpFind(HANDLE handle) {
+  std::lock_guard lock(g_findLock);
+  auto it = g_findHandles.find(static_cast<FindState*>(handle));
+  return it == g_findHandles.end() ? nullptr : *it;
+}
+
+}  // namespace
+
+bool MatchesFilePattern(std::u16string_view name, std::u16string_view pattern) {
+  return MatchTranslated(rtl::UpperCase(name), TranslatePattern(pattern));
+}
+
+HANDLE FindFirstFileW(std::u16string_view fileName, WIN32_FIND_DATAW* findData) {
+  // The folder is everything up to the last separator (or the drive of "C:*.inf").
+  size_t cut = fileName.find_last_of(u"\\/");
+  size_t patternStart = cut == std::u16string_view::npos ? 0 : cut + 1;
+  if (cut == std::u16string_view::npos && fileName.size() >= 2 && fileName[1] == u':') patternStart = 2;
+  std::u16string_view pattern = fileName.substr(patternStart);
+  if (pattern.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto folder = GetFullPathName(patternStart == 0 ? std::u16string_view(u".") : fileName.substr(0, patternStart));
+  if (!folder) return INVALID_HANDLE_VALUE;
+  auto host = HostPath(*folder);
+  if (!host) return INVALID_HANDLE_VALUE;
+  std::error_code ec;
+  fs::directory_iterator it(*host, ec);
+  if (ec) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+
+  const Pattern pat = TranslatePattern(pattern);
+  String prefix = rtl::UpperCase(*folder);
+  if (prefix.back() != u'\\') prefix += u'\\';
+  auto kept = Store().Load(*Machine::Current());
+
+  struct Found {
+    String upper;
+    WIN32_FIND_DATAW data;
+  };
+  std::vector<Found> found;
+  for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    String name = rtl::FromUtf8(it->path().filename().string());
+    String upper = rtl::UpperCase(name);
+    if (!MatchTranslated(upper, pat)) continue;
+    std::error_code typeError;
+    const bool link = it->is_symlink(typeError);
+    const bool directory = it->is_directory(typeError);
+    DWORD attributes = ComposeAttributes(directory, link, kept.get(), prefix + upper);
+    found.push_back({std::move(upper), {attributes, std::move(name)}});
+  }
+  // NTFS lists a folder in the order of its upper-cased names, after "." and "..".
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.upper < b.upper; });
+
+  auto state = std::make_unique<FindState>();
+  state->entries.reserve(found.size() + 2);
+  if (folder->size() > 3) {  // a drive's root has no "." and ".."
+    for (const char16_t* dots : {u".", u".."}) {
+      if (MatchTranslated(dots, pat)) state->entries.push_back({FILE_ATTRIBUTE_DIRECTORY, dots});
+    }
+  }
+  for (auto& f : found) state->entries.push_back(std::move(f.data));
+  if (state->entries.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  *findData = state->entries[0];
+  state->next = 1;
+  std::lock_guard lock(g_findLock);
+  g_findHandles.insert(state.get());
+  return state.release();
+}
+
+BOOL FindNextFileW(HANDLE findFile, WIN32_FIND_DATAW* findData) {
+  FindState* state = LookUpFind(findFile);
+  if (!state) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (state->next >= state->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  *findData = state->entries[state->next++];
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE findFile) {
+  std::unique_ptr<FindState> state;
+  std::lock_guard lock(g_findLock);
+  auto it = g_findHandles.find(static_cast<FindState*>(findFile));
+  if (it == g_findHandles.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  state.reset(*it);
+  g_findHandles.erase(it);
+  return TRUE;
+}
+
+// ---- whole files ------------------------------------------------------------------------
+
+namespace {
+
+// A program of the machine that holds a file open for writing holds a write lock on it (an
+// open-file-description lock, so that it conflicts within one process too).
+bool HeldOpenForWriting(int fd) {
+  struct flock probe = {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool ReadWhole(std::u16string_view path, std::string& bytes, bool denyWrite) {
   auto host = HostPath(path);
   if (!host) return false;
-  std::error_code ec;
-  if (fs::is_directory(*host, ec)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) {
+  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     SetLastError(ErrnoToError(errno));
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st = {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  bytes = ss.str();
+  if (denyWrite && HeldOpenForWriting(fd)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+  }
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetLastError(ErrnoToError(errno));
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  bytes = std::move(out);
   return true;
 }
+
+}  // namespace
+
+bool ReadWholeFile(std::u16string_view path, std::string& bytes) { return ReadWhole(path, bytes, false); }
+
+bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes) { return ReadWhole(path, bytes, true); }
 
 bool WriteWholeFile(std::u16string_view path, const std::string& bytes) {
   auto host = HostPath(path);

@@ -1,5 +1,5 @@
-// Files on the simulated machine's drives: existence, attributes, whole-file reads and
-// atomic writes, folders, and the decoding of text files by their byte-order mark.
+// Files on the simulated machine's drives: existence, attributes, directory search, whole-file
+// reads and atomic writes, folders, and the decoding of text files by their byte-order mark.
 #pragma once
 
 #include <string>
@@ -15,14 +15,48 @@ constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
-bool FileExists(std::u16string_view path);       // a file, not a folder
+bool FileExists(std::u16string_view path);       // a file, not a folder (links followed)
 bool DirectoryExists(std::u16string_view path);  // a folder
+
+// Attributes: the directory bit comes from the file system, the reparse-point bit marks a
+// symbolic link; read-only, hidden, system and archive are kept by the machine
+// (attributes.txt in the machine folder). A file the machine keeps nothing for is an archive
+// file; one whose kept set is empty reports FILE_ATTRIBUTE_NORMAL.
 DWORD GetFileAttributesW(std::u16string_view path);
+// Keeps the read-only, hidden, system and archive bits of an existing file or folder.
+BOOL SetFileAttributesW(std::u16string_view path, DWORD attributes);
+
+// ---- directory search -------------------------------------------------------------------
+
+// One entry of a directory search. Names are not cut to MAX_PATH.
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes = 0;
+  String cFileName;
+};
+
+// Lists the entries of a folder whose names match a pattern ("C:\dir\*.inf"): "*" and "?"
+// as Windows has them ("*.*" also matches names without a dot), letter case ignored, "." and
+// ".." in every folder but a drive's root, entries ordered by their upper-cased names.
+// INVALID_HANDLE_VALUE with ERROR_PATH_NOT_FOUND (no such folder) or ERROR_FILE_NOT_FOUND
+// (no match).
+HANDLE FindFirstFileW(std::u16string_view fileName, WIN32_FIND_DATAW* findData);
+// FALSE with ERROR_NO_MORE_FILES after the last entry.
+BOOL FindNextFileW(HANDLE findFile, WIN32_FIND_DATAW* findData);
+BOOL FindClose(HANDLE findFile);
+
+// Whether a file name matches a pattern by the rules of FindFirstFileW.
+bool MatchesFilePattern(std::u16string_view name, std::u16string_view pattern);
+
+// ---- whole files ------------------------------------------------------------------------
 
 // Reads a whole file; false with the last error set when it cannot be read.
 bool ReadWholeFile(std::u16string_view path, std::string& bytes);
+// The same, opened with write sharing denied: fails with ERROR_SHARING_VIOLATION while another
+// program holds the file open for writing (on this machine: holds a write lock on it).
+bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes);
 // Replaces a file atomically (temporary file in the same folder, flushed, renamed).
 bool WriteWholeFile(std::u16string_view path, const std::string& bytes);
 

@@ -1,0 +1,63 @@
+#include "platform/rtl/IniFiles.h"
+
+#include "platform/win/Files.h"
+
+namespace rtl {
+namespace {
+
+String Unquote(String value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const String& fileName) : m_fileName(fileName) {
+  std::string bytes;
+  if (!win::ReadWholeFile(fileName, bytes)) return;
+  TStringList lines;
+  lines.SetText(win::DecodeText(bytes));
+  Section* current = nullptr;  // null outside a section, and in a section that stood before
+  for (int i = 0; i < lines.Count(); ++i) {
+    String line = Trim(lines[i]);
+    if (line.empty() || line[0] == u';') continue;
+    if (line[0] == u'[') {
+      size_t close = line.find(u']');
+      String name = UpperCase(Trim(std::u16string_view(line).substr(1, close == String::npos ? String::npos : close - 1)));
+      auto [it, added] = m_sections.try_emplace(std::move(name));
+      current = added ? &it->second : nullptr;
+      continue;
+    }
+    size_t eq = line.find(u'=');
+    if (!current || eq == String::npos) continue;
+    String key = TrimRight(std::u16string_view(line).substr(0, eq));
+    if (key.empty()) continue;
+    if (current->values.try_emplace(UpperCase(key), Unquote(TrimLeft(std::u16string_view(line).substr(eq + 1)))).second) {
+      current->names.push_back(std::move(key));
+    }
+  }
+}
+
+const TIniFile::Section* TIniFile::FindSection(const String& section) const {
+  auto it = m_sections.find(UpperCase(section));
+  return it == m_sections.end() ? nullptr : &it->second;
+}
+
+String TIniFile::ReadString(const String& section, const String& ident, const String& defaultValue) const {
+  if (const Section* s = FindSection(section)) {
+    auto it = s->values.find(UpperCase(ident));
+    if (it != s->values.end()) return it->second;
+  }
+  return defaultValue;
+}
+
+void TIniFile::ReadSection(const String& section, TStringList* strings) const {
+  strings->Clear();
+  if (const Section* s = FindSection(section)) {
+    for (const auto& name : s->names) strings->Add(name);
+  }
+}
+
+}  // namespace rtl

@@ -1,0 +1,215 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "platform/win/Files.h"
+#include "tests/support/TempMachine.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempMachine;
+
+namespace {
+
+struct PatternCase {
+  const char16_t* name;
+  const char16_t* pattern;
+  bool matches;
+};
+
+class FilePatterns : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(FilePatterns, MatchAsWindowsMatches) {
+  const auto& c = GetParam();
+  EXPECT_EQ(win::MatchesFilePattern(c.name, c.pattern), c.matches) << rtl::ToUtf8(c.name) << " ~ " << rtl::ToUtf8(c.pattern);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilePatterns,
+    ::testing::Values(PatternCase{u"a.inf", u"*.inf", true}, PatternCase{u"A.INF", u"*.inf", true},
+                      PatternCase{u"a.b.inf", u"*.inf", true}, PatternCase{u"a.inf.bak", u"*.inf", false},
+                      PatternCase{u"a.infx", u"*.inf", false}, PatternCase{u"readme", u"*.*", true},
+                      PatternCase{u"a.b.c", u"*.*", true}, PatternCase{u"readme", u"*", true},
+                      PatternCase{u"readme", u"*.", true}, PatternCase{u"a.txt", u"*.", false},
+                      PatternCase{u"a1.inf", u"a?.inf", true}, PatternCase{u"a.inf", u"a?.inf", true},
+                      PatternCase{u"ab1.inf", u"a?.inf", false}, PatternCase{u"x", u"?", true},
+                      PatternCase{u"xy", u"?", false}, PatternCase{u"a.in", u"*.in?", true},
+                      PatternCase{u"Setup.Exe", u"SETUP.EXE", true}, PatternCase{u"setup.ex", u"setup.exe", false},
+                      PatternCase{u".", u"*", true}, PatternCase{u"..", u"*.*", true}, PatternCase{u".", u"*.inf", false},
+                      PatternCase{u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", u"*a*a*a*a*a*a*a*a*a*a*a*c", false}));
+
+std::vector<std::pair<std::u16string, win::DWORD>> ListAll(const std::u16string& spec) {
+  std::vector<std::pair<std::u16string, win::DWORD>> out;
+  win::WIN32_FIND_DATAW data;
+  win::HANDLE h = win::FindFirstFileW(spec, &data);
+  if (h == win::INVALID_HANDLE_VALUE) return out;
+  do {
+    out.emplace_back(data.cFileName, data.dwFileAttributes);
+  } while (win::FindNextFileW(h, &data));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(win::FindClose(h));
+  return out;
+}
+
+TEST(FindFiles, ListsDotsThenNamesInUpperCaseOrderWithAttributes) {
+  TempMachine m;
+  m.WriteFile("C:\\pkg\\b.inf", "x");
+  m.WriteFile("C:\\pkg\\A.inf", "x");
+  m.WriteFile("C:\\pkg\\_under.txt", "x");
+  m.WriteFile("C:\\pkg\\sub\\deep.inf", "x");
+  using Entries = std::vector<std::pair<std::u16string, win::DWORD>>;
+  EXPECT_EQ(ListAll(u"c:\\PKG\\*"), (Entries{{u".", 0x10}, {u"..", 0x10}, {u"A.inf", 0x20}, {u"b.inf", 0x20}, {u"sub", 0x10}, {u"_under.txt", 0x20}}));
+  EXPECT_EQ(ListAll(u"C:\\pkg\\*.INF"), (Entries{{u"A.inf", 0x20}, {u"b.inf", 0x20}}));
+  EXPECT_EQ(ListAll(u"C:/pkg/a.inf"), (Entries{{u"A.inf", 0x20}}));
+  // A drive's root has no "." and "..".
+  auto root = ListAll(u"C:\\*");
+  ASSERT_FALSE(root.empty());
+  EXPECT_NE(root.front().first, u".");
+}
+
+TEST(FindFiles, FailuresSetTheirErrors) {
+  TempMachine m;
+  m.WriteFile("C:\\pkg\\a.inf", "x");
+  win::WIN32_FIND_DATAW data;
+  EXPECT_EQ(win::FindFirstFileW(u"C:\\nowhere\\*.inf", &data), win::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(win::GetLastError(), win::ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(win::FindFirstFileW(u"C:\\pkg\\*.sys", &data), win::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(win::FindFirstFileW(u"C:\\pkg\\", &data), win::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+  win::HANDLE h = win::FindFirstFileW(u"C:\\pkg\\*.inf", &data);
+  ASSERT_NE(h, win::INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(win::FindClose(h));
+  EXPECT_FALSE(win::FindClose(h));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(win::FindNextFileW(h, &data));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_HANDLE);
+}
+
+TEST(FindFiles, LongNamesAndPathsAreNotCut) {
+  TempMachine m;
+  std::string folder = "C:\\deep";
+  for (int i = 0; i < 12; ++i) folder += "\\" + std::string(30, static_cast<char>('a' + i));
+  std::string name = std::string(200, 'n') + ".inf";
+  m.WriteFile(folder + "\\" + name, "x");
+  auto entries = ListAll(rtl::FromUtf8(folder + "\\*.inf"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].first, rtl::FromUtf8(name));
+}
+
+TEST(FileAttributes, KeptByTheMachineAndReportedByTheSearch) {
+  TempMachine m;
+  m.WriteFile("C:\\pkg\\a.inf", "x");
+  m.WriteFile("C:\\pkg\\b.inf", "x");
+  fs::create_directories(m.Host("C:\\pkg") / "hid");
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\a.inf"), win::FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\hid"), win::FILE_ATTRIBUTE_DIRECTORY);
+
+  ASSERT_TRUE(win::SetFileAttributesW(u"c:\\PKG\\A.INF", win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM | win::FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(win::SetFileAttributesW(u"C:\\pkg\\b.inf", win::FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(win::SetFileAttributesW(u"C:\\pkg\\hid", win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\a.inf"), 0x07u);
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\b.inf"), win::FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\hid"), 0x12u);
+  using Entries = std::vector<std::pair<std::u16string, win::DWORD>>;
+  EXPECT_EQ(ListAll(u"C:\\pkg\\*"), (Entries{{u".", 0x10}, {u"..", 0x10}, {u"a.inf", 0x07}, {u"b.inf", 0x80}, {u"hid", 0x12}}));
+
+  // Setting again replaces what was kept; the store is a text file a person can read.
+  ASSERT_TRUE(win::SetFileAttributesW(u"C:\\pkg\\a.inf", win::FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\a.inf"), win::FILE_ATTRIBUTE_ARCHIVE);
+  std::string store;
+  ASSERT_TRUE(win::ReadWholeFile(rtl::FromUtf8("Z:" + (m.Root() / "attributes.txt").string()), store));
+  EXPECT_EQ(store, "-\tC:\\pkg\\b.inf\nH\tC:\\pkg\\hid\nA\tC:\\pkg\\a.inf\n");
+
+  EXPECT_FALSE(win::SetFileAttributesW(u"C:\\pkg\\missing.inf", win::FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\missing.inf"), win::INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(FileAttributes, ChangesByAnotherProgramAreSeen) {
+  TempMachine m;
+  m.WriteFile("C:\\pkg\\a.inf", "x");
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\a.inf"), win::FILE_ATTRIBUTE_ARCHIVE);
+  m.WriteFile("Z:" + (m.Root() / "attributes.txt").string(), "HA\tC:\\Pkg\\A.inf\n");
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\a.inf"), 0x22u);
+}
+
+TEST(FileAttributes, LinksAreReparsePoints) {
+  TempMachine m;
+  m.WriteFile("C:\\pkg\\real\\a.inf", "x");
+  fs::create_directory_symlink(m.Host("C:\\pkg\\real"), m.Host("C:\\pkg") / "link");
+  fs::create_symlink(m.Host("C:\\pkg\\real\\a.inf"), m.Host("C:\\pkg") / "alias.inf");
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\link"), win::FILE_ATTRIBUTE_DIRECTORY | win::FILE_ATTRIBUTE_REPARSE_POINT);
+  using Entries = std::vector<std::pair<std::u16string, win::DWORD>>;
+  EXPECT_EQ(ListAll(u"C:\\pkg\\*"), (Entries{{u".", 0x10}, {u"..", 0x10}, {u"alias.inf", 0x420}, {u"link", 0x410}, {u"real", 0x10}}));
+}
+
+// A program of the machine that is writing a file holds a write lock on it.
+class HeldForWriting {
+ public:
+  explicit HeldForWriting(const fs::path& host) : m_fd(::open(host.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    EXPECT_EQ(::fcntl(m_fd, F_OFD_SETLK, &lock), 0);
+  }
+  ~HeldForWriting() { ::close(m_fd); }
+
+ private:
+  int m_fd;
+};
+
+TEST(WholeFiles, AFileBeingWrittenCannotBeReadDenyingWriters) {
+  TempMachine m;
+  m.WriteFile("C:\\pkg\\a.inf", "line");
+  std::string bytes;
+  {
+    HeldForWriting writer(m.Host("C:\\pkg\\a.inf"));
+    EXPECT_FALSE(win::ReadWholeFileDenyWrite(u"C:\\pkg\\a.inf", bytes));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(win::ReadWholeFile(u"C:\\pkg\\a.inf", bytes));
+    EXPECT_EQ(bytes, "line");
+    TStringList lines;
+    EXPECT_THROW(lines.LoadFromFile(u"C:\\pkg\\a.inf"), rtl::EFOpenError);
+  }
+  bytes.clear();
+  EXPECT_TRUE(win::ReadWholeFileDenyWrite(u"C:\\pkg\\a.inf", bytes));
+  EXPECT_EQ(bytes, "line");
+  EXPECT_FALSE(win::ReadWholeFileDenyWrite(u"C:\\pkg", bytes));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(win::ReadWholeFileDenyWrite(u"C:\\pkg\\none.inf", bytes));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(StringListFile, LoadsEveryLineEndAndEncoding) {
+  TempMachine m;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"ANSI with CR LF, LF and CR", "a\xE9\r\nb\nc\rd"},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" "a\xC3\xA9\r\nb\nc\rd\r\n"},
+      {"UTF-16 LE with BOM", std::string("\xFF\xFE" "a\0\xE9\0\r\0\n\0b\0\n\0c\0\r\0d\0", 20)},
+      {"UTF-16 BE with BOM", std::string("\xFE\xFF\0a\0\xE9\0\r\0\n\0b\0\n\0c\0\r\0d", 20)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.WriteFile("C:\\t.txt", c.bytes);
+    TStringList lines;
+    lines.Add(u"old");
+    lines.LoadFromFile(u"C:\\t.txt");
+    ASSERT_EQ(lines.Count(), 4);
+    EXPECT_EQ(lines[0], u"a\u00E9");
+    EXPECT_EQ(lines[1], u"b");
+    EXPECT_EQ(lines[2], u"c");
+    EXPECT_EQ(lines[3], u"d");
+  }
+}
+
+}  // namespace
