@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+#include "tests/support/TempMachine.h"
+#include "tools/Dirtools_2.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempMachine;
+
+namespace {
+
+String Search(const std::u16string& spec, int mask = 0x27) {
+  Dir dir(spec, mask);
+  TStringList list;
+  dir.getFileList(&list);
+  return list.Text();
+}
+
+TEST(DirSearch, AFoldersOwnMatchesComeBeforeEachSubfoldersTree) {
+  TempMachine m;
+  for (const char* f : {"A\\a2.inf", "A\\a1.inf", "A\\S2\\T\\t.inf", "A\\S1\\s1.inf", "A\\S1\\notes.txt"}) m.WriteFile(std::string("C:\\") + f, "x");
+  EXPECT_EQ(Search(u"C:\\A\\*.inf"), u"C:\\A\\a1.inf\r\nC:\\A\\a2.inf\r\nC:\\A\\S1\\s1.inf\r\nC:\\A\\S2\\T\\t.inf\r\n");
+  EXPECT_EQ(Search(u"C:\\nowhere\\*.inf"), u"");
+}
+
+TEST(DirSearch, DotNamesLinksAndTheAttributeMask) {
+  TempMachine m;
+  for (const char* f : {"A\\.cache\\c.inf", "A\\.x.inf", "A\\normal.inf", "A\\archive.inf", "A\\Hid\\h.inf", "A\\sys.inf"}) {
+    m.WriteFile(std::string("C:\\") + f, "x");
+  }
+  fs::create_directories(m.Host("C:\\A") / "old.inf");
+  fs::create_directories(m.Host("C:\\A") / "hiddenold.inf");
+  win::SetFileAttributesW(u"C:\\A\\normal.inf", win::FILE_ATTRIBUTE_NORMAL);
+  win::SetFileAttributesW(u"C:\\A\\Hid", win::FILE_ATTRIBUTE_HIDDEN);
+  win::SetFileAttributesW(u"C:\\A\\hiddenold.inf", win::FILE_ATTRIBUTE_HIDDEN);
+  win::SetFileAttributesW(u"C:\\A\\sys.inf", win::FILE_ATTRIBUTE_SYSTEM);
+  // A link back to the top and a link to a file: the search ends and lists the file link.
+  fs::create_directory_symlink(m.Host("C:\\A"), m.Host("C:\\A\\Hid") / "loop");
+  fs::create_symlink(m.Host("C:\\A\\archive.inf"), m.Host("C:\\A") / "link.inf");
+
+  // .cache is not searched and .x.inf not listed; a normal-only file shares no bit with 0x27;
+  // a hidden folder is searched, and listed when its own name matches, a plain one is not.
+  EXPECT_EQ(Search(u"C:\\A\\*.inf"), u"C:\\A\\archive.inf\r\nC:\\A\\hiddenold.inf\r\nC:\\A\\link.inf\r\nC:\\A\\sys.inf\r\nC:\\A\\Hid\\h.inf\r\n");
+  // The mask keeps its low 8 bits, widened with the sign: 0x180 becomes 0xFFFFFF80, which the
+  // normal-only file shares and so does the file link with its reparse-point bit 0x400.
+  EXPECT_EQ(Search(u"C:\\A\\*.inf", 0x180), u"C:\\A\\link.inf\r\nC:\\A\\normal.inf\r\n");
+  EXPECT_EQ(Search(u"C:\\A\\*.inf", 0x20), u"C:\\A\\archive.inf\r\nC:\\A\\link.inf\r\nC:\\A\\Hid\\h.inf\r\n");
+}
+
+TEST(DirSearch, GetFileListAppendsToWhatTheListHolds) {
+  TempMachine m;
+  m.WriteFile("C:\\A\\a.inf", "x");
+  Dir dir(u"C:\\A\\*.inf", 0x27);
+  TStringList list;
+  list.Add(u"earlier");
+  dir.getFileList(&list);
+  dir.getFileList(&list);
+  EXPECT_EQ(list.Text(), u"earlier\r\nC:\\A\\a.inf\r\nC:\\A\\a.inf\r\n");
+}
+
+TEST(DirSearch, LongPathsAreFoundWhole) {
+  TempMachine m;
+  std::string folder = "C:\\deep";
+  for (int i = 0; i < 10; ++i) folder += "\\" + std::string(40, static_cast<char>('a' + i));
+  m.WriteFile(folder + "\\driver.inf", "x");
+  EXPECT_EQ(Search(u"C:\\deep\\*.inf"), rtl::FromUtf8(folder + "\\driver.inf\r\n"));
+}
+
+TEST(DirSearch, ASpecificationWithoutAFolderSearchesTheCurrentFolder) {
+  TempMachine m;
+  m.WriteFile("C:\\A\\a.inf", "x");
+  m.WriteFile("C:\\A\\S\\s.inf", "x");
+  fs::path previous = fs::current_path();
+  ASSERT_TRUE(win::SetCurrentDirectory(u"C:\\A"));
+  String found = Search(u"*.inf");
+  fs::current_path(previous);
+  EXPECT_EQ(found, u"a.inf\r\nS\\s.inf\r\n");
+}
+
+TEST(DirSearch, SearchesOnTwoThreadsDoNotDisturbEachOther) {
+  TempMachine m;
+  for (int i = 0; i < 40; ++i) m.WriteFile("C:\\A\\p" + std::to_string(i) + "\\x" + std::to_string(i) + ".inf", "x");
+  for (int i = 0; i < 40; ++i) m.WriteFile("C:\\B\\q" + std::to_string(i) + "\\sub\\y" + std::to_string(i) + ".inf", "x");
+  const String a = Search(u"C:\\A\\*.inf"), b = Search(u"C:\\B\\*.inf");
+  String a2, b2;
+  std::thread ta([&] { for (int i = 0; i < 5; ++i) a2 = Search(u"C:\\A\\*.inf"); });
+  std::thread tb([&] { for (int i = 0; i < 5; ++i) b2 = Search(u"C:\\B\\*.inf"); });
+  ta.join();
+  tb.join();
+  EXPECT_EQ(a2, a);
+  EXPECT_EQ(b2, b);
+}
+
+}  // namespace

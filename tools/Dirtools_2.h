@@ -1,0 +1,34 @@
+// The recursive wildcard file search `Dir` and the special-folder getters.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/rtl/Classes.h"
+
+// Searches a folder and every folder below it for the entries that match a specification
+// (folder + file-name pattern, such as "C:\\pkg\\*.inf") and an attribute mask, when made.
+// The results are paths: a folder's own matches in the order the file system lists them
+// first, then each subfolder's tree. Folders whose names begin with "." and links to folders
+// are not searched.
+class Dir {
+ public:
+  Dir(std::u16string spec, int attribMask);
+  ~Dir();
+  Dir(const Dir&) = delete;
+  Dir& operator=(const Dir&) = delete;
+
+  // Appends every result, in search order, to the list; lines already there stay.
+  void getFileList(TStringList* list);
+
+ private:
+  void scan(std::u16string spec);
+  std::u16string makeWildcardPattern(const std::u16string& spec);
+  std::u16string makeSubDirSpec(const std::u16string& spec, const std::u16string& subDir);
+  std::u16string makeFullPath(const std::u16string& spec);
+
+  std::u16string m_spec;
+  int8_t m_attribMask;  // only the low 8 bits are kept; widened with the sign where used
+  std::deque<std::u16string> m_results;
+};
