@@ -20,5 +20,6 @@ const std::vector<Command>& Commands();
 int CmdInit(const Args& args);
 int CmdShow(const Args& args);
 int CmdDebug(const Args& args);
+int CmdReg(const Args& args);
 
 }  // namespace winsim

@@ -1,0 +1,68 @@
+// One registry hive in memory and its text form: keys with subkeys ordered by upper-cased name,
+// values in the order they were made, read from and written to the readable hive file.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Strings.h"
+#include "platform/win/Types.h"
+
+namespace win::reg {
+
+struct Value {
+  String name;       // "" is the key's default value
+  DWORD type = 0;    // REG_SZ, REG_DWORD, ...
+  std::string data;  // the bytes as Windows stores them (strings in UTF-16LE with their zeros)
+};
+
+class Key {
+ public:
+  explicit Key(String name = {}) : m_name(std::move(name)) {}
+
+  const String& Name() const { return m_name; }
+  // Subkeys in the registry's order: by upper-cased name.
+  const std::map<String, std::unique_ptr<Key>>& Subkeys() const { return m_subkeys; }
+  const std::vector<Value>& Values() const { return m_values; }
+
+  Key* Subkey(std::u16string_view name) const;
+  // The subkey of that name, made when missing (created tells which).
+  Key* AddSubkey(std::u16string_view name, bool* created = nullptr);
+  bool RemoveSubkey(std::u16string_view name);
+  void Clear();
+
+  const Value* FindValue(std::u16string_view name) const;
+  // Replaces the data of a value of that name (keeping its name's case) or appends a new one.
+  void SetValue(std::u16string_view name, DWORD type, std::string data);
+  bool RemoveValue(std::u16string_view name);
+
+ private:
+  String m_name;
+  std::map<String, std::unique_ptr<Key>> m_subkeys;
+  std::vector<Value> m_values;
+};
+
+// The upper-cased form under which names are compared.
+String Fold(std::u16string_view name);
+// Splits "A\B\C" into its names; empty names (doubled or outer backslashes) are dropped.
+std::vector<String> SplitPath(std::u16string_view path);
+String JoinPath(const std::vector<String>& names);
+// Whether a key name can be stored: no control characters, no lone surrogate halves.
+bool ValidKeyName(std::u16string_view name);
+
+// The key at a path below root (names compared without regard to case), or nullptr.
+Key* Find(const Key& root, const std::vector<String>& path);
+
+// The text form: a "[ROOT\PATH]" line for each key, depth first in the registry's order, then
+// one line per value: "NAME"=TYPE:DATA, @ for the default value. UTF-8.
+std::string Serialize(const Key& key, const String& fullPath);
+// Reads the text form of a whole hive whose lines are headed by rootName. False with a message
+// naming the line when the text is not well formed.
+bool Parse(const std::string& text, const String& rootName, Key& root, std::string& error);
+
+// Text of one value's data as the hive file holds it ("sz:\"...\"", "dword:0000000a", ...).
+std::string FormatData(DWORD type, const std::string& data);
+
+}  // namespace win::reg
