@@ -12,9 +12,11 @@ const std::vector<Command>& Commands() {
       {"init", "init DIR [--os CODE] [--no-admin]   make a machine in DIR (default: 64-bit Windows 7)", CmdInit},
       {"show", "show                                the machine's settings and OS code", CmdShow},
       {"debug", "debug [-f]                          the debug output (-f follows it)", CmdDebug},
-      {"reg", "reg dump [KEY] [--view 32|64]        the registry, or one key with everything below it\n"
-              "  winsim reg add KEY NAME TYPE DATA     set a value (REG_SZ, REG_DWORD, ...; NAME @ the default)\n"
-              "  winsim reg delete KEY [NAME]          delete a value, or a key with everything below it", CmdReg},
+      {"reg",
+       "reg dump [KEY] [--view 32|64]       the registry, or one key with everything below it\n"
+       "  winsim reg add KEY NAME TYPE DATA          set a value (TYPE REG_SZ, REG_DWORD, ...; NAME @ the default)\n"
+       "  winsim reg delete KEY [NAME]               delete a value, or a key with everything below it",
+       CmdReg},
   };
   return commands;
 }
