@@ -1,6 +1,7 @@
 // The class library's base object and its string list with attached objects.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -8,6 +9,13 @@
 #include "platform/rtl/SysUtils.h"
 
 namespace rtl {
+
+// A point of two 32-bit coordinates.
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
 
 // Base of objects that can be attached to list entries.
 class TObject {
@@ -105,4 +113,5 @@ class TStringList {
 }  // namespace rtl
 
 using rtl::TObject;
+using rtl::TPoint;
 using rtl::TStringList;

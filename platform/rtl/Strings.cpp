@@ -282,6 +282,20 @@ int CompareTextLocale(std::u16string_view a, std::u16string_view b) {
                       static_cast<int32_t>(b.size()));
 }
 
+std::string CompareTextLocaleKey(std::u16string_view text) {
+  const UCollator* collator = Collator(UCOL_SECONDARY);
+  std::string key(text.size() * 2 + 16, '\0');
+  for (;;) {
+    int32_t needed = ucol_getSortKey(collator, text.data(), static_cast<int32_t>(text.size()),
+                                     reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (needed <= static_cast<int32_t>(key.size())) {
+      key.resize(needed > 0 ? static_cast<size_t>(needed) - 1 : 0);  // without the closing zero byte
+      return key;
+    }
+    key.resize(static_cast<size_t>(needed));
+  }
+}
+
 int CompareStrLocale(std::u16string_view a, std::u16string_view b) {
   return ucol_strcoll(Collator(UCOL_TERTIARY), a.data(), static_cast<int32_t>(a.size()), b.data(),
                       static_cast<int32_t>(b.size()));

@@ -52,6 +52,9 @@ int Pos(std::u16string_view needle, std::u16string_view haystack);
 // Locale-aware comparison with letter case ignored (accents are not ignored): the stand-in
 // for CompareStringW with NORM_IGNORECASE. Negative, zero or positive.
 int CompareTextLocale(std::u16string_view a, std::u16string_view b);
+// A byte key for CompareTextLocale: two keys compare bytewise (memcmp, then length) as their
+// texts compare, so a sorted container can compare keys instead of collating each time.
+std::string CompareTextLocaleKey(std::u16string_view text);
 // Locale-aware comparison with letter case significant.
 int CompareStrLocale(std::u16string_view a, std::u16string_view b);
 

@@ -1,0 +1,489 @@
+// The configuration storage: a tree of named sections holding named, typed keys, kept in two
+// sorted lists, with a current section against which every name is resolved, typed reads and
+// writes of key values, the key cursor and the section cursor, key events and client
+// notifications.
+#pragma once
+
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FloatConv.h"
+#include "platform/rtl/Variants.h"
+#include "storage/rsUtils.h"
+
+class TrsStorage;
+
+// Type codes of a key value.
+enum : uint16_t {
+  kvtEmpty = 0,
+  kvtString = 1,
+  kvtBuffer = 2,
+  kvtInteger = 3,
+  kvtFloat = 4,
+  kvtCurrency = 5,
+  kvtDateTime = 6,
+  kvtBoolean = 7,
+  kvtPoint = 8,
+  kvtInt64 = 9,
+  kvtPointer = 10,
+};
+
+// One key's value: flags the store carries along, a type code and an 8-byte value area read
+// through the typed views; a string or buffer value owns its text or bytes.
+struct TrsKeyValue {
+  uint16_t Options = 0;
+  uint16_t kvType = kvtEmpty;
+  uint64_t Data = 0;    // the value area
+  String VString;       // text of a string value
+  std::string VBuffer;  // bytes of a buffer value
+
+  int32_t VInteger() const { return static_cast<int32_t>(static_cast<uint32_t>(Data)); }
+  double VDouble() const;
+  Currency VCurrency() const { return Currency{VInt64()}; }
+  rtl::TDateTime VDateTime() const { return VDouble(); }
+  int32_t VBoolean() const { return VInteger(); }
+  int32_t X() const { return VInteger(); }
+  int32_t Y() const { return static_cast<int32_t>(static_cast<uint32_t>(Data >> 32)); }
+  int64_t VInt64() const { return static_cast<int64_t>(Data); }
+  void* VPointer() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(Data)); }
+
+  // Releases text and bytes and zeroes the value area; the type code stays.
+  void ClearValue();
+};
+
+struct TrsKeyItem {
+  String Name;
+  int32_t SectionId = 0;  // 0: a key of the root
+  TrsKeyValue Value;
+  std::string NameKey;  // collation key of Name: the list's order
+};
+
+struct TrsSectionItem {
+  String Name;
+  int32_t Id = 0;
+  int32_t ParentId = 0;  // 0: directly under the root
+  std::string NameKey;
+};
+
+// Notifications that the storage sends to its client components.
+enum TrsClientNotification : uint8_t {
+  scnNone,
+  scnClear,
+  scnLoad,
+  scnSectionAdd,
+  scnSectionDelete,
+  scnSectionModify,
+  scnSectionClear,
+  scnRootSectionChanged,
+  scnKeyAdd,
+  scnKeyDelete,
+  scnKeyModify,
+  scnKeyValueModify,
+};
+constexpr int kClientNotificationCount = 12;
+using TrsClientNotifications = uint16_t;  // bit n: notification n
+constexpr TrsClientNotifications NotificationBit(TrsClientNotification n) {
+  return static_cast<TrsClientNotifications>(1u << n);
+}
+
+// A component that asked the storage for notifications.
+class TrsStorageClient {
+ public:
+  virtual ~TrsStorageClient() = default;
+  virtual TrsClientNotifications Notifications() const = 0;
+  virtual bool ClientActive() const { return true; }
+  // WParam: the text that the notification names (a path or a key name), or "".
+  virtual void StorageNotification(TrsClientNotification value, const String& wParam, intptr_t lParam) = 0;
+};
+
+// The storage's clients, by notification, in subscription order.
+class TrsClientList {
+ public:
+  int Add(TrsStorageClient* client);
+  void Delete(int index);
+  void Remove(TrsStorageClient* client);
+  int IndexOf(const TrsStorageClient* client) const;
+  int Count() const { return static_cast<int>(FList.size()); }
+  TrsStorageClient* GetClient(int index) const;
+  bool NotificationExist(TrsClientNotification value) const { return !FItems[value].empty(); }
+  void Clear();
+  void DoNotification(TrsClientNotification value, const String& wParam, intptr_t lParam);
+
+  bool Active() const { return FActive; }
+  void SetActive(bool active) { FActive = active; }
+
+ private:
+  std::vector<TrsStorageClient*> FList;
+  std::vector<TrsStorageClient*> FItems[kClientNotificationCount];
+  bool FActive = true;
+};
+
+// Sender and key name.
+using TrsStorageKeyEvent = std::function<void(TrsStorage* sender, const String& key)>;
+
+// The key cursor: designates a key by its index in the key list. It stays meaningful until
+// the key list changes next; an index that no longer names a key designates nothing.
+class TrsKeyWrapper {
+ public:
+  explicit TrsKeyWrapper(TrsStorage& storage) : FStorage(storage) {}
+
+  TrsStorage& Storage() const { return FStorage; }
+  int32_t Index() const { return FKeyIndex; }
+  void SetIndex(int32_t index) { FKeyIndex = index; }
+  // The designated key, or none.
+  TrsKeyItem* Item() const;
+
+  String Name() const;
+  uint16_t KeyType() const;
+  // Replaces the type code; a change between text or bytes and any other type resets the value.
+  void SetKeyType(uint16_t value);
+  uint16_t KeyOptions() const;
+  void SetKeyOptions(uint16_t value);
+  String SectionName() const;
+  String SectionFullName() const;
+  int32_t SectionLevel() const;
+  // "\" + section path + "\" + name; "\\Name" for a key of the root.
+  String FullName() const;
+
+  // Typed reads, by the conversion table; a value that does not convert raises TrsException
+  // (or EConvertError for text that is no number or date).
+  String AsString() const;
+  int32_t AsInteger() const;
+  int64_t AsInt64() const;
+  double AsFloat() const;
+  Currency AsCurrency() const;
+  rtl::TDateTime AsDateTime() const;
+  bool AsBoolean() const;
+  TPoint AsPoint() const;
+  void* AsPointer() const;
+  Variant AsVariant() const;
+
+  // Typed writes: the old value is released, then the new one stored with its type code.
+  void SetAsString(const String& value);
+  void SetAsInteger(int32_t value);
+  void SetAsInt64(int64_t value);
+  void SetAsFloat(double value);
+  void SetAsCurrency(Currency value);
+  void SetAsDateTime(rtl::TDateTime value);
+  void SetAsBoolean(bool value);  // stored as -1 or 0
+  void SetAsPoint(TPoint value);
+  void SetAsPointer(void* value);
+  void SetAsVariant(const Variant& value);
+
+  // Releases text or bytes and zeroes the value, keeping the type code.
+  void Clear();
+  bool EqualValue(const TrsKeyValue& other) const;
+  void AssignValue(const TrsKeyValue& other);
+  void AssignValueTo(TrsKeyValue& other) const;
+
+  // Copies min(count, size) bytes of a buffer (or the UTF-16 bytes of a string) and gives that
+  // number; with count <= 0 copies nothing and gives the size; other types give 0.
+  int32_t GetAsBuffer(void* buffer, int32_t count) const;
+  void SetAsBuffer(const void* buffer, int32_t count);
+
+  // The array form: a 4-byte count, then per element a 4-byte variant type code and its payload.
+  int32_t GetAsArray(Variant& values) const;
+  void SetAsArray(const Variant& values);
+
+ private:
+  TrsKeyItem& Require(const char16_t* typeWord, bool writing) const;
+  [[noreturn]] void RaiseRead(const char16_t* typeWord) const;
+  TrsKeyValue& Fresh(uint16_t type);
+
+  TrsStorage& FStorage;
+  int32_t FKeyIndex = -1;
+};
+
+// The section cursor: the section at the storage's section iteration position.
+class TrsSectionWrapper {
+ public:
+  explicit TrsSectionWrapper(TrsStorage& storage) : FStorage(storage) {}
+  int32_t Index() const { return FSectionIndex; }
+  void SetIndex(int32_t index) { FSectionIndex = index; }
+  const TrsSectionItem* Item() const;
+
+  String Name() const;
+  int32_t Id() const;
+  int32_t ParentId() const;
+  String FullName() const;
+  int32_t Level() const;
+
+ private:
+  TrsStorage& FStorage;
+  int32_t FSectionIndex = -1;
+};
+
+// A list of owned records kept sorted, with access by position: an order-statistics tree, so
+// that insertion, removal, search and positional access each cost O(log n).
+template <typename Item, typename Less>
+class TrsSortedList {
+ public:
+  TrsSortedList() = default;
+  TrsSortedList(const TrsSortedList&) = delete;
+  TrsSortedList& operator=(const TrsSortedList&) = delete;
+  ~TrsSortedList() { Clear(); }
+
+  int32_t Count() const { return static_cast<int32_t>(m_tree.size()); }
+  // The record at a position; the caller checks the position.
+  Item& At(int32_t index) const;
+  // Number of records ordered before the probe: its position when present.
+  int32_t Rank(const Item& probe) const {
+    return static_cast<int32_t>(m_tree.order_of_key(const_cast<Item*>(&probe)));
+  }
+  // Position of the record equal to the probe, or -1.
+  int32_t Find(const Item& probe) const;
+  int32_t Insert(std::unique_ptr<Item> item);
+  void Erase(int32_t index);
+  void Clear();
+
+ private:
+  using Tree = __gnu_pbds::tree<Item*, __gnu_pbds::null_type, Less, __gnu_pbds::rb_tree_tag,
+                                __gnu_pbds::tree_order_statistics_node_update>;
+  mutable Tree m_tree;
+  // The last position reached, so that a walk in list order steps instead of searching.
+  mutable int32_t m_lastIndex = -1;
+  mutable typename Tree::iterator m_last;
+};
+
+struct TrsKeyLess {
+  bool operator()(const TrsKeyItem* a, const TrsKeyItem* b) const {
+    return a->SectionId != b->SectionId ? a->SectionId < b->SectionId : a->NameKey < b->NameKey;
+  }
+};
+struct TrsSectionLess {
+  bool operator()(const TrsSectionItem* a, const TrsSectionItem* b) const {
+    return a->ParentId != b->ParentId ? a->ParentId < b->ParentId : a->NameKey < b->NameKey;
+  }
+};
+
+class TrsStorage : public TObject {
+ public:
+  TrsStorage();
+  ~TrsStorage() override;
+  TrsStorage(const TrsStorage&) = delete;
+  TrsStorage& operator=(const TrsStorage&) = delete;
+
+  static constexpr const char16_t* Version = u"3.61";
+
+  // ---- current section ----
+  // The path text as last set ("" at the root).
+  const String& RootSection() const { return FRootSection; }
+  // Makes the section at the path (always from the root) current, creating it and its missing
+  // parents; "" selects the root. A path that cannot be resolved leaves the root current.
+  void SetRootSection(const String& value);
+  bool ChangeDownRootSection(const String& section);
+  bool ChangeUpRootSection();
+
+  // ---- sections ----
+  bool SectionAdd(const String& section);
+  void SectionDelete(const String& section);
+  bool SectionExist(const String& section);
+  void SectionClear(const String& section);
+  // Removes every subsection and key of the current section.
+  void Clear();
+  int32_t SectionCount() const;
+  void SectionList(TStringList& strings) const;
+  String SectionName() const;
+  void SectionRename(const String& oldName, const String& newName);
+
+  // ---- keys ----
+  int32_t KeyCount() const;
+  void KeyDelete(const String& key);
+  bool KeyExist(const String& key);
+  void KeyList(TStringList& strings) const;
+  void KeyRename(const String& oldName, const String& newName);
+  Variant GetValue(const String& key);
+  void SetValue(const String& key, const Variant& value);
+  int32_t GetKeyType(const String& key);
+  void SetKeyType(const String& key, uint16_t value);
+  uint16_t GetKeyOptions(const String& key);
+  void SetKeyOptions(const String& key, uint16_t value);
+
+  // ---- iteration: list positions, -1 at the end ----
+  int32_t KeyFirst();
+  int32_t KeyLast();
+  int32_t KeyNext();
+  int32_t KeyPrior();
+  int32_t SectionFirst();
+  int32_t SectionLast();
+  int32_t SectionNext();
+  int32_t SectionPrior();
+
+  // ---- typed values: reads give the default for a missing key and never create it ----
+  String ReadString(const String& key, const String& defValue);
+  AnsiString ReadText(const String& key, const AnsiString& defValue);
+  int32_t ReadInteger(const String& key, int32_t defValue);
+  int64_t ReadInt64(const String& key, int64_t defValue);
+  double ReadFloat(const String& key, double defValue);
+  Currency ReadCurrency(const String& key, Currency defValue);
+  rtl::TDateTime ReadDateTime(const String& key, rtl::TDateTime defValue);
+  bool ReadBoolean(const String& key, bool defValue);
+  // (0, 0) for a missing key.
+  TPoint ReadPoint(const String& key);
+  void* ReadPointer(const String& key, void* defValue);
+  int32_t ReadBuffer(const String& key, void* buffer, int32_t count);
+  int32_t ReadArray(const String& key, Variant& values);
+
+  // Writes create the key and its missing sections; a name that cannot be resolved writes nothing.
+  void WriteString(const String& key, const String& value);
+  void WriteText(const String& key, const AnsiString& value);
+  void WriteInteger(const String& key, int32_t value);
+  void WriteInt64(const String& key, int64_t value);
+  void WriteFloat(const String& key, double value);
+  void WriteCurrency(const String& key, Currency value);
+  void WriteDateTime(const String& key, rtl::TDateTime value);
+  void WriteBoolean(const String& key, bool value);
+  void WritePoint(const String& key, TPoint value);
+  void WritePointer(const String& key, void* value);
+  void WriteBuffer(const String& key, const void* buffer, int32_t count);
+  void WriteArray(const String& key, const Variant& values);
+
+  // ---- whole store ----
+  // Removes every key (each with its removal event) and every section.
+  void ClearAll();
+
+  // ---- for the file back-end ----
+  // Position of the key (the key cursor then designates it), or -1.
+  int32_t FindKey(const String& name, bool create);
+  // Position of the section, or -1 (also for a path that names the root).
+  int32_t FindSection(const String& path, bool create);
+  // Names from the top down joined by "\"; "" for -1.
+  String GetSectionPath(int32_t index) const;
+  // [begin, end) of the keys of a section (0: the root); false and (-1, -1) when it has none.
+  bool GetKeyRange(int32_t sectionId, int32_t& begin, int32_t& end) const;
+  bool GetSectionChildRange(int32_t parentId, int32_t& begin, int32_t& end) const;
+  // The record at a position; none outside the list.
+  TrsKeyItem* GetKeyItem(int32_t index) const;
+  TrsSectionItem* GetSectionItem(int32_t index) const;
+  int32_t GetKeyItemCount() const { return FKeys.Count(); }
+  int32_t GetSectionItemCount() const { return FSections.Count(); }
+  // Growth hints of the reader. The lists here grow node by node, so they need none.
+  void GrowKeys(int32_t count) {}
+  void GrowSections(int32_t count) {}
+
+  // ---- current section's place in the lists ----
+  int32_t SectionIdx() const;  // -1 at the root
+  int32_t CurrentSectionId() const { return FSectionId; }
+  bool CurrentKeyRange(int32_t& begin, int32_t& end) const { return GetKeyRange(FSectionId, begin, end); }
+  bool CurrentChildRange(int32_t& begin, int32_t& end) const { return GetSectionChildRange(FSectionId, begin, end); }
+  int32_t SectionMaxId() const { return FSectionMaxId; }
+
+  TrsKeyWrapper& KeyWrapper() { return *FKeyWrapper; }
+  TrsSectionWrapper& SectionWrapper() { return *FSectionWrapper; }
+  TrsClientList& ClientList() { return FClientList; }
+
+  const TrsStorageKeyEvent& OnKeyAdd() const { return FOnKeyAdd; }
+  void SetOnKeyAdd(TrsStorageKeyEvent handler) { FOnKeyAdd = std::move(handler); }
+  const TrsStorageKeyEvent& OnKeyDeletion() const { return FOnKeyDeletion; }
+  void SetOnKeyDeletion(TrsStorageKeyEvent handler) { FOnKeyDeletion = std::move(handler); }
+
+  // The storage's critical section; no operation takes it by itself.
+  void Lock() { FLock.lock(); }
+  void Unlock() { FLock.unlock(); }
+
+  // Path of a section by id ("" for the root).
+  String SectionPathOf(int32_t sectionId) const;
+  // Depth of a section: 1 directly under the root; 0 for none.
+  int32_t SectionLevelOf(int32_t sectionId) const;
+  const TrsSectionItem* SectionById(int32_t id) const;
+
+ protected:
+  // Raised after a key is created and before a key is removed: point the key cursor at it,
+  // notify the clients, call the event.
+  virtual void DoKeyAdd(int32_t index);
+  virtual void DoKeyDeletion(int32_t index);
+
+ private:
+  enum class Start { ByPath, Root, Current };
+  // Id of the section the path names: 0 for the root, -1 when it cannot be resolved.
+  int32_t FindSectionId(std::u16string_view path, bool create, Start start);
+  int32_t FindChild(int32_t parentId, std::u16string_view name) const;
+  int32_t AddSection(int32_t parentId, std::u16string_view name);
+  // Position of a key of a section, or -1.
+  int32_t FindKeyIn(int32_t sectionId, std::u16string_view name) const;
+  int32_t FindKeyEx(const String& name, bool create, bool* created);
+  // Removes a key of a section, raising its removal event first.
+  void RemoveKey(int32_t sectionId, const String& name);
+  // Removes the subsections and keys of a section (not the section itself).
+  void ClearSectionTree(int32_t sectionId);
+  void RemoveSectionRecord(int32_t sectionId);
+  void CopySectionTree(int32_t fromId, int32_t toId);
+  bool IsInside(int32_t sectionId, int32_t ancestorId) const;
+  // Resolves a path to its names without creating anything; false when a name is empty.
+  bool PathNames(std::u16string_view path, Start start, std::vector<String>& names) const;
+  std::vector<String> SectionNames(int32_t sectionId) const;
+  void AfterSectionRemoval(bool currentRemoved);
+  void Notify(TrsClientNotification value, const String& wParam) { FClientList.DoNotification(value, wParam, 0); }
+  TrsKeyWrapper& PointAt(int32_t index);
+
+  TrsSortedList<TrsKeyItem, TrsKeyLess> FKeys;
+  TrsSortedList<TrsSectionItem, TrsSectionLess> FSections;
+  std::unordered_map<int32_t, TrsSectionItem*> FSectionsById;
+  int32_t FSectionMaxId = 0;
+  int32_t FSectionId = 0;  // current section, 0 for the root
+  String FRootSection;
+  int32_t FKeyIndex = -1;
+  int32_t FKeyIterationsBegin = -1;
+  int32_t FKeyIterationsEnd = -1;
+  int32_t FSectionIndex = -1;
+  std::unique_ptr<TrsKeyWrapper> FKeyWrapper;
+  std::unique_ptr<TrsSectionWrapper> FSectionWrapper;
+  TrsStorageKeyEvent FOnKeyAdd;
+  TrsStorageKeyEvent FOnKeyDeletion;
+  TrsClientList FClientList;
+  std::recursive_mutex FLock;
+};
+
+// ---- TrsSortedList ----
+
+template <typename Item, typename Less>
+Item& TrsSortedList<Item, Less>::At(int32_t index) const {
+  if (m_lastIndex >= 0 && index == m_lastIndex + 1) {
+    ++m_last;
+  } else if (index != m_lastIndex || m_lastIndex < 0) {
+    m_last = m_tree.find_by_order(static_cast<size_t>(index));
+  }
+  m_lastIndex = index;
+  return **m_last;
+}
+
+template <typename Item, typename Less>
+int32_t TrsSortedList<Item, Less>::Find(const Item& probe) const {
+  auto it = m_tree.lower_bound(const_cast<Item*>(&probe));
+  if (it == m_tree.end() || Less()(&probe, *it)) return -1;
+  return Rank(probe);
+}
+
+template <typename Item, typename Less>
+int32_t TrsSortedList<Item, Less>::Insert(std::unique_ptr<Item> item) {
+  Item* raw = item.get();
+  m_lastIndex = -1;
+  if (!m_tree.insert(raw).second) return -1;
+  item.release();
+  return Rank(*raw);
+}
+
+template <typename Item, typename Less>
+void TrsSortedList<Item, Less>::Erase(int32_t index) {
+  auto it = m_tree.find_by_order(static_cast<size_t>(index));
+  std::unique_ptr<Item> owned(*it);
+  m_tree.erase(it);
+  m_lastIndex = -1;
+}
+
+template <typename Item, typename Less>
+void TrsSortedList<Item, Less>::Clear() {
+  for (Item* item : m_tree) std::unique_ptr<Item> owned(item);
+  m_tree.clear();
+  m_lastIndex = -1;
+}

@@ -1,0 +1,207 @@
+#include "storage/rsUtils.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const char16_t* ErrorPrefix(TrsErrorKind kind) {
+  switch (kind) {
+    case ekGetKeyValue: return u"TrsStorage get key value error:";
+    case ekXMLDataParser: return u"TrsXMLData parser error:";
+    case ekSetKeyValue: return u"TrsStorage set key value error:";
+    case ekSearchPrepare: return u"TrsSearch prepare search error:";
+    case ekSearch: return u"TrsSearch error:";
+    case ekRegData: return u"TrsRegData error:";
+  }
+  return u"Storage library error:";
+}
+
+// The numeric test on any character width; the separator is given in that width.
+template <typename Char>
+int32_t Classify(const Char* text, int32_t count, Char separator) {
+  int digits = 0;
+  bool sawSeparator = false;
+  bool negative = false;
+  std::string digitText;
+  for (int32_t i = 0; i < count; ++i) {
+    Char c = text[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      digitText.push_back(static_cast<char>(c));
+    } else if (i == 0 && (c == '+' || c == '-')) {
+      negative = c == '-';
+    } else if (c == separator && !sawSeparator) {
+      sawSeparator = true;
+    } else {
+      return ntNotANumber;
+    }
+  }
+  if (digits == 0) return ntNotANumber;
+  if (sawSeparator) return ntFloat;
+  if (digits < 10) return ntInteger;
+  if (digits > 19) return ntNotANumber;
+  if (digits == 10) return digitText <= (negative ? "2147483648" : "2147483647") ? ntInteger : ntInt64;
+  if (digits < 19) return ntInt64;
+  return digitText <= (negative ? "9223372036854775808" : "9223372036854775807") ? ntInt64 : ntNotANumber;
+}
+
+int HexDigit(unsigned c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  return -1;
+}
+
+template <typename Char>
+std::string HexToBytes(const Char* text, int32_t count) {
+  std::string bytes;
+  bytes.reserve(count > 0 ? static_cast<size_t>(count) / 2 : 0);
+  for (int32_t i = 0; i < count;) {
+    unsigned c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+    int high = c < 256 ? HexDigit(c) : -1;
+    if (high >= 0) {
+      if (i + 1 >= count) return {};
+      unsigned c2 = static_cast<std::make_unsigned_t<Char>>(text[i + 1]);
+      int low = c2 < 256 ? HexDigit(c2) : -1;
+      if (low < 0) return {};
+      bytes.push_back(static_cast<char>(high * 16 + low));
+      i += 2;
+    } else if (c == '\n' || c == '\r' || c == ' ' || c == ',' || c == '\\') {
+      ++i;
+    } else {
+      return {};
+    }
+  }
+  return bytes;
+}
+
+template <typename Char>
+int ComparePrefix(const Char* a, const Char* b, int32_t count) {
+  auto up = [](unsigned c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
+  for (int32_t i = 0; i < count; ++i) {
+    unsigned ca = up(static_cast<std::make_unsigned_t<Char>>(a[i]));
+    unsigned cb = up(static_cast<std::make_unsigned_t<Char>>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void RaiseStorageError(TrsErrorKind kind, const String& detail) {
+  throw TrsException(String(ErrorPrefix(kind)) + u" " + detail);
+}
+
+int32_t ClassifyNumberText(const char16_t* text, int32_t count) {
+  return Classify<char16_t>(text, count, rtl::FormatSettings().DecimalSeparator);
+}
+
+int32_t ClassifyNumberText(const char* text, int32_t count) {
+  AnsiString separator = rtl::StringToAnsi(std::u16string(1, rtl::FormatSettings().DecimalSeparator));
+  return Classify<char>(text, count, separator.size() == 1 ? separator[0] : '.');
+}
+
+std::string HexTextToBytes(const char* text, int32_t count) { return HexToBytes(text, count); }
+std::string HexTextToBytes(const char16_t* text, int32_t count) { return HexToBytes(text, count); }
+
+AnsiString BytesToHexText(const uint8_t* bytes, int32_t count, const THexTextSettings& settings) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  AnsiString out;
+  if (count <= 0) return out;
+  if (settings.Compact) {
+    out.reserve(static_cast<size_t>(count) * 2);
+    for (int32_t i = 0; i < count; ++i) {
+      out.push_back(kDigits[bytes[i] >> 4]);
+      out.push_back(kDigits[bytes[i] & 15]);
+    }
+    return out;
+  }
+  const AnsiString& lineBreak = settings.LineBreak;
+  size_t cr = lineBreak.find('\r');
+  const int32_t before = static_cast<int32_t>(cr == AnsiString::npos ? lineBreak.size() : cr);
+  size_t lf = lineBreak.find('\n');
+  const int32_t rest = lf == AnsiString::npos ? 0 : static_cast<int32_t>(lineBreak.size() - lf);
+  int64_t column = static_cast<int64_t>(settings.StartColumn) + 1;
+  out.reserve(static_cast<size_t>(count) * 3 + (static_cast<size_t>(count) / 25 + 1) * lineBreak.size());
+  for (int32_t i = 0; i < count; ++i) {
+    out.push_back(kDigits[bytes[i] >> 4]);
+    out.push_back(kDigits[bytes[i] & 15]);
+    if (i == count - 1) break;
+    out.push_back(',');
+    column += 3;
+    if (column > 77 - before && count - 1 - i >= 2) {
+      out += lineBreak;
+      column = rest;
+    }
+  }
+  return out;
+}
+
+String DateTimeToIsoText(rtl::TDateTime value) {
+  uint16_t year, month, day, hour, minute, second, msec;
+  rtl::DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+  return rtl::Format(u"%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%d",
+                     {year, month, day, hour, minute, second, msec});
+}
+
+bool IsoTextToDateTime(std::u16string_view text, rtl::TDateTime& value) {
+  if (text.size() < 21) return false;
+  // 0-based positions of the separators: "-" at 4 and 7, "T" at 10, ":" at 13 and 16, "." at 19.
+  if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':' ||
+      text[19] != u'.')
+    return false;
+  int32_t fields[7];
+  const std::u16string_view parts[7] = {text.substr(0, 4),  text.substr(5, 2),  text.substr(8, 2),
+                                        text.substr(11, 2), text.substr(14, 2), text.substr(17, 2),
+                                        text.substr(20)};
+  for (int i = 0; i < 7; ++i) {
+    // Each field is a 16-bit number that must not be negative.
+    if (!rtl::TryStrToInt(parts[i], fields[i]) || fields[i] < 0 || fields[i] > INT16_MAX) return false;
+  }
+  rtl::TDateTime date = rtl::EncodeDate(static_cast<uint16_t>(fields[0]), static_cast<uint16_t>(fields[1]),
+                                        static_cast<uint16_t>(fields[2]));
+  rtl::TDateTime time = rtl::EncodeTime(static_cast<uint16_t>(fields[3]), static_cast<uint16_t>(fields[4]),
+                                        static_cast<uint16_t>(fields[5]), static_cast<uint16_t>(fields[6]));
+  value = rtl::ComposeDateTime(date, time);
+  return true;
+}
+
+String QuoteText(const String& text) {
+  if (text.empty() || (text.front() == u'"' && text.back() == u'"')) return text;
+  return u"\"" + text + u"\"";
+}
+
+int CompareNames(std::u16string_view a, std::u16string_view b) { return rtl::CompareTextLocale(a, b); }
+
+std::string NameSortKey(std::u16string_view name) { return rtl::CompareTextLocaleKey(name); }
+
+int CompareTextPrefix(const char16_t* a, const char16_t* b, int32_t count) { return ComparePrefix(a, b, count); }
+int CompareTextPrefix(const char* a, const char* b, int32_t count) { return ComparePrefix(a, b, count); }
+
+char16_t UpCaseAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+bool IsKeyPathDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
+
+String NextPathPart(std::u16string_view path, int32_t& position) {
+  if (position < 1) position = 1;
+  size_t start = static_cast<size_t>(position) - 1;
+  size_t end = start;
+  while (end < path.size() && !IsKeyPathDelimiter(path[end])) ++end;
+  position = static_cast<int32_t>(end) + 1;
+  return start < path.size() ? String(path.substr(start, end - start)) : String();
+}
+
+bool HasWideChars(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c >= 256) return true;
+  return false;
+}
+
+void SwapWideBytes(char16_t* text, size_t count) {
+  for (size_t i = 0; i < count && text[i] != 0; ++i)
+    text[i] = static_cast<char16_t>((text[i] << 8) | (text[i] >> 8));
+}
+
+bool SameFloatValue(double a, double b) { return std::fabs(a - b) < 1.0 / 86400000.0; }
