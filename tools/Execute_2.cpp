@@ -1,5 +1,6 @@
 #include "tools/Execute_2.h"
 
+#include "platform/win/Messages.h"
 #include "platform/win/ProcessRunner.h"
 
 namespace {
@@ -13,8 +14,12 @@ int runAndWait(const char16_t* cmdLine) {
                            &startupInfo, &processInfo)) {
     return static_cast<int>(result);
   }
-  // The wait ends when the child has ended, whatever its code (also 259); it takes no CPU.
-  win::WaitForSingleObject(processInfo.hProcess, win::INFINITE);
+  // The wait blocks on the child's end and on this thread's queue at once, serving messages as
+  // they come; it ends when the child has ended, whatever its code (also 259), or fails.
+  while (win::MsgWaitForMultipleObjects(1, &processInfo.hProcess, win::FALSE, win::INFINITE, win::QS_ALLINPUT) ==
+         win::WAIT_OBJECT_0 + 1) {
+    win::ProcessThreadMessages();
+  }
   win::DWORD code = 0;
   if (win::GetExitCodeProcess(processInfo.hProcess, &code)) result = code;
   win::CloseHandle(processInfo.hProcess);

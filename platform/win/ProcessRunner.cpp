@@ -18,6 +18,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Machine.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/ToolHelp.h"
@@ -425,9 +426,13 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   return rc == 0 ? WAIT_TIMEOUT : WAIT_OBJECT_0;
 }
 
-int ProcessWaitDescriptor(HANDLE handle) {
-  auto process = ProcessOf(handle);
-  return process ? process->Pidfd() : -1;
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD) {
+  if (count != 1 || !handles || waitAll) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  auto process = ProcessOf(handles[0]);
+  return process ? MsgWaitForSingleFd(process->Pidfd(), milliseconds) : WAIT_FAILED;
 }
 
 HANDLE OpenProcess(DWORD desiredAccess, BOOL, DWORD processId) {

@@ -17,10 +17,6 @@ namespace win {
 
 constexpr DWORD STILL_ACTIVE = 259;
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
-constexpr DWORD INFINITE = 0xFFFFFFFF;
-constexpr DWORD WAIT_OBJECT_0 = 0;
-constexpr DWORD WAIT_TIMEOUT = 258;
-constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 constexpr DWORD PROCESS_TERMINATE = 0x0001;
 constexpr DWORD SYNCHRONIZE = 0x00100000;
@@ -73,9 +69,13 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 // process is never ended (ERROR_ACCESS_DENIED). Needs PROCESS_TERMINATE on an opened handle.
 BOOL TerminateProcess(HANDLE process, DWORD exitCode);
 
-// The descriptor that becomes readable when the process named by the handle has ended (for
-// waits that combine it with other events); -1 for any other handle.
-int ProcessWaitDescriptor(HANDLE process);
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+
+// Waits until the process (or thread) of the one handle has ended (WAIT_OBJECT_0) or the calling
+// thread's queue holds input (WAIT_OBJECT_0 + 1), or the time is up (WAIT_TIMEOUT). It blocks:
+// no CPU is used meanwhile. The caller serves the queue (ProcessThreadMessages) and waits again.
+// Only one handle is supported (count 1, waitAll FALSE); the wake mask is taken as QS_ALLINPUT.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 
 // ---- command lines --------------------------------------------------------------------------
 

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
 #include "platform/win/Files.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "tests/support/TempMachine.h"
 #include "tests/tools/helpers/ChildPrograms.h"
@@ -141,6 +143,24 @@ TEST_F(ExecuteTest, ShellCharactersInParametersStayLiteral) {
   EXPECT_EQ(args, (std::vector<std::string>{"arg=--record", "arg=C:\\record.txt", "arg=3", "arg=;", "arg=touch", "arg=X",
                                             "arg=&&", "arg=touch", "arg=Y", "arg=|", "arg=touch", "arg=Z", "arg=$(touch",
                                             "arg=W)", "arg=`touch", "arg=V`"}));
+}
+
+TEST_F(ExecuteTest, MessagesPostedToTheWaitingThreadAreServedDuringTheWait) {
+  // The child cannot end before the handler of a posted message has released it, so the wait
+  // returns only if it served the message.
+  childprograms::Fifo release(machine, "C:\\fifo\\release");
+  std::vector<win::UINT> served;
+  win::HWND window = win::CreateWindowHandle([&](win::HWND, win::UINT msg, win::WPARAM, win::LPARAM) -> win::LRESULT {
+    served.push_back(msg);
+    if (msg == win::WM_USER + 2) release.Release();
+    return 0;
+  });
+  win::PostMessage(window, win::WM_USER + 1, 0, 0);
+  std::thread poster([&] { win::PostMessage(window, win::WM_USER + 2, 0, 0); });
+  EXPECT_EQ(executeProgramAndWait(Program(), u"--wait-fifo " + release.WinPath() + u" 42"), 42);
+  poster.join();
+  EXPECT_EQ(served, (std::vector<win::UINT>{win::WM_USER + 1, win::WM_USER + 2}));
+  win::DestroyWindow(window);
 }
 
 }  // namespace
