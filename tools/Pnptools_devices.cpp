@@ -32,6 +32,35 @@ bool readHardwareIds(win::HDEVINFO set, win::SP_DEVINFO_DATA& device, std::vecto
 
 }  // namespace
 
+win::HDEVNOTIFY g_devNotifyHandle = nullptr;
+
+void registerDeviceNotify(win::HWND hwnd) {
+  registerInterfaceNotify(hwnd, win::KSCATEGORY_BDA_NETWORK_TUNER, &g_devNotifyHandle);
+}
+
+void unregisterDeviceNotify() {
+  if (g_devNotifyHandle) {
+    unregisterNotify(g_devNotifyHandle);
+    g_devNotifyHandle = nullptr;
+  }
+}
+
+bool registerInterfaceNotify(win::HWND hwnd, const win::GUID& interfaceClassGuid, win::HDEVNOTIFY* handle) {
+  win::DEV_BROADCAST_DEVICEINTERFACE_A filter{};
+  filter.dbcc_size = sizeof filter;
+  filter.dbcc_devicetype = win::DBT_DEVTYP_DEVICEINTERFACE;
+  filter.dbcc_reserved = 0;
+  filter.dbcc_classguid = interfaceClassGuid;
+  filter.dbcc_name[0] = 0;
+  *handle = win::RegisterDeviceNotificationA(hwnd, &filter, win::DEVICE_NOTIFY_WINDOW_HANDLE);
+  return *handle != nullptr;
+}
+
+bool unregisterNotify(win::HDEVNOTIFY handle) {
+  if (!handle) return true;
+  return win::UnregisterDeviceNotification(handle) != win::FALSE;
+}
+
 void getPresentHardwareIds(TStringList* list) {
   win::HDEVINFO set = win::SetupDiGetClassDevsA(nullptr, nullptr, nullptr, win::DIGCF_PRESENT | win::DIGCF_ALLCLASSES);
   if (set == win::INVALID_HANDLE_VALUE) return;

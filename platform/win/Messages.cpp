@@ -16,6 +16,7 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/win/Process.h"
+#include "platform/win/TopWindows.h"
 
 namespace win {
 
@@ -274,7 +275,10 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return FindWindow(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+  if (IsTopWindowHandle(hwnd)) return TopWindowExists(hwnd) ? TRUE : FALSE;  // another program's
+  return FindWindow(hwnd) ? TRUE : FALSE;
+}
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
   auto window = FindWindow(hwnd);
@@ -287,6 +291,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsTopWindowHandle(hwnd)) return PostMessageToTopWindow(hwnd, msg, wParam, lParam);
   if (!hwnd) {
     CurrentQueue();
     return PostTo(t_queue.queue, nullptr, msg, wParam, lParam, ERROR_INVALID_THREAD_ID);
@@ -300,6 +305,11 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsTopWindowHandle(hwnd)) {
+    LRESULT result = 0;
+    SendMessageToTopWindow(hwnd, msg, wParam, lParam, INFINITE, false, result);
+    return result;
+  }
   auto window = FindWindow(hwnd);
   if (!window) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

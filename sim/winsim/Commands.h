@@ -21,5 +21,7 @@ int CmdInit(const Args& args);
 int CmdShow(const Args& args);
 int CmdDebug(const Args& args);
 int CmdReg(const Args& args);
+int CmdDevice(const Args& args);
+int CmdWindow(const Args& args);
 
 }  // namespace winsim

@@ -17,6 +17,8 @@ const std::vector<Command>& Commands() {
        "  winsim reg add KEY NAME TYPE DATA          set a value (TYPE REG_SZ, REG_DWORD, ...; NAME @ the default)\n"
        "  winsim reg delete KEY [NAME]               delete a value, or a key with everything below it",
        CmdReg},
+      {"device", "device list|plug|unplug ...         the present devices; plugging notifies programs", CmdDevice},
+      {"window", "window open|list|close ...          other programs' top-level windows", CmdWindow},
   };
   return commands;
 }

@@ -1,0 +1,118 @@
+// winsim device: list, plug and unplug the machine's devices; a plug or unplug notifies every
+// program on the machine that registered for one of the device's interface classes.
+#include <iostream>
+#include <set>
+
+#include "platform/rtl/Strings.h"
+#include "platform/win/DeviceNotify.h"
+#include "platform/win/DeviceTable.h"
+#include "sim/winsim/Commands.h"
+
+namespace winsim {
+
+namespace {
+
+int DeviceUsage() {
+  std::cerr << "usage: winsim device list\n"
+               "       winsim device plug HARDWARE-ID... [--instance ID] [--interface GUID|tuner]... [--fault F]\n"
+               "       winsim device unplug INSTANCE-ID|HARDWARE-ID\n";
+  return 2;
+}
+
+bool SameText(const std::string& a, const std::string& b) { return rtl::SameText(rtl::FromUtf8(a), rtl::FromUtf8(b)); }
+
+// An instance id for a device given only by its hardware ids: the first id (without its
+// revision) and the first free instance number.
+std::string DefaultInstanceId(const std::vector<win::DeviceRecord>& devices, const std::string& firstId) {
+  std::string base = firstId.substr(0, rtl::ToUtf8(rtl::UpperCase(rtl::FromUtf8(firstId))).find("&REV_"));
+  std::set<std::string> taken;
+  for (const auto& d : devices) taken.insert(rtl::ToUtf8(rtl::UpperCase(rtl::FromUtf8(d.instanceId))));
+  for (int n = 1;; ++n) {
+    std::string number = std::to_string(n);
+    std::string candidate = base + "\\5&1A2B3C4D&0&" + std::string(4 - std::min<size_t>(4, number.size()), '0') + number;
+    if (!taken.count(rtl::ToUtf8(rtl::UpperCase(rtl::FromUtf8(candidate))))) return candidate;
+  }
+}
+
+int Plug(const Args& args) {
+  win::DeviceRecord device;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool hasValue = i + 1 < args.size();
+    if (a == "--instance" && hasValue) {
+      device.instanceId = args[++i];
+    } else if (a == "--interface" && hasValue) {
+      const std::string& text = args[++i];
+      auto guid = text == "tuner" ? std::optional<win::GUID>(win::KSCATEGORY_BDA_NETWORK_TUNER) : win::ParseGuid(text);
+      if (!guid) {
+        std::cerr << "winsim device plug: not an interface class GUID: " << text << "\n";
+        return 2;
+      }
+      device.interfaces.push_back(*guid);
+    } else if (a == "--fault" && hasValue) {
+      if (!win::ParseDeviceFault(args[++i], device.fault, device.faultCode)) {
+        std::cerr << "winsim device plug: fault is no-ids, read-error[:CODE] or enum-error[:CODE]\n";
+        return 2;
+      }
+    } else if (!a.empty() && a[0] != '-' && a.find_first_of("\t|") == std::string::npos) {
+      device.hardwareIds.push_back(a);
+    } else {
+      return DeviceUsage();
+    }
+  }
+  if (device.hardwareIds.empty() && device.instanceId.empty()) return DeviceUsage();
+  auto machine = win::Machine::Current();
+  if (device.instanceId.empty()) device.instanceId = DefaultInstanceId(win::ReadDeviceTable(*machine), device.hardwareIds[0]);
+  if (device.instanceId.find_first_of("\t\n") != std::string::npos) return DeviceUsage();
+  device.bus = device.instanceId.substr(0, device.instanceId.find('\\'));
+  std::string error;
+  int notified = win::PlugDevice(device, error);
+  if (notified < 0) {
+    std::cerr << "winsim device plug: " << error << "\n";
+    return 1;
+  }
+  std::cout << "plugged " << device.instanceId << " (" << notified << " notification" << (notified == 1 ? "" : "s")
+            << ")\n";
+  return 0;
+}
+
+int Unplug(const Args& args) {
+  if (args.size() != 1) return DeviceUsage();
+  auto machine = win::Machine::Current();
+  std::string instanceId = args[0];
+  // A hardware id names the first device that reports it.
+  for (const auto& d : win::ReadDeviceTable(*machine)) {
+    if (SameText(d.instanceId, args[0])) break;
+    bool found = false;
+    for (const auto& id : d.hardwareIds) found = found || SameText(id, args[0]);
+    if (found) {
+      instanceId = d.instanceId;
+      break;
+    }
+  }
+  std::string error;
+  int notified = win::UnplugDevice(instanceId, error);
+  if (notified < 0) {
+    std::cerr << "winsim device unplug: " << error << "\n";
+    return 1;
+  }
+  std::cout << "unplugged " << instanceId << " (" << notified << " notification" << (notified == 1 ? "" : "s")
+            << ")\n";
+  return 0;
+}
+
+}  // namespace
+
+int CmdDevice(const Args& args) {
+  if (args.empty()) return DeviceUsage();
+  Args rest(args.begin() + 1, args.end());
+  if (args[0] == "list" && rest.empty()) {
+    for (const auto& d : win::ReadDeviceTable(*win::Machine::Current())) std::cout << win::FormatDeviceLine(d) << "\n";
+    return 0;
+  }
+  if (args[0] == "plug") return Plug(rest);
+  if (args[0] == "unplug") return Unplug(rest);
+  return DeviceUsage();
+}
+
+}  // namespace winsim
