@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/Resources.h"
 
 namespace fs = std::filesystem;
 
@@ -406,6 +407,7 @@ std::string Machine::Create(const fs::path& root, const MachineSpec& spec) {
   };
   fs::create_directories(root / "drive_c", ec);
   hostFolder(windows + "\\System32");
+  WriteSystemLibraries(root / "drive_c" / windows.substr(3) / "System32");
   hostFolder(windows + "\\Temp");
   for (const char* key : {"ProgramFiles", "ProgramFiles64", "CommonAppData", "AppData", "LocalAppData"}) {
     auto folder = ini.Get("Folders", key);

@@ -3,6 +3,7 @@
 // A file without that line loads as a library without strings.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,5 +31,9 @@ int LibraryReferenceCount(std::u16string_view fileName);
 
 // The bytes of a library file holding these strings.
 std::string MakeStringTableLibrary(const std::vector<std::pair<UINT, String>>& strings);
+
+// Writes the system libraries whose strings programs read into a new machine's System32
+// folder (a host folder): newdev.dll with the found-new-hardware wizard's title as string 2040.
+void WriteSystemLibraries(const std::filesystem::path& system32);
 
 }  // namespace win

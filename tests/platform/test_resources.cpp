@@ -46,3 +46,16 @@ TEST(Resources, StringsOfALibraryAndItsReferences) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resources, NewMachineHasTheWizardTitleInNewdev) {
+  TempMachine m(win::MachineSpec{5000032});  // Windows 2000: the Windows folder is C:\WINNT
+  win::HMODULE newdev = win::LoadLibraryW(u"C:\\WINNT\\System32\\newdev.dll");
+  ASSERT_NE(newdev, nullptr);
+  char16_t title[260];
+  EXPECT_EQ(String(title, win::LoadStringW(newdev, 2040, title, 260)), u"Found New Hardware Wizard");
+  win::FreeLibrary(newdev);
+}
+
+}  // namespace
