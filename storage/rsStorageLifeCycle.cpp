@@ -1,0 +1,121 @@
+// The storage's life cycle: activation, Load, Merge and Save through the data back-end, the
+// states that mark them, and destruction.
+#include "storage/rsStorage.h"
+#include "storage/rsStorageData.h"
+
+namespace {
+
+// Marks an operation in progress for a scope; the mark goes also when an error ends it.
+class StateScope {
+ public:
+  StateScope(TrsStorageStates& states, TrsStorageState state, bool mark = true)
+      : m_states(states), m_state(state), m_mark(mark) {
+    if (m_mark) m_states.Include(m_state);
+  }
+  ~StateScope() {
+    if (m_mark) m_states.Exclude(m_state);
+  }
+  StateScope(const StateScope&) = delete;
+  StateScope& operator=(const StateScope&) = delete;
+
+ private:
+  TrsStorageStates& m_states;
+  TrsStorageState m_state;
+  bool m_mark;
+};
+
+}  // namespace
+
+TrsStorage::~TrsStorage() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report it; a save that was wanted here has failed.
+  }
+  ClearAll();
+  SetStorageData(nullptr);
+}
+
+void TrsStorage::SetActive(bool value) {
+  if (value == FActive) return;
+  if (value) {
+    Open();
+  } else {
+    Close();
+  }
+}
+
+void TrsStorage::Open() {
+  if (FActive) return;
+  FLazyActive = FLoading;
+  if (!FLoading) Load();
+  FActive = true;
+}
+
+void TrsStorage::Loaded() {
+  FLoading = false;
+  if (FLazyActive) {
+    FLazyActive = false;
+    Load();
+  }
+}
+
+void TrsStorage::Close() {
+  if (!FActive) return;
+  if (FOptions.Contains(TrsStorageOption::soSaveOnClose)) Save();
+  FActive = false;
+}
+
+void TrsStorage::Load() {
+  StateScope loading(FCurrentStates, TrsStorageState::ssLoading);
+  ClearAll();
+  Merge();
+  // The whole content is the file's again.
+  FLoadFailed = false;
+}
+
+void TrsStorage::Merge() {
+  StateScope merging(FCurrentStates, TrsStorageState::ssMerging, !FCurrentStates.Contains(TrsStorageState::ssLoading));
+  if (FOnBeforeLoad) FOnBeforeLoad(this);
+  if (FStorageData) {
+    {
+      const bool clientsActive = FClientList.Active();
+      FClientList.SetActive(false);
+      try {
+        FStorageData->AttachStorage(this);
+        FStorageData->DoLoad();
+      } catch (...) {
+        FClientList.SetActive(clientsActive);
+        // The store holds part of the file now: it must not be saved over it.
+        FLoadFailed = true;
+        throw;
+      }
+      FClientList.SetActive(clientsActive);
+    }
+    Notify(scnLoad, String());
+  }
+  if (FOnAfterLoad) FOnAfterLoad(this);
+}
+
+void TrsStorage::Save() {
+  if (FLoadFailed && FStorageData) {
+    throw TrsException(
+        u"Storage library error: The configuration is not saved, because loading it failed and only part of "
+        u"it was read.");
+  }
+  StateScope saving(FCurrentStates, TrsStorageState::ssSaving);
+  if (FOnBeforeSave) FOnBeforeSave(this);
+  if (FStorageData) {
+    FStorageData->AttachStorage(this);
+    FStorageData->DoSave();
+  }
+  if (FOnAfterSave) FOnAfterSave(this);
+}
+
+void TrsStorage::SetStorageData(TrsStorageData* value) {
+  if (value != FStorageData) {
+    if (FStorageData) FStorageData->RemoveStorage(this);
+    FStorageData = value;
+  }
+  if (FStorageData) FStorageData->AttachStorage(this);
+}

@@ -1,0 +1,183 @@
+// The storage's life cycle: activation, Load, Merge, Save and ClearAll, their states and
+// events, and the guard that keeps a failed load from being saved over the file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win/Files.h"
+#include "storage/rsUtils.h"
+#include "tests/storage/IniTestSupport.h"
+
+using namespace storagetest;
+
+namespace {
+
+std::string States(const TrsStorage& st) {
+  std::string out;
+  const auto states = st.CurrentStates();
+  if (states.Contains(TrsStorageState::ssClearing)) out += "C";
+  if (states.Contains(TrsStorageState::ssLoading)) out += "L";
+  if (states.Contains(TrsStorageState::ssMerging)) out += "M";
+  if (states.Contains(TrsStorageState::ssSaving)) out += "S";
+  return out;
+}
+
+// Records the events of a storage and its back-end, each with the states at that moment.
+struct EventLog {
+  std::vector<std::string> lines;
+  void Wire(IniStorage& s) {
+    TrsStorage& st = s.storage;
+    auto note = [this, &st](std::string what) { lines.push_back(what + " " + States(st)); };
+    st.OnKeyDeletion = [note](TObject*, const String& key) { note("delete " + rtl::ToUtf8(key)); };
+    st.OnBeforeLoad = [note](TObject*) { note("BeforeLoad"); };
+    st.OnAfterLoad = [note](TObject*) { note("AfterLoad"); };
+    st.OnBeforeSave = [note](TObject*) { note("BeforeSave"); };
+    st.OnAfterSave = [note](TObject*) { note("AfterSave"); };
+    s.data.OnBeforeLoad = [note](TObject*) { note("data.BeforeLoad"); };
+    s.data.OnAfterLoad = [note, &st](TObject*) { note("data.AfterLoad root=" + rtl::ToUtf8(st.RootSection())); };
+    s.data.OnBeforeSave = [note](TObject*) { note("data.BeforeSave"); };
+    s.data.OnAfterSave = [note, &st](TObject*) { note("data.AfterSave root=" + rtl::ToUtf8(st.RootSection())); };
+  }
+};
+
+TEST(StorageLifeCycle, LoadClearsThenMergesInThisOrder) {
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[S]\r\nK=1\r\n"));
+  s.storage.SetRootSection(u"Old");
+  s.storage.WriteInteger(u"A", 1);
+  s.storage.WriteInteger(u"B", 2);
+  EventLog log;
+  log.Wire(s);
+  s.storage.Load();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "delete A CL",
+                           "delete B CL",
+                           "BeforeLoad L",
+                           "data.BeforeLoad L",
+                           "data.AfterLoad root= L",
+                           "AfterLoad L",
+                       }));
+  EXPECT_EQ(s.storage.RootSection(), u"");
+  EXPECT_EQ(States(s.storage), "");
+
+  log.lines.clear();
+  s.storage.Merge();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"BeforeLoad M", "data.BeforeLoad M", "data.AfterLoad root= M",
+                                                 "AfterLoad M"}));
+}
+
+TEST(StorageLifeCycle, SaveKeepsTheCurrentSection) {
+  IniStorage s;
+  s.storage.SetRootSection(u"A\\B/");
+  s.storage.WriteInteger(u"K", 1);
+  EventLog log;
+  log.Wire(s);
+  s.SaveBytes();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"BeforeSave S", "data.BeforeSave S", "data.AfterSave root=A\\B/ S",
+                                                 "AfterSave S"}));
+  EXPECT_EQ(s.storage.RootSection(), u"A\\B/");
+  EXPECT_EQ(s.storage.SectionName(), u"B");
+  EXPECT_EQ(s.FileBytes(), Utf16Le(u"[A\\B]\r\nK=1\r\n\r\n"));
+}
+
+TEST(StorageLifeCycle, ActivationLoadsOnceAndCloseSavesOnlyWithTheOption) {
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[S]\r\nK=1\r\n"));
+  int loads = 0, saves = 0;
+  s.storage.OnAfterLoad = [&](TObject*) { ++loads; };
+  s.storage.OnAfterSave = [&](TObject*) { ++saves; };
+
+  s.storage.SetActive(true);
+  s.storage.SetActive(true);
+  EXPECT_TRUE(s.storage.Active());
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(Dump(s.storage), "S\tK\tinteger\t1\n");
+
+  s.storage.Close();  // Options empty, as the program has them
+  EXPECT_FALSE(s.storage.Active());
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(Dump(s.storage), "S\tK\tinteger\t1\n");  // the data stay in memory
+
+  s.storage.SetOptions({TrsStorageOption::soSaveOnClose});
+  s.storage.Close();  // inactive: nothing
+  EXPECT_EQ(saves, 0);
+  s.storage.Open();
+  s.storage.Close();
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(saves, 1);
+
+  // Save does not depend on activity.
+  s.storage.Save();
+  EXPECT_EQ(saves, 2);
+}
+
+TEST(StorageLifeCycle, ActivationWhileLoadingWaitsForLoaded) {
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[S]\r\nK=1\r\n"));
+  int loads = 0;
+  s.storage.OnAfterLoad = [&](TObject*) { ++loads; };
+  s.storage.SetLoading(true);
+  s.storage.SetActive(true);
+  EXPECT_EQ(loads, 0);
+  EXPECT_TRUE(s.storage.Active());
+  s.storage.Loaded();
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(Dump(s.storage), "S\tK\tinteger\t1\n");
+}
+
+TEST(StorageLifeCycle, WithoutABackEnd) {
+  TrsStorage st;
+  st.WriteInteger(u"K", 1);
+  int events = 0;
+  st.OnBeforeLoad = st.OnAfterLoad = st.OnBeforeSave = st.OnAfterSave = [&](TObject*) { ++events; };
+  st.Save();
+  EXPECT_EQ(st.ReadInteger(u"K", 0), 1);
+  st.Load();
+  EXPECT_EQ(st.ReadInteger(u"K", 0), 0);
+  EXPECT_EQ(events, 4);
+}
+
+TEST(StorageLifeCycle, BackEndAndStorageForgetEachOther) {
+  testsupport::TempMachine machine;
+  auto data = std::make_unique<TrsIniData>();
+  TrsStorage st;
+  st.SetStorageData(data.get());
+  EXPECT_EQ(data->Storage(), &st);
+  data.reset();
+  EXPECT_EQ(st.StorageData(), nullptr);
+  st.Save();  // nothing to write to, no error
+
+  TrsIniData second;
+  {
+    TrsStorage gone;
+    gone.SetStorageData(&second);
+    EXPECT_EQ(second.StorageCount(), 1);
+  }
+  EXPECT_EQ(second.StorageCount(), 0);
+  EXPECT_EQ(second.Storage(), nullptr);
+}
+
+TEST(StorageLifeCycle, AFailedLoadIsNeverSavedOverTheFile) {
+  IniStorage s;
+  const std::string good = Utf16Le(u"[S]\r\nA=1\r\nB=int64:x\r\nC=3\r\n");
+  s.machine.WriteFile(IniStorage::kFile, good);
+  EXPECT_THROW(s.storage.Load(), rtl::EConvertError);
+  s.storage.SetRootSection(u"S");
+  s.storage.WriteInteger(u"A", 2);
+  try {
+    s.storage.Save();
+    ADD_FAILURE() << "saved";
+  } catch (const TrsException& e) {
+    EXPECT_NE(e.Message().find(u"load"), String::npos) << rtl::ToUtf8(e.Message());
+  }
+  EXPECT_EQ(s.FileBytes(), good);
+
+  // A load that succeeds lifts the guard.
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[S]\r\nA=1\r\n"));
+  s.storage.Load();
+  s.storage.Save();
+  EXPECT_EQ(s.FileBytes(), Utf16Le(u"[S]\r\nA=1\r\n\r\n"));
+}
+
+}  // namespace
