@@ -148,7 +148,6 @@ TrsStorage::TrsStorage()
     : FKeyWrapper(std::make_unique<TrsKeyWrapper>(*this)),
       FSectionWrapper(std::make_unique<TrsSectionWrapper>(*this)) {}
 
-TrsStorage::~TrsStorage() = default;
 
 // ---- lookups --------------------------------------------------------------------------------
 
@@ -644,6 +643,11 @@ int32_t TrsStorage::SectionPrior() {
 // ---- whole store ----------------------------------------------------------------------------
 
 void TrsStorage::ClearAll() {
+  FCurrentStates.Include(TrsStorageState::ssClearing);
+  struct Done {
+    TrsStorageStates& states;
+    ~Done() { states.Exclude(TrsStorageState::ssClearing); }
+  } done{FCurrentStates};
   {
     SuspendClients suspend(FClientList);
     std::vector<std::pair<int32_t, String>> keys;

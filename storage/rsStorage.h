@@ -19,9 +19,24 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"
 #include "platform/rtl/Variants.h"
+#include "storage/rsSet.h"
 #include "storage/rsUtils.h"
 
 class TrsStorage;
+class TrsStorageData;
+
+// A notification with its sender, as the class library's notify event.
+using TrsNotifyEvent = std::function<void(TObject* Sender)>;
+
+enum class TrsStorageOption : uint8_t {
+  soSaveOnClose,       // Close saves before deactivating
+  soSaveEmptySection,  // the writer also writes sections (and the root) without keys
+};
+using TrsStorageOptions = TrsSet<TrsStorageOption>;
+
+// The operations in progress.
+enum class TrsStorageState : uint8_t { ssClearing, ssLoading, ssMerging, ssSaving, ssSavingChanges };
+using TrsStorageStates = TrsSet<TrsStorageState>;
 
 // Type codes of a key value.
 enum : uint16_t {
@@ -352,6 +367,41 @@ class TrsStorage : public TObject {
   // Removes every key (each with its removal event) and every section.
   void ClearAll();
 
+  // ---- life cycle: activation, loading and saving through the data back-end ----
+  bool Active() const { return FActive; }
+  // True opens, False closes.
+  void SetActive(bool value);
+  // Activates; loads unless the storage is still being read from its form.
+  void Open();
+  // Deactivates, saving first with soSaveOnClose; the data stay in memory.
+  void Close();
+  // ClearAll, then Merge.
+  void Load();
+  // Reads the back-end's data into the store without emptying it first.
+  void Merge();
+  // Writes the whole store through the back-end. Refused (TrsException) after a load that
+  // failed part-way, until a load succeeds: the partial content must not replace the file.
+  void Save();
+  TrsStorageData* StorageData() const { return FStorageData; }
+  void SetStorageData(TrsStorageData* value);
+  TrsStorageOptions Options() const { return FOptions; }
+  void SetOptions(TrsStorageOptions value) { FOptions = value; }
+  TrsStorageStates CurrentStates() const { return FCurrentStates; }
+  // While the storage is being read from its form, activation waits for Loaded.
+  void SetLoading(bool value) { FLoading = value; }
+  bool Loading() const { return FLoading; }
+  // The form has been read: loads when activation was asked for meanwhile.
+  void Loaded();
+
+  const TrsNotifyEvent& OnBeforeLoad() const { return FOnBeforeLoad; }
+  void SetOnBeforeLoad(TrsNotifyEvent handler) { FOnBeforeLoad = std::move(handler); }
+  const TrsNotifyEvent& OnAfterLoad() const { return FOnAfterLoad; }
+  void SetOnAfterLoad(TrsNotifyEvent handler) { FOnAfterLoad = std::move(handler); }
+  const TrsNotifyEvent& OnBeforeSave() const { return FOnBeforeSave; }
+  void SetOnBeforeSave(TrsNotifyEvent handler) { FOnBeforeSave = std::move(handler); }
+  const TrsNotifyEvent& OnAfterSave() const { return FOnAfterSave; }
+  void SetOnAfterSave(TrsNotifyEvent handler) { FOnAfterSave = std::move(handler); }
+
   // ---- for the file back-end ----
   // Position of the key (the key cursor then designates it), or -1.
   int32_t FindKey(const String& name, bool create);
@@ -404,6 +454,10 @@ class TrsStorage : public TObject {
   virtual void DoKeyDeletion(int32_t index);
 
  private:
+  friend class TrsStorageData;
+  // The back-end is going away.
+  void ForgetStorageData() { FStorageData = nullptr; }
+
   enum class Start { ByPath, Root, Current };
   // Id of the section the path names: 0 for the root, -1 when it cannot be resolved.
   int32_t FindSectionId(std::u16string_view path, bool create, Start start);
@@ -442,6 +496,15 @@ class TrsStorage : public TObject {
   TrsStorageKeyEvent FOnKeyDeletion;
   TrsClientList FClientList;
   std::recursive_mutex FLock;
+
+  bool FActive = false;
+  bool FLazyActive = false;
+  bool FLoading = false;
+  bool FLoadFailed = false;
+  TrsNotifyEvent FOnAfterLoad, FOnAfterSave, FOnBeforeLoad, FOnBeforeSave;
+  TrsStorageOptions FOptions{TrsStorageOption::soSaveOnClose};
+  TrsStorageData* FStorageData = nullptr;
+  TrsStorageStates FCurrentStates;
 };
 
 // ---- TrsSortedList ----

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win/Files.h"
 #include "tests/tools/cli/storage-tool/StorageDump.h"
 
 namespace storagetest {
@@ -37,6 +38,7 @@ IniStorage::IniStorage() {
   data.SetOptions({});
   data.SetUnicode(true);
   data.SetFileName(rtl::FromUtf8(kFile));
+  win::ForceDirectories(u"C:\\Cfg");
   storage.SetOptions({});
   storage.SetStorageData(&data);
 }

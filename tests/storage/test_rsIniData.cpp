@@ -77,7 +77,7 @@ TEST(IniWriter, EmptySectionsWithTheOption) {
   IniStorage s;
   FillSample(s.storage);
   s.storage.SetOptions({TrsStorageOption::soSaveEmptySection});
-  s.storage.SectionDelete(u"InstallData");
+  s.storage.SectionDelete(u"\\InstallData");
   s.storage.SetRootSection(u"");
   s.storage.KeyDelete(u"Name");
   // A header without keys stands alone, with no empty line after it; the root's too.

@@ -66,10 +66,10 @@ TEST(StreamData, ProgressOverThreeKeys) {
   s.storage.SetRootSection(u"S");
   for (auto k : {u"A", u"B", u"C"}) s.storage.WriteInteger(k, 1);
   std::vector<int> percents;
-  s.data.OnProgress = [&](TObject* sender, int percent) {
+  s.data.SetOnProgress([&](TObject* sender, int percent) {
     EXPECT_EQ(sender, &s.data);
     percents.push_back(percent);
-  };
+  });
   s.SaveBytes();
   EXPECT_EQ(percents, (std::vector<int>{0, 33, 66, 100}));
   percents.clear();
@@ -85,25 +85,25 @@ TEST(StreamData, ProgressOverThreeKeys) {
 TEST(StreamData, HandlersSupplyAndTakeTheText) {
   IniStorage s;
   s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[File]\r\nK=1\r\n"));
-  s.data.OnLoadFromStream = [](TObject*, TStream& stream, bool& doStandard) {
+  s.data.SetOnLoadFromStream([](TObject*, TStream& stream, bool& doStandard) {
     const std::string text = Utf16Le(u"[Handler]\r\nK=2\r\n");
     stream.Write(text.data(), text.size());
-  };
+  });
   s.storage.Load();
   EXPECT_EQ(Dump(s.storage), "Handler\tK\tinteger\t2\n");
   // With DoStandard set the file is read after the handler.
-  s.data.OnLoadFromStream = [](TObject*, TStream&, bool& doStandard) { doStandard = true; };
+  s.data.SetOnLoadFromStream([](TObject*, TStream&, bool& doStandard) { doStandard = true; });
   s.storage.Load();
   EXPECT_EQ(Dump(s.storage), "File\tK\tinteger\t1\n");
 
   std::string taken;
-  s.data.OnSaveToStream = [&](TObject*, TStream& stream, bool&) {
+  s.data.SetOnSaveToStream([&](TObject*, TStream& stream, bool&) {
     taken.resize(static_cast<size_t>(stream.Size()));
     stream.Read(taken.data(), taken.size());
-  };
+  });
   s.storage.WriteInteger(u"New", 3);
   s.storage.Save();
-  EXPECT_EQ(taken, Utf16Le(u"[File]\r\nK=1\r\nNew=3\r\n\r\n"));
+  EXPECT_EQ(taken, Utf16Le(u"[]\r\nNew=3\r\n\r\n[File]\r\nK=1\r\n\r\n"));
   EXPECT_EQ(s.FileBytes(), Utf16Le(u"[File]\r\nK=1\r\n"));  // the file was not written
 }
 

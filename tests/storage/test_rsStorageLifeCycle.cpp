@@ -29,15 +29,15 @@ struct EventLog {
   void Wire(IniStorage& s) {
     TrsStorage& st = s.storage;
     auto note = [this, &st](std::string what) { lines.push_back(what + " " + States(st)); };
-    st.OnKeyDeletion = [note](TObject*, const String& key) { note("delete " + rtl::ToUtf8(key)); };
-    st.OnBeforeLoad = [note](TObject*) { note("BeforeLoad"); };
-    st.OnAfterLoad = [note](TObject*) { note("AfterLoad"); };
-    st.OnBeforeSave = [note](TObject*) { note("BeforeSave"); };
-    st.OnAfterSave = [note](TObject*) { note("AfterSave"); };
-    s.data.OnBeforeLoad = [note](TObject*) { note("data.BeforeLoad"); };
-    s.data.OnAfterLoad = [note, &st](TObject*) { note("data.AfterLoad root=" + rtl::ToUtf8(st.RootSection())); };
-    s.data.OnBeforeSave = [note](TObject*) { note("data.BeforeSave"); };
-    s.data.OnAfterSave = [note, &st](TObject*) { note("data.AfterSave root=" + rtl::ToUtf8(st.RootSection())); };
+    st.SetOnKeyDeletion([note](TrsStorage*, const String& key) { note("delete " + rtl::ToUtf8(key)); });
+    st.SetOnBeforeLoad([note](TObject*) { note("BeforeLoad"); });
+    st.SetOnAfterLoad([note](TObject*) { note("AfterLoad"); });
+    st.SetOnBeforeSave([note](TObject*) { note("BeforeSave"); });
+    st.SetOnAfterSave([note](TObject*) { note("AfterSave"); });
+    s.data.SetOnBeforeLoad([note](TObject*) { note("data.BeforeLoad"); });
+    s.data.SetOnAfterLoad([note, &st](TObject*) { note("data.AfterLoad root=" + rtl::ToUtf8(st.RootSection())); });
+    s.data.SetOnBeforeSave([note](TObject*) { note("data.BeforeSave"); });
+    s.data.SetOnAfterSave([note, &st](TObject*) { note("data.AfterSave root=" + rtl::ToUtf8(st.RootSection())); });
   }
 };
 
@@ -85,8 +85,8 @@ TEST(StorageLifeCycle, ActivationLoadsOnceAndCloseSavesOnlyWithTheOption) {
   IniStorage s;
   s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[S]\r\nK=1\r\n"));
   int loads = 0, saves = 0;
-  s.storage.OnAfterLoad = [&](TObject*) { ++loads; };
-  s.storage.OnAfterSave = [&](TObject*) { ++saves; };
+  s.storage.SetOnAfterLoad([&](TObject*) { ++loads; });
+  s.storage.SetOnAfterSave([&](TObject*) { ++saves; });
 
   s.storage.SetActive(true);
   s.storage.SetActive(true);
@@ -116,7 +116,7 @@ TEST(StorageLifeCycle, ActivationWhileLoadingWaitsForLoaded) {
   IniStorage s;
   s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[S]\r\nK=1\r\n"));
   int loads = 0;
-  s.storage.OnAfterLoad = [&](TObject*) { ++loads; };
+  s.storage.SetOnAfterLoad([&](TObject*) { ++loads; });
   s.storage.SetLoading(true);
   s.storage.SetActive(true);
   EXPECT_EQ(loads, 0);
@@ -130,7 +130,11 @@ TEST(StorageLifeCycle, WithoutABackEnd) {
   TrsStorage st;
   st.WriteInteger(u"K", 1);
   int events = 0;
-  st.OnBeforeLoad = st.OnAfterLoad = st.OnBeforeSave = st.OnAfterSave = [&](TObject*) { ++events; };
+  auto count = [&](TObject*) { ++events; };
+  st.SetOnBeforeLoad(count);
+  st.SetOnAfterLoad(count);
+  st.SetOnBeforeSave(count);
+  st.SetOnAfterSave(count);
   st.Save();
   EXPECT_EQ(st.ReadInteger(u"K", 0), 1);
   st.Load();
