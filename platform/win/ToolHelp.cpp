@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -75,6 +76,7 @@ struct Module {
 // The files a process has mapped, in address order, each once, as Windows paths.
 std::vector<Module> ProcessModules(DWORD pid) {
   std::vector<Module> modules;
+  std::map<std::string, size_t> index;  // host file -> its module (SIZE_MAX: left out)
   std::istringstream maps(ReadProcFile(pid, "maps"));
   for (std::string line; std::getline(maps, line);) {
     // "start-end perms offset dev inode   path"
@@ -89,14 +91,18 @@ std::vector<Module> ProcessModules(DWORD pid) {
         !ParseNumber(std::string_view(line).substr(dash + 1, space - dash - 1), end, 16)) {
       continue;
     }
-    String path = WindowsPath(host);
-    if (path.empty()) continue;
-    auto found = std::find_if(modules.begin(), modules.end(), [&](const Module& m) { return m.path == path; });
-    if (found == modules.end()) {
-      modules.push_back({path, start, end});
-    } else {
-      found->end = std::max(found->end, end);
+    // A file is mapped in several pieces: it is one module, named once.
+    auto [known, added] = index.emplace(host, modules.size());
+    if (!added) {
+      if (known->second < modules.size()) modules[known->second].end = std::max(modules[known->second].end, end);
+      continue;
     }
+    String path = WindowsPath(host);
+    if (path.empty()) {
+      known->second = SIZE_MAX;  // not on the machine's drives
+      continue;
+    }
+    modules.push_back({path, start, end});
   }
   return modules;
 }
