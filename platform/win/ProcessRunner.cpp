@@ -128,12 +128,14 @@ std::optional<DWORD> ProcessObject::ExitCode() {
   do {
     n = ::read(m_exitChannel, bytes, sizeof bytes);
   } while (n < 0 && errno == EINTR);
+  // Taken in every case, so that a record made as the child ended by itself does not stay behind.
+  auto terminatorCode = TakeTerminationRecord(static_cast<DWORD>(m_pid), m_startTime);
   if (n == 4) {
     m_exitCode = DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24;
   } else if (info.si_code == CLD_EXITED) {
     m_exitCode = static_cast<DWORD>(info.si_status & 0xFF);
   } else {
-    m_exitCode = TakeTerminationRecord(static_cast<DWORD>(m_pid), m_startTime).value_or(1);
+    m_exitCode = terminatorCode.value_or(1);
   }
   return m_exitCode;
 }
