@@ -99,8 +99,7 @@ LSTATUS ChangeHive(const Machine& machine, HiveId hive, const std::function<LSTA
   if (!reg::Parse(bytes, HiveRootName(hive), *root, error)) return ERROR_BADDB;
   LSTATUS status = change(*root);
   if (status != ERROR_SUCCESS) return status;
-  std::string text = "; winsim registry hive " + rtl::ToUtf8(HiveRootName(hive)) + "\n\n" +
-                     reg::Serialize(*root, HiveRootName(hive));
+  std::string text = reg::HiveFileText(*root, HiveRootName(hive));
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (!WriteFileAtomic(file, text)) return ERROR_CANTWRITE;

@@ -408,6 +408,10 @@ std::string Serialize(const Key& key, const String& fullPath) {
   return out;
 }
 
+std::string HiveFileText(const Key& root, const String& rootName) {
+  return "; winsim registry hive " + rtl::ToUtf8(rootName) + "\n\n" + Serialize(root, rootName);
+}
+
 bool Parse(const std::string& text, const String& rootName, Key& root, std::string& error) {
   root.Clear();
   Key* current = nullptr;

@@ -58,6 +58,8 @@ Key* Find(const Key& root, const std::vector<String>& path);
 // The text form: a "[ROOT\PATH]" line for each key, depth first in the registry's order, then
 // one line per value: "NAME"=TYPE:DATA, @ for the default value. UTF-8.
 std::string Serialize(const Key& key, const String& fullPath);
+// The whole hive file: a comment line naming the hive, then the text form of its root.
+std::string HiveFileText(const Key& root, const String& rootName);
 // Reads the text form of a whole hive whose lines are headed by rootName. False with a message
 // naming the line when the text is not well formed.
 bool Parse(const std::string& text, const String& rootName, Key& root, std::string& error);

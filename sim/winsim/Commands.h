@@ -23,5 +23,8 @@ int CmdDebug(const Args& args);
 int CmdReg(const Args& args);
 int CmdDevice(const Args& args);
 int CmdWindow(const Args& args);
+int CmdRun(const Args& args);
+int CmdStore(const Args& args);
+int CmdJournal(const Args& args);
 
 }  // namespace winsim

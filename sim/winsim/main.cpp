@@ -19,6 +19,9 @@ const std::vector<Command>& Commands() {
        CmdReg},
       {"device", "device list|plug|unplug ...         the present devices; plugging notifies programs", CmdDevice},
       {"window", "window open|list|close ...          other programs' top-level windows", CmdWindow},
+      {"run", "run COMMAND-LINE                    start a program on the machine and print its exit code", CmdRun},
+      {"store", "store list                          the INF files of the driver store", CmdStore},
+      {"journal", "journal [NAME]                      what the stand-in programs did (or journal/NAME.log)", CmdJournal},
   };
   return commands;
 }

@@ -1,0 +1,211 @@
+// DPInst: puts each driver package (INF) of its folder into the driver store, installs it on a
+// present device whose hardware id it carries, writes its "Windows Driver Package" Uninstall entry
+// (unless /sa) and keeps a copy of itself under Program Files for the removal; removes a package
+// with /u INF or /D /U INF.
+#include <filesystem>
+
+#include "platform/win/DeviceTable.h"
+#include "platform/win/Files.h"
+#include "platform/win/Machine.h"
+#include "platform/win/Paths.h"
+#include "sim/lib/DriverPackage.h"
+#include "sim/lib/StandIns.h"
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+String DriverStoreDir() {
+  int code = OsCode();
+  if (code < 5100032) return {};
+  return WindowsDir() + (code % 100 == 32 ? u"\\System32\\DRVSTORE" : u"\\System32\\DriverStore\\FileRepository");
+}
+
+namespace {
+
+struct DPInstArgs {
+  bool remove = false;
+  String removeInf;
+  String path;  // /PATH
+  bool noEntry = false;
+};
+
+bool ParseArgs(const std::vector<String>& args, DPInstArgs& out, String& bad) {
+  static const char16_t* const kAccepted[] = {u"/f", u"/lm", u"/d", u"/se", u"/el", u"/sw", u"/sh",
+                                              u"/c", u"/q", u"/p", u"/a"};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const String& a = args[i];
+    if (IsSwitch(a, u"/u")) {
+      if (i + 1 >= args.size()) return false;
+      out.remove = true;
+      out.removeInf = args[++i];
+    } else if (IsSwitch(a, u"/path")) {
+      if (i + 1 >= args.size()) return false;
+      out.path = args[++i];
+    } else if (IsSwitch(a, u"/sa")) {
+      out.noEntry = true;
+    } else {
+      bool known = false;
+      for (const char16_t* s : kAccepted) known = known || IsSwitch(a, s);
+      if (!known) {
+        bad = a;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+String Arch() { return Is64BitMachine() ? u"amd64" : u"x86"; }
+
+// The driver-store folder of a package: "name.inf_arch_hash".
+String StoreFolder(const DriverPackage& p) {
+  return DriverStoreDir() + u"\\" + rtl::LowerCase(rtl::ExtractFileName(p.infPath)) + u"_" + Arch() + u"_" +
+         rtl::FromUtf8(p.contentHash);
+}
+
+String EntryName(const std::string& hash) { return rtl::UpperCase(rtl::FromUtf8(hash)); }
+
+// The kept copy: this program's own name when it is one of DPInst's, else DPInst.exe.
+String KeptCopyPath(const Invocation& inv) {
+  String name = inv.FileName();
+  String upper = rtl::UpperCase(name);
+  if (upper != u"DPINST.EXE" && upper != u"DPINSTX64.EXE" && upper != u"DPINST64.EXE") name = u"DPInst.exe";
+  return ProgramFilesDir(false) + u"\\" + kDPInstKeptFolder + u"\\" + name;
+}
+
+bool KeepCopy(const Invocation& inv, const String& kept) {
+  if (rtl::SameText(win::GetFullPathName(inv.program).value_or(inv.program), kept)) return true;
+  return CopyMachineFile(inv.program, kept);
+}
+
+// Copies the INF and the driver files beside it (.sys, .cat, .dll) into the store folder.
+bool CopyToStore(const DriverPackage& p, const String& folder) {
+  if (!win::ForceDirectories(folder)) return false;
+  if (!CopyMachineFile(p.infPath, folder + u"\\" + rtl::ExtractFileName(p.infPath))) return false;
+  auto host = win::HostPath(rtl::ExtractFileDir(p.infPath));
+  std::error_code ec;
+  if (!host) return false;
+  for (const auto& entry : fs::directory_iterator(*host, ec)) {
+    String name = rtl::FromUtf8(entry.path().filename().string());
+    String ext = rtl::UpperCase(rtl::ExtractFileExt(name));
+    if (entry.is_regular_file() && (ext == u".SYS" || ext == u".CAT" || ext == u".DLL")) {
+      if (!CopyMachineFile(rtl::ExtractFilePath(p.infPath) + name, folder + u"\\" + name)) return false;
+    }
+  }
+  return true;
+}
+
+// The present device that one of the package's ids names, or "".
+std::string MatchingDevice(const DriverPackage& p) {
+  for (const auto& device : win::ReadDeviceTable(*win::Machine::Current())) {
+    for (const auto& id : device.hardwareIds) {
+      for (const auto& want : p.hardwareIds) {
+        if (rtl::SameText(rtl::FromUtf8(id), want)) return device.instanceId;
+      }
+    }
+  }
+  return {};
+}
+
+DWORD Install(const Invocation& inv, const DPInstArgs& args) {
+  String folder = args.path.empty() ? inv.Folder() : rtl::IncludeTrailingPathDelimiter(args.path);
+  std::vector<String> infs;
+  win::WIN32_FIND_DATAW found;
+  win::HANDLE search = win::FindFirstFileW(folder + u"*.inf", &found);
+  if (search != win::INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY)) infs.push_back(folder + found.cFileName);
+    } while (win::FindNextFileW(search, &found));
+    win::FindClose(search);
+  }
+  if (infs.empty()) {
+    Journal(inv, "no driver package in " + rtl::ToUtf8(folder));
+    return Finish(inv, DPInstCode(true, false, 0, 0, 0));
+  }
+  String kept = KeptCopyPath(inv);
+  bool keptOk = KeepCopy(inv, kept);
+  if (!keptOk) Journal(inv, "cannot keep a copy at " + rtl::ToUtf8(kept));
+  DWORD failed = 0, storeOnly = 0, installed = 0;
+  bool restart = false;
+  for (const auto& inf : infs) {
+    DriverPackage p;
+    std::string name = rtl::ToUtf8(rtl::ExtractFileName(inf));
+    if (!ReadDriverPackage(inf, p) || p.forceFail || DriverStoreDir().empty()) {
+      Journal(inv, name + ": failed");
+      ++failed;
+      continue;
+    }
+    String store = StoreFolder(p);
+    if (!CopyToStore(p, store)) {
+      Journal(inv, name + ": cannot copy it into the driver store");
+      ++failed;
+      continue;
+    }
+    String storeInf = store + u"\\" + rtl::ExtractFileName(inf);
+    std::string device = MatchingDevice(p);
+    if (device.empty()) {
+      Journal(inv, name + ": put into the driver store as " + rtl::ToUtf8(storeInf));
+      ++storeOnly;
+    } else {
+      Journal(inv, name + ": installed on " + device + " from " + rtl::ToUtf8(storeInf));
+      ++installed;
+    }
+    restart = restart || p.forceRestart;
+    if (!args.noEntry && keptOk) {
+      String displayName = u"Windows Driver Package - " + p.provider + u" (" +
+                           rtl::ChangeFileExt(rtl::ExtractFileName(inf), u"") + u") " + p.className + u"  (" +
+                           p.driverDate + u" " + p.driverVersion + u")";
+      win::LSTATUS s = WriteUninstallEntry(Is64BitMachine(), EntryName(p.contentHash),
+                                           {{u"DisplayName", win::REG_SZ, displayName},
+                                            {u"DisplayVersion", win::REG_SZ, p.driverVersion},
+                                            {u"Publisher", win::REG_SZ, p.provider},
+                                            {u"UninstallString", win::REG_SZ, kept + u" /u " + storeInf},
+                                            {u"NoModify", win::REG_DWORD, {}, 1},
+                                            {u"NoRepair", win::REG_DWORD, {}, 1}});
+      if (s != win::ERROR_SUCCESS) Journal(inv, name + ": cannot write the Uninstall entry");
+    }
+  }
+  if (restart) RequestRestart(inv);
+  return Finish(inv, DPInstCode(failed > 0, restart, failed, storeOnly, installed));
+}
+
+DWORD Remove(const Invocation& inv, const DPInstArgs& args) {
+  String inf = win::GetFullPathName(args.removeInf).value_or(args.removeInf);
+  String store = DriverStoreDir();
+  String folder;
+  if (!store.empty() && rtl::PosText(store + u"\\", inf) == 1) {
+    folder = rtl::ExtractFileDir(inf);  // a driver-store INF
+  } else {
+    DriverPackage p;  // a package INF: its store copy
+    if (ReadDriverPackage(inf, p)) folder = StoreFolder(p);
+  }
+  if (folder.empty() || !win::DirectoryExists(folder)) {
+    Journal(inv, "no driver-store package of " + rtl::ToUtf8(inf));
+    return Finish(inv, DPInstCode(true, false, 1, 0, 0));
+  }
+  auto host = win::HostPath(folder);
+  std::error_code ec;
+  if (host) fs::remove_all(*host, ec);
+  String hash = folder.substr(folder.rfind(u'_') + 1);
+  for (bool view64 : {true, false}) {
+    if (UninstallEntryExists(view64, EntryName(rtl::ToUtf8(hash)))) DeleteUninstallEntry(view64, EntryName(rtl::ToUtf8(hash)));
+  }
+  Journal(inv, "removed " + rtl::ToUtf8(folder) + " from the driver store");
+  return Finish(inv, 0);
+}
+
+}  // namespace
+
+DWORD RunDPInst(const Invocation& inv) {
+  Journal(inv, "started: " + rtl::ToUtf8(inv.commandLine));
+  DPInstArgs args;
+  String bad;
+  if (!ParseArgs(inv.args, args, bad)) {
+    Journal(inv, "bad command line" + (bad.empty() ? std::string() : ": " + rtl::ToUtf8(bad)));
+    return Finish(inv, DPInstCode(true, false, 0, 0, 0));
+  }
+  return args.remove ? Remove(inv, args) : Install(inv, args);
+}
+
+}  // namespace sim

@@ -1,0 +1,198 @@
+#include "sim/lib/StandIn.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/rtl/CmdLine.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Files.h"
+#include "platform/win/Machine.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Process.h"
+#include "platform/win/ProcessRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+// ---- invocation -------------------------------------------------------------------------
+
+Invocation Invocation::FromProcess(int argc, char** argv) {
+  Invocation inv;
+  inv.commandLine = rtl::CmdLine();
+  String first = argc > 0 ? rtl::FromUtf8(argv[0]) : String();
+  // Started by the runner, argv[0] is the Windows path the program was started by (which a
+  // link on the machine keeps); by hand, the host's own path.
+  inv.program = first.size() > 2 && first[1] == u':' ? first : win::GetModuleFileNameSelf();
+  for (int i = 1; i < argc; ++i) inv.args.push_back(rtl::FromUtf8(argv[i]));
+  return inv;
+}
+
+std::optional<Invocation> Invocation::FromCommandLine(const String& commandLine) {
+  auto program = win::FindProgramOnCommandLine(commandLine);
+  if (!program) return std::nullopt;
+  Invocation inv;
+  inv.program = program->path;
+  inv.commandLine = commandLine;
+  inv.args = win::SplitArguments(std::u16string_view(commandLine).substr(program->argumentsStart));
+  return inv;
+}
+
+String Invocation::Folder() const { return rtl::ExtractFilePath(program); }
+String Invocation::FileName() const { return rtl::ExtractFileName(program); }
+
+// ---- journal --------------------------------------------------------------------------------
+
+void Journal(const Invocation& inv, const std::string& line) {
+  win::AppendJournal(*win::Machine::Current(), "programs",
+                     rtl::ToUtf8(inv.FileName()) + "[" + std::to_string(win::GetCurrentProcessId()) + "]: " + line);
+}
+
+std::string CodeText(DWORD code) {
+  std::string text = std::to_string(code);
+  if (code > 0xFFFF) text += " (0x" + rtl::ToUtf8(rtl::IntToHex(code, 8)) + ")";
+  return text;
+}
+
+DWORD Finish(const Invocation& inv, DWORD code) {
+  Journal(inv, "exit code " + CodeText(code));
+  return code;
+}
+
+void RequestRestart(const Invocation& inv) {
+  Journal(inv, "restart requested");
+  win::AppendJournal(*win::Machine::Current(), "restart", rtl::ToUtf8(inv.FileName()) + " requests a restart");
+}
+
+bool PersonCancels() { return win::Machine::Current()->SettingInt("Person", "Cancel", 0) == 1; }
+
+// ---- machine folders ------------------------------------------------------------------------
+
+String WindowsDir() { return rtl::FromUtf8(win::Machine::Current()->Setting("Folders", "Windows", "C:\\Windows")); }
+
+bool Is64BitMachine() { return win::Machine::Current()->Is64Bit(); }
+
+String ProgramFilesDir(bool bits64) {
+  auto machine = win::Machine::Current();
+  std::string folder = machine->Setting("Folders", "ProgramFiles", "C:\\Program Files");
+  if (bits64 && machine->Is64Bit()) folder = machine->Setting("Folders", "ProgramFiles64", folder);
+  return rtl::FromUtf8(folder);
+}
+
+int OsCode() { return static_cast<int>(win::Machine::Current()->SettingInt("Version", "OsCode", 6100064)); }
+
+// ---- Uninstall entries ----------------------------------------------------------------------
+
+namespace {
+
+win::REGSAM View(bool view64) { return view64 ? win::KEY_WOW64_64KEY : win::KEY_WOW64_32KEY; }
+
+String EntryPath(const String& keyName) { return String(kUninstallKey) + u"\\" + keyName; }
+
+}  // namespace
+
+win::LSTATUS WriteUninstallEntry(bool view64, const String& keyName, const std::vector<EntryValue>& values) {
+  win::RegKey key;
+  win::LSTATUS s = win::RegCreateKeyExW(win::HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0, nullptr, 0,
+                                        win::KEY_ALL_ACCESS | View(view64), nullptr, key.put(), nullptr);
+  for (const auto& v : values) {
+    if (s != win::ERROR_SUCCESS) break;
+    if (v.type == win::REG_DWORD) {
+      s = win::RegSetValueExW(key.get(), v.name.c_str(), 0, win::REG_DWORD,
+                              reinterpret_cast<const win::BYTE*>(&v.number), sizeof v.number);
+    } else {
+      s = win::RegSetValueExW(key.get(), v.name.c_str(), 0, v.type, reinterpret_cast<const win::BYTE*>(v.text.c_str()),
+                              static_cast<DWORD>((v.text.size() + 1) * sizeof(char16_t)));
+    }
+  }
+  return s;
+}
+
+win::LSTATUS DeleteUninstallEntry(bool view64, const String& keyName) {
+  win::RegKey uninstall;
+  win::LSTATUS s =
+      win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, kUninstallKey, 0, win::KEY_ALL_ACCESS | View(view64), uninstall.put());
+  if (s != win::ERROR_SUCCESS) return s;
+  return win::RegDeleteTreeW(uninstall.get(), keyName.c_str());
+}
+
+bool UninstallEntryExists(bool view64, const String& keyName) {
+  win::RegKey key;
+  return win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0, win::KEY_READ | View(view64),
+                            key.put()) == win::ERROR_SUCCESS;
+}
+
+std::optional<String> UninstallEntryString(bool view64, const String& keyName, const String& name) {
+  win::RegKey key;
+  if (win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0, win::KEY_READ | View(view64),
+                         key.put()) != win::ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  String text;
+  if (win::RegQueryString(key.get(), name.c_str(), text) != win::ERROR_SUCCESS) return std::nullopt;
+  return text;
+}
+
+std::optional<DWORD> UninstallEntryNumber(bool view64, const String& keyName, const String& name) {
+  win::RegKey key;
+  if (win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0, win::KEY_READ | View(view64),
+                         key.put()) != win::ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  DWORD type = 0, value = 0, size = sizeof value;
+  if (win::RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<win::BYTE*>(&value), &size) !=
+          win::ERROR_SUCCESS ||
+      type != win::REG_DWORD) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// ---- the installation lock ------------------------------------------------------------------
+
+InstallLock::InstallLock() {
+  fs::path file = win::Machine::Current()->Root() / ".install.lock";
+  m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+}
+
+InstallLock::~InstallLock() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+// ---- arguments and numbers ------------------------------------------------------------------
+
+bool IsSwitch(const String& arg, std::u16string_view name) { return rtl::SameText(arg, name); }
+
+std::optional<String> SwitchValue(const String& arg, std::u16string_view prefix) {
+  if (arg.size() < prefix.size() || !rtl::SameText(std::u16string_view(arg).substr(0, prefix.size()), prefix)) {
+    return std::nullopt;
+  }
+  return arg.substr(prefix.size());
+}
+
+int64_t NumberOr(const String& text, int64_t def) {
+  int64_t v = 0;
+  String t = rtl::Trim(text);
+  return !t.empty() && rtl::TryStrToInt64(t, v) ? v : def;
+}
+
+bool CopyMachineFile(const String& from, const String& to) {
+  auto src = win::HostPath(from);
+  auto dst = win::HostPath(to);
+  if (!src || !dst) return false;
+  std::error_code ec;
+  fs::create_directories(dst->parent_path(), ec);
+  // Through a temporary file and a rename: the target may be a program that runs right now.
+  fs::path tmp = dst->parent_path() / ("." + dst->filename().string() + "." + std::to_string(::getpid()));
+  fs::copy_file(*src, tmp, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(tmp, *dst, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+}  // namespace sim

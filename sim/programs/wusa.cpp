@@ -1,0 +1,9 @@
+// The stand-in for wusa on the simulated machine.
+#include "platform/rtl/CmdLine.h"
+#include "platform/win/Process.h"
+#include "sim/lib/StandIns.h"
+
+int main(int argc, char** argv) {
+  rtl::InitCommandLine(argc, argv);
+  win::ExitProcess(sim::RunWusa(sim::Invocation::FromProcess(argc, argv)));
+}
