@@ -27,4 +27,8 @@ int CmdRun(const Args& args);
 int CmdStore(const Args& args);
 int CmdJournal(const Args& args);
 
+// Puts the stand-in programs (built beside winsim) into a newly made machine; winsim init calls
+// it. Returns an error text, empty on success.
+std::string SetUpStandIns(const std::string& machineRoot);
+
 }  // namespace winsim

@@ -15,6 +15,13 @@ namespace fs = std::filesystem;
 
 namespace winsim {
 
+std::string SetUpStandIns(const std::string& machineRoot) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "cannot find winsim's own folder: " + ec.message();
+  return sim::InstallStandIns(machineRoot, self.parent_path());
+}
+
 int CmdRun(const Args& args) {
   size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
   if (first >= args.size()) {

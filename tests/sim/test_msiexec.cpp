@@ -109,3 +109,19 @@ TEST(Msiexec, WithoutAdministratorRightsNothingIsInstalled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Command lines msiexec refuses, run through its logic in this process.
+TEST(Msiexec, BadCommandLines) {
+  StandInMachine m;
+  for (const char* line : {"msiexec.exe", "msiexec.exe /i", "msiexec.exe /x", "msiexec.exe /quiet",
+                           "msiexec.exe /i a.msi /x{6E1C7A4B-2D3F-4A5B-9C8D-0123456789AB}", "msiexec.exe pkg.msi"}) {
+    SCOPED_TRACE(line);
+    auto inv = sim::Invocation::FromCommandLine(rtl::FromUtf8(line));
+    ASSERT_TRUE(inv);
+    EXPECT_EQ(sim::RunMsiexec(*inv), sim::kMsiInvalidCommandLine);
+  }
+}
+
+}  // namespace
