@@ -392,11 +392,7 @@ LSTATUS RegQueryString(HKEY hKey, LPCWSTR lpValueName, String& value) {
     const reg::Value* v = key.FindValue(NameOrDefault(lpValueName));
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (v->type != REG_SZ && v->type != REG_EXPAND_SZ) return ERROR_UNSUPPORTED_TYPE;
-    value.resize(v->data.size() / 2);
-    for (size_t i = 0; i < value.size(); ++i) {
-      value[i] = static_cast<char16_t>(static_cast<unsigned char>(v->data[2 * i]) |
-                                       (static_cast<unsigned char>(v->data[2 * i + 1]) << 8));
-    }
+    value = reg::Utf16FromBytes(v->data);
     // Stored strings end with their zero; text read from elsewhere may hold more after it.
     if (auto zero = value.find(u'\0'); zero != String::npos) value.resize(zero);
     return ERROR_SUCCESS;
@@ -457,18 +453,10 @@ bool RegTypeFromName(std::u16string_view name, DWORD& type) {
 }
 
 bool RegDataFromText(DWORD type, std::u16string_view text, std::string& bytes) {
-  auto utf16 = [](std::u16string_view s) {
-    std::string out;
-    for (char16_t c : s) {
-      out += static_cast<char>(c & 0xFF);
-      out += static_cast<char>(c >> 8);
-    }
-    return out;
-  };
   bytes.clear();
   switch (type) {
     case REG_SZ:
-    case REG_EXPAND_SZ: bytes = utf16(String(text) + u'\0'); return true;
+    case REG_EXPAND_SZ: bytes = reg::BytesFromUtf16(String(text) + u'\0'); return true;
     case REG_MULTI_SZ: {
       String all;
       for (size_t start = 0; start <= text.size();) {
@@ -480,7 +468,7 @@ bool RegDataFromText(DWORD type, std::u16string_view text, std::string& bytes) {
         }
         start = end + 2;
       }
-      bytes = utf16(all + u'\0');
+      bytes = reg::BytesFromUtf16(all + u'\0');
       return true;
     }
     case REG_DWORD:

@@ -103,6 +103,25 @@ Key* Find(const Key& root, const std::vector<String>& path) {
 
 // ---- text of strings ------------------------------------------------------------------------
 
+String Utf16FromBytes(const std::string& data) {
+  String s(data.size() / 2, u'\0');
+  for (size_t i = 0; i < s.size(); ++i) {
+    s[i] = static_cast<char16_t>(static_cast<unsigned char>(data[2 * i]) |
+                                 (static_cast<unsigned char>(data[2 * i + 1]) << 8));
+  }
+  return s;
+}
+
+std::string BytesFromUtf16(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (char16_t c : s) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
 namespace {
 
 const char kHex[] = "0123456789abcdef";
@@ -152,25 +171,6 @@ std::string Quote(std::u16string_view s) {
     }
   }
   out += '"';
-  return out;
-}
-
-String Utf16FromBytes(const std::string& data) {
-  String s(data.size() / 2, u'\0');
-  for (size_t i = 0; i < s.size(); ++i) {
-    s[i] = static_cast<char16_t>(static_cast<unsigned char>(data[2 * i]) |
-                                 (static_cast<unsigned char>(data[2 * i + 1]) << 8));
-  }
-  return s;
-}
-
-std::string BytesFromUtf16(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size() * 2);
-  for (char16_t c : s) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
   return out;
 }
 

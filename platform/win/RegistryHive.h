@@ -52,6 +52,10 @@ String JoinPath(const std::vector<String>& names);
 // Whether a key name can be stored: no control characters, no lone surrogate halves.
 bool ValidKeyName(std::u16string_view name);
 
+// Registry strings as bytes: UTF-16 little-endian, and back (an odd last byte is dropped).
+std::string BytesFromUtf16(std::u16string_view s);
+String Utf16FromBytes(const std::string& data);
+
 // The key at a path below root (names compared without regard to case), or nullptr.
 Key* Find(const Key& root, const std::vector<String>& path);
 
