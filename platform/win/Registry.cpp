@@ -268,7 +268,11 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     if ((parent.access & KEY_CREATE_SUB_KEY) == 0 || !MayWrite(key)) return ERROR_ACCESS_DENIED;
     LSTATUS s = ChangeHive(*key.machine, key.hive, [&](reg::Key& root) -> LSTATUS {
       // The key the new one hangs from must still be there.
+      // (A view that moved the path below the parent's makes it hang from the root.)
       std::vector<String> base(key.path.begin(), key.path.begin() + static_cast<long>(parent.path.size()));
+      for (size_t i = 0; i < base.size(); ++i) {
+        if (!SameName(base[i], parent.path[i])) base.clear();
+      }
       reg::Key* k = reg::Find(root, base);
       if (!k) return ERROR_KEY_DELETED;
       stored = base;

@@ -174,8 +174,8 @@ DWORD Remove(const Invocation& inv, const DPInstArgs& args) {
   String inf = win::GetFullPathName(args.removeInf).value_or(args.removeInf);
   String store = DriverStoreDir();
   String folder;
-  if (!store.empty() && rtl::PosText(store + u"\\", inf) == 1) {
-    folder = rtl::ExtractFileDir(inf);  // a driver-store INF
+  if (!store.empty() && rtl::SameText(rtl::ExtractFileDir(rtl::ExtractFileDir(inf)), store)) {
+    folder = rtl::ExtractFileDir(inf);  // the INF of a package folder of the store
   } else {
     DriverPackage p;  // a package INF: its store copy
     if (ReadDriverPackage(inf, p)) folder = StoreFolder(p);

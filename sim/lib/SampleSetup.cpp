@@ -88,9 +88,18 @@ DWORD Uninstall(SetupRun& run, const TIniFile& ini) {
       return run.End(kMsiFatalError);
     }
   }
-  // The files go with their folder, this program included.
-  String dir = get(u"InstallDir");
-  if (auto host = win::HostPath(dir); host && !dir.empty()) {
+  // The files go with their folder, this program included; only a folder below Program Files.
+  String dir = win::GetFullPathName(get(u"InstallDir")).value_or(u"");
+  bool belowProgramFiles = false;
+  for (bool pf64 : {false, true}) {
+    String base = win::GetFullPathName(ProgramFilesDir(pf64)).value_or(u"") + u"\\";
+    belowProgramFiles = belowProgramFiles || (dir.size() > base.size() && rtl::PosText(base, dir) == 1);
+  }
+  if (!belowProgramFiles) {
+    run.Note("will not remove " + rtl::ToUtf8(dir) + ": not below Program Files");
+    return run.End(kMsiFatalError);
+  }
+  if (auto host = win::HostPath(dir)) {
     std::error_code ec;
     fs::remove_all(*host, ec);
   }

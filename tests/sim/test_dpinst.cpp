@@ -137,6 +137,10 @@ TEST(DPInst, TheKeptCopyRemovesPackages) {
     EXPECT_NE(Entry(true, EntryKey(infs[0]), u"DisplayName"), "<missing>");
     // Again: nothing left to remove.
     EXPECT_EQ(static_cast<unsigned>(executeAndWait(rtl::FromUtf8(command).c_str())), 0x80010000u);
+    // A path that names no package folder of the store removes nothing.
+    std::string notAPackage = "\"" + kKeptCopy + "\" /D /U " + kStore + "\\x.inf";
+    EXPECT_EQ(static_cast<unsigned>(executeAndWait(rtl::FromUtf8(notAPackage).c_str())), 0x80010000u);
+    EXPECT_EQ(StoreInfs(m), std::vector<std::string>{infs[0]});
   }
 }
 

@@ -92,3 +92,21 @@ TEST(SampleSetup, WithoutItsIniItDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An uninstaller removes only a folder below Program Files, whatever its INI says.
+TEST(SampleSetup, TheUninstallerRemovesNothingOutsideProgramFiles) {
+  for (const char* dir : {"C:\\Windows", "Z:\\", "C:\\Program Files (x86)", "C:\\Program Files (x86)\\..\\Windows"}) {
+    SCOPED_TRACE(dir);
+    StandInMachine m;
+    m.PlaceProgram("setup.exe", "C:\\tools\\uninst.exe");
+    m.WriteFile("C:\\tools\\uninst.ini",
+                std::string("[Uninstall]\r\nKeyName=X\r\nSilentSwitch=/S\r\nInstallDir=") + dir + "\r\n");
+    EXPECT_EQ(executeAndWait(u"C:\\tools\\uninst.exe /S"), 1603);
+    EXPECT_TRUE(win::DirectoryExists(u"C:\\Windows\\System32"));
+    EXPECT_TRUE(win::DirectoryExists(u"C:\\Program Files (x86)"));
+  }
+}
+
+}  // namespace
