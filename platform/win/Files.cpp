@@ -1,11 +1,13 @@
 #include "platform/win/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -120,10 +122,10 @@ class AttributeStore {
   // The kept map of the machine; nullptr when it keeps nothing.
   std::shared_ptr<const AttributeMap> Load(const Machine& machine) {
     fs::path file = machine.Root() / "attributes.txt";
-    std::error_code ec;
-    auto time = fs::last_write_time(file, ec);
-    uintmax_t size = ec ? 0 : fs::file_size(file, ec);
-    const bool present = !ec;
+    struct stat st = {};
+    const bool present = ::stat(file.c_str(), &st) == 0;
+    const auto time = std::make_pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    const auto size = st.st_size;
     std::lock_guard lock(m_lock);
     if (m_loaded && m_root == machine.Root() && m_present == present && m_time == time && m_size == size) return m_map;
     m_loaded = true;
@@ -153,8 +155,8 @@ class AttributeStore {
   bool m_loaded = false;
   fs::path m_root;
   bool m_present = false;
-  fs::file_time_type m_time{};
-  uintmax_t m_size = 0;
+  std::pair<time_t, long> m_time{};
+  off_t m_size = 0;
   std::shared_ptr<const AttributeMap> m_map;
 };
 
@@ -163,11 +165,13 @@ AttributeStore& Store() {
   return store;
 }
 
-// The attributes of an entry of a known kind, given its upper-cased full path.
-DWORD ComposeAttributes(bool directory, bool link, const AttributeMap* kept, const String& upperPath) {
+// The attributes of an entry of a known kind, given its upper-cased full path (looked up only
+// when the machine keeps attributes at all).
+template <class UpperPath>
+DWORD ComposeAttributes(bool directory, bool link, const AttributeMap* kept, const UpperPath& upperPath) {
   DWORD bits = directory ? 0 : FILE_ATTRIBUTE_ARCHIVE;
   if (kept) {
-    auto it = kept->find(upperPath);
+    auto it = kept->find(upperPath());
     if (it != kept->end()) bits = it->second;
   }
   if (directory) bits |= FILE_ATTRIBUTE_DIRECTORY;
@@ -191,7 +195,7 @@ DWORD GetFileAttributesW(std::u16string_view path) {
   bool link = fs::is_symlink(linkStatus);
   bool directory = fs::is_directory(link ? fs::status(*host, ec) : linkStatus);
   auto kept = Store().Load(*Machine::Current());
-  return ComposeAttributes(directory, link, kept.get(), rtl::UpperCase(*full));
+  return ComposeAttributes(directory, link, kept.get(), [&] { return rtl::UpperCase(*full); });
 }
 
 BOOL SetFileAttributesW(std::u16string_view path, DWORD attributes) {
@@ -282,6 +286,38 @@ bool MatchTranslated(std::u16string_view name, const Pattern& pat) {
   return next[0];
 }
 
+// Reads a folder's entries straight from the file system: one open, the reads, one close.
+class FolderReader {
+ public:
+  explicit FolderReader(const fs::path& host) : m_fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~FolderReader() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  bool Opened() const { return m_fd >= 0; }
+  int Fd() const { return m_fd; }
+  // The next entry; null at the end (a failing read ends the listing too).
+  const dirent64* Next() {
+    if (m_pos >= m_length) {
+      ssize_t n = ::getdents64(m_fd, m_buffer, sizeof m_buffer);
+      if (n <= 0) return nullptr;
+      m_length = static_cast<size_t>(n);
+      m_pos = 0;
+    }
+    const auto* entry = reinterpret_cast<const dirent64*>(m_buffer + m_pos);
+    m_pos += entry->d_reclen;
+    return entry;
+  }
+
+ private:
+  int m_fd;
+  alignas(dirent64) char m_buffer[32768];
+  size_t m_pos = 0;
+  size_t m_length = 0;
+};
+
 struct FindState {
   std::vector<WIN32_FIND_DATAW> entries;
   size_t next = 0;
@@ -314,13 +350,18 @@ HANDLE FindFirstFileW(std::u16string_view fileName, WIN32_FIND_DATAW* findData) 
   }
   auto folder = GetFullPathName(patternStart == 0 ? std::u16string_view(u".") : fileName.substr(0, patternStart));
   if (!folder) return INVALID_HANDLE_VALUE;
-  auto host = HostPath(*folder);
-  if (!host) return INVALID_HANDLE_VALUE;
-  std::error_code ec;
-  fs::directory_iterator it(*host, ec);
-  if (ec) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
+  // The folder as written first, else looked up without regard to case.
+  auto direct = HostPathAsWritten(*folder);
+  if (!direct) return INVALID_HANDLE_VALUE;
+  auto reader = std::make_unique<FolderReader>(*direct);
+  if (!reader->Opened()) {
+    auto host = HostPath(*folder);
+    if (!host) return INVALID_HANDLE_VALUE;
+    reader = std::make_unique<FolderReader>(*host);
+    if (!reader->Opened()) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
+    }
   }
 
   const Pattern pat = TranslatePattern(pattern);
@@ -333,14 +374,23 @@ HANDLE FindFirstFileW(std::u16string_view fileName, WIN32_FIND_DATAW* findData) 
     WIN32_FIND_DATAW data;
   };
   std::vector<Found> found;
-  for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-    String name = rtl::FromUtf8(it->path().filename().string());
+  while (const dirent64* entry = reader->Next()) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    String name = rtl::FromUtf8(entry->d_name);
     String upper = rtl::UpperCase(name);
     if (!MatchTranslated(upper, pat)) continue;
-    std::error_code typeError;
-    const bool link = it->is_symlink(typeError);
-    const bool directory = it->is_directory(typeError);
-    DWORD attributes = ComposeAttributes(directory, link, kept.get(), prefix + upper);
+    // The entry's kind from the listing where the file system gives it, else from a look-up.
+    bool link = entry->d_type == DT_LNK;
+    bool directory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat st = {};
+      if (entry->d_type == DT_UNKNOWN && ::fstatat(reader->Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        link = S_ISLNK(st.st_mode);
+        directory = S_ISDIR(st.st_mode);
+      }
+      if (link) directory = ::fstatat(reader->Fd(), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    DWORD attributes = ComposeAttributes(directory, link, kept.get(), [&] { return prefix + upper; });
     found.push_back({std::move(upper), {attributes, std::move(name)}});
   }
   // NTFS lists a folder in the order of its upper-cased names, after "." and "..".

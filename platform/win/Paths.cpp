@@ -76,17 +76,40 @@ std::optional<String> GetFullPathName(std::u16string_view path) {
   return out;
 }
 
+namespace {
+// The drive's folder and each component as written.
+fs::path AsWritten(const Machine& machine, const String& full, const std::vector<String>& parts) {
+  fs::path direct = machine.Root() / (std::string("drive_") + static_cast<char>('a' + (full[0] - u'A')));
+  for (const auto& part : parts) direct /= rtl::ToUtf8(part);
+  return direct;
+}
+}  // namespace
+
+std::optional<fs::path> HostPathAsWritten(std::u16string_view path) {
+  auto full = GetFullPathName(path);
+  if (!full) return std::nullopt;
+  std::vector<String> parts;
+  AppendComponents(std::u16string_view(*full).substr(3), parts);
+  return AsWritten(*Machine::Current(), *full, parts);
+}
+
 std::optional<fs::path> HostPath(std::u16string_view path) {
   auto full = GetFullPathName(path);
   if (!full) return std::nullopt;
   auto machine = Machine::Current();
+  std::vector<String> parts;
+  AppendComponents(std::u16string_view(*full).substr(3), parts);
+  if (!parts.empty()) {
+    // Most paths are written as they stand on the drive: one look-up settles them.
+    fs::path direct = AsWritten(*machine, *full, parts);
+    std::error_code ec;
+    if (fs::exists(direct, ec)) return direct;
+  }
   fs::path host = machine->DriveRoot((*full)[0]);
   if (host.empty()) {
     SetLastError(ERROR_INVALID_DRIVE);
     return std::nullopt;
   }
-  std::vector<String> parts;
-  AppendComponents(std::u16string_view(*full).substr(3), parts);
   bool exists = true;
   for (const auto& part : parts) {
     std::string utf8 = rtl::ToUtf8(part);

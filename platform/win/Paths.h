@@ -20,6 +20,11 @@ std::optional<String> GetFullPathName(std::u16string_view path);
 // ERROR_INVALID_NAME, ERROR_BAD_NETPATH or ERROR_INVALID_DRIVE) for refused paths.
 std::optional<std::filesystem::path> HostPath(std::u16string_view path);
 
+// The host file a Windows path names when every component stands on its drive as written,
+// found without any look-up: where HostPath finds that file, it gives this path. nullopt for
+// refused paths, as HostPath.
+std::optional<std::filesystem::path> HostPathAsWritten(std::u16string_view path);
+
 // The Windows path of a host file: on a machine drive, or under Z: (the host root). Empty when
 // the host file is on no drive of the machine.
 String WindowsPath(const std::filesystem::path& host);
