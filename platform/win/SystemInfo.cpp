@@ -1,0 +1,171 @@
+#include "platform/win/SystemInfo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Failures.h"
+#include "platform/win/Machine.h"
+#include "platform/win/Process.h"
+#include "platform/win/Token.h"
+
+namespace win {
+namespace {
+
+// The one system module that programs look calls up in; its handle is this marker's address.
+struct Module {
+  const char* name;
+};
+constexpr Module kKernel32{"kernel32"};
+
+MachineIni SettingsOrEmpty() {
+  try {
+    return Machine::Current()->Settings();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+void FillSystemInfo(SYSTEM_INFO* info, WORD architecture) {
+  std::memset(info, 0, sizeof *info);
+  info->wProcessorArchitecture = architecture;
+  info->dwPageSize = 4096;
+  info->lpMinimumApplicationAddress = reinterpret_cast<void*>(static_cast<uintptr_t>(0x10000));
+  info->lpMaximumApplicationAddress = reinterpret_cast<void*>(static_cast<uintptr_t>(0x7FFEFFFF));
+  info->dwActiveProcessorMask = 1;
+  info->dwNumberOfProcessors = 1;
+  info->dwProcessorType = architecture == PROCESSOR_ARCHITECTURE_AMD64 ? 8664 : 586;
+  info->dwAllocationGranularity = 65536;
+  info->wProcessorLevel = 6;
+}
+
+template <class Char>
+UINT CopyOut(const std::basic_string<Char>& text, Char* buffer, UINT size) {
+  if (!buffer || size <= text.size()) return static_cast<UINT>(text.size() + 1);
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[text.size()] = Char();
+  return static_cast<UINT>(text.size());
+}
+
+bool WindowsFolder(String& folder) {
+  auto value = SettingsOrEmpty().Get("Folders", "Windows");
+  if (!value || value->empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  folder = rtl::FromUtf8(*value);
+  return true;
+}
+
+}  // namespace
+
+BOOL GetVersionExA(OSVERSIONINFOA* info) {
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const DWORD size = info->dwOSVersionInfoSize;
+  if (size != sizeof(OSVERSIONINFOA) && size != sizeof(OSVERSIONINFOEXA)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  if (FailureInjectedFor("GetVersionExA", size)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  MachineIni ini = SettingsOrEmpty();
+  auto number = [&](const char* key, long long def) { return static_cast<DWORD>(ini.GetInt("Version", key, def)); };
+  info->dwMajorVersion = number("Major", 6);
+  info->dwMinorVersion = number("Minor", 1);
+  info->dwBuildNumber = number("Build", 7601);
+  info->dwPlatformId = number("PlatformId", VER_PLATFORM_WIN32_NT);
+  // The service text in the ANSI code page, cut to the record's 127 characters.
+  AnsiString csd = rtl::StringToAnsi(rtl::FromUtf8(ini.Get("Version", "CSDVersion", "")));
+  std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+  std::memcpy(info->szCSDVersion, csd.data(), std::min(csd.size(), sizeof info->szCSDVersion - 1));
+  if (size == sizeof(OSVERSIONINFOEXA)) {
+    auto* ex = static_cast<OSVERSIONINFOEXA*>(info);
+    ex->wServicePackMajor = static_cast<WORD>(ini.GetInt("Version", "ServicePackMajor", 0));
+    ex->wServicePackMinor = static_cast<WORD>(ini.GetInt("Version", "ServicePackMinor", 0));
+    ex->wSuiteMask = static_cast<WORD>(ini.GetInt("Version", "SuiteMask", 0));
+    ex->wProductType = static_cast<BYTE>(ini.GetInt("Version", "ProductType", VER_NT_WORKSTATION));
+    ex->wReserved = 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+void GetNativeSystemInfo(SYSTEM_INFO* info) {
+  if (!info) return;
+  auto arch = static_cast<WORD>(SettingsOrEmpty().GetInt("System", "NativeArchitecture", PROCESSOR_ARCHITECTURE_INTEL));
+  FillSystemInfo(info, arch);
+}
+
+void GetSystemInfo(SYSTEM_INFO* info) {
+  if (!info) return;
+  MachineIni ini = SettingsOrEmpty();
+  auto arch = static_cast<WORD>(ini.GetInt("System", "NativeArchitecture", PROCESSOR_ARCHITECTURE_INTEL));
+  // A 32-bit process on 64-bit Windows sees an x86 system.
+  if (ini.GetInt("System", "ProcessBits", 32) == 32) arch = PROCESSOR_ARCHITECTURE_INTEL;
+  FillSystemInfo(info, arch);
+}
+
+HMODULE GetModuleHandleA(const char* moduleName) {
+  if (moduleName) {
+    String name = rtl::UpperCase(rtl::AnsiToString(moduleName));
+    if (name == u"KERNEL32.DLL" || name == u"KERNEL32") return const_cast<Module*>(&kKernel32);
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* procName) {
+  if (module != &kKernel32) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (procName) {
+    std::string name = procName;
+    // Exported names match exactly, as on Windows.
+    if (name == "GetNativeSystemInfo" && SettingsOrEmpty().GetInt("System", "NativeSystemInfo", 1) == 1) {
+      return reinterpret_cast<FARPROC>(&GetNativeSystemInfo);
+    }
+    if (name == "GetSystemInfo") return reinterpret_cast<FARPROC>(&GetSystemInfo);
+  }
+  SetLastError(ERROR_PROC_NOT_FOUND);
+  return nullptr;
+}
+
+UINT GetWindowsDirectoryW(WCHAR* buffer, UINT size) {
+  String folder;
+  if (!WindowsFolder(folder)) return 0;
+  return CopyOut(folder, buffer, size);
+}
+
+UINT GetWindowsDirectoryA(CHAR* buffer, UINT size) {
+  String folder;
+  if (!WindowsFolder(folder)) return 0;
+  return CopyOut(rtl::StringToAnsi(folder), buffer, size);
+}
+
+BOOL ExitWindowsEx(UINT flags, DWORD reason) {
+  MachineIni ini = SettingsOrEmpty();
+  bool nt = ini.GetInt("Version", "PlatformId", VER_PLATFORM_WIN32_NT) == VER_PLATFORM_WIN32_NT;
+  if (nt && !ProcessPrivilegeEnabled("SeShutdownPrivilege")) {
+    SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    return FALSE;
+  }
+  try {
+    AnsiString line = rtl::Format("ExitWindowsEx flags=0x%08X reason=0x%08X process=%u",
+                                  {flags, reason, GetCurrentProcessId()});
+    AppendJournal(*Machine::Current(), "restart", line);
+  } catch (const std::exception&) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+}  // namespace win
