@@ -1,24 +1,154 @@
 // winsim init, show and debug.
-#include <iostream>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "platform/rtl/Strings.h"
 #include "platform/win/Machine.h"
 #include "sim/winsim/Commands.h"
+#include "tools/Ostools_2.h"
+
+namespace fs = std::filesystem;
 
 namespace winsim {
+namespace {
+
+// The OS codes a machine can be made as, with what a person calls them.
+struct OsKind {
+  int code;
+  const char* text;
+};
+constexpr OsKind kOsKinds[] = {
+    {3510000, "Windows NT 4.0 or older"},
+    {4000000, "Windows 95"},
+    {4100000, "Windows 98"},
+    {4110000, "Windows 98 Second Edition"},
+    {4900000, "Windows Me"},
+    {5000032, "Windows 2000"},
+    {5100032, "32-bit Windows XP"},
+    {5200064, "64-bit Windows XP or Server 2003"},
+    {6000032, "32-bit Windows Vista"},
+    {6000064, "64-bit Windows Vista"},
+    {6100032, "32-bit Windows 7"},
+    {6100064, "64-bit Windows 7"},
+    {6200032, "32-bit Windows 8"},
+    {6200064, "64-bit Windows 8"},
+    {6300032, "32-bit Windows 8.1"},
+    {6300064, "64-bit Windows 8.1"},
+    {100000000, "a Windows version the program does not know (reports 10.0)"},
+};
+
+const OsKind* FindOsKind(int code) {
+  for (const auto& kind : kOsKinds) {
+    if (kind.code == code) return &kind;
+  }
+  return nullptr;
+}
+
+// The machine of this process; refuses a WINSIM_MACHINE folder that holds no machine instead of
+// making one there behind the user's back.
+std::shared_ptr<win::Machine> ExistingMachine() {
+  const char* env = std::getenv("WINSIM_MACHINE");
+  if (env && *env && !fs::exists(fs::path(env) / "machine.ini")) {
+    throw std::runtime_error(std::string("no machine in ") + env + " (make one with winsim init)");
+  }
+  return win::Machine::Current();
+}
+
+}  // namespace
 
 int CmdInit(const Args& args) {
-  std::cerr << "winsim init: not built yet\n";
-  return 1;
+  std::string dir;
+  win::MachineSpec spec;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--os") {
+      int32_t code = 0;
+      if (i + 1 >= args.size() || !rtl::TryStrToInt(rtl::FromUtf8(args[i + 1]), code) || !FindOsKind(code)) {
+        std::cerr << "winsim init: --os needs one of the OS codes:\n";
+        for (const auto& kind : kOsKinds) std::cerr << "  " << kind.code << "  " << kind.text << "\n";
+        return 2;
+      }
+      spec.osCode = code;
+      ++i;
+    } else if (a == "--no-admin") {
+      spec.admin = false;
+    } else if (dir.empty() && !a.empty() && a[0] != '-') {
+      dir = a;
+    } else {
+      std::cerr << "winsim init: unexpected argument '" << a << "'\nusage: winsim init DIR [--os CODE] [--no-admin]\n";
+      return 2;
+    }
+  }
+  if (dir.empty()) {
+    std::cerr << "usage: winsim init DIR [--os CODE] [--no-admin]\n";
+    return 2;
+  }
+  if (fs::exists(fs::path(dir) / "machine.ini")) {
+    std::cerr << "winsim init: " << dir << " holds a machine already\n";
+    return 1;
+  }
+  std::string error = win::Machine::Create(dir, spec);
+  if (error.empty()) error = SetUpStandIns(dir);
+  if (!error.empty()) {
+    std::cerr << "winsim init: " << error << "\n";
+    return 1;
+  }
+  std::cout << "made " << FindOsKind(spec.osCode)->text << (spec.admin ? "" : ", no administrator") << " in "
+            << fs::absolute(dir).string() << "\n";
+  return 0;
 }
 
 int CmdShow(const Args& args) {
-  std::cerr << "winsim show: not built yet\n";
-  return 1;
+  if (!args.empty()) {
+    std::cerr << "usage: winsim show\n";
+    return 2;
+  }
+  auto machine = ExistingMachine();
+  int code = getOsCode();
+  const OsKind* kind = FindOsKind(code);
+  std::cout << "machine: " << machine->Root().string() << "\n"
+            << "OS code: " << code << " " << getOsName(code) << " (" << (kind ? kind->text : "?") << ")\n\n"
+            << machine->Settings().Serialize();
+  return 0;
 }
 
 int CmdDebug(const Args& args) {
-  std::cerr << "winsim debug: not built yet\n";
-  return 1;
+  bool follow = false;
+  for (const auto& a : args) {
+    if (a == "-f") {
+      follow = true;
+    } else {
+      std::cerr << "usage: winsim debug [-f]\n";
+      return 2;
+    }
+  }
+  auto machine = ExistingMachine();
+  fs::path file = machine->JournalDir() / "debug.log";
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  for (;;) {
+    while (std::getline(in, line)) {
+      if (in.eof()) break;  // a line still being written: read it whole next time
+      std::cout << line << '\n';
+    }
+    if (!follow) {
+      if (!line.empty()) std::cout << line << '\n';
+      return 0;
+    }
+    std::cout.flush();
+    // Go back to the start of a partial line, then wait for more.
+    in.clear();
+    if (!line.empty()) in.seekg(-static_cast<std::streamoff>(line.size()), std::ios::cur);
+    line.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!in.is_open()) in.open(file, std::ios::binary);
+  }
 }
 
 }  // namespace winsim
