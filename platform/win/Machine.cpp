@@ -67,6 +67,8 @@ MachineIni MachineIni::Parse(const std::string& text) {
     if (eq == std::string::npos || !current) continue;
     std::string key = TrimAscii(t.substr(0, eq));
     std::string value = TrimAscii(t.substr(eq + 1));
+    // A value in double quotes keeps its blanks (Windows 98 SE's service text is " A ").
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     bool replaced = false;
     for (auto& kv : current->keys) {
       if (SameAscii(kv.first, key)) {
@@ -84,7 +86,11 @@ std::string MachineIni::Serialize() const {
   for (const auto& s : m_sections) {
     if (!out.empty()) out += '\n';
     out += '[' + s.name + "]\n";
-    for (const auto& kv : s.keys) out += kv.first + '=' + kv.second + '\n';
+    for (const auto& kv : s.keys) {
+      const std::string& v = kv.second;
+      bool quote = !v.empty() && (TrimAscii(v) != v || (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
+      out += kv.first + '=' + (quote ? '"' + v + '"' : v) + '\n';
+    }
   }
   return out;
 }

@@ -13,7 +13,8 @@
 
 namespace win {
 
-// The settings of machine.ini: sections of key=value lines, UTF-8, names case-insensitive.
+// The settings of machine.ini: sections of key=value lines, UTF-8, names case-insensitive; a value
+// in double quotes keeps its leading and trailing blanks.
 class MachineIni {
  public:
   static MachineIni Parse(const std::string& text);
