@@ -2,12 +2,12 @@
 // name makes its query fail, so that callers' failure paths can be run.
 #pragma once
 
+#include "platform/win/Messages.h"
 #include "platform/win/Types.h"
 
 namespace win {
 
 using HRESULT = int32_t;
-using HWND = void*;
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
