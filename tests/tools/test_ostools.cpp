@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/win/Token.h"
@@ -96,10 +97,24 @@ TEST(QueryOsVersion, RetriesWithThePlainRecordAndFailsWhenBothFail) {
   EXPECT_EQ(osCodeFromVersion(v), 6300032);
 }
 
-// getOsCode and rebootSystem keep the code for the whole process: each case runs in a fresh one.
+// getOsCode and rebootSystem keep the code for the whole process: each check runs in a fresh
+// process (the death-test machinery starts one) on a machine of its own.
 class OsCodeProcessDeathTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+  static void ExpectInFreshProcess(int osCode, const std::function<bool(testsupport::TempMachine&)>& check) {
+    EXPECT_EXIT(
+        {
+          bool ok;
+          {
+            testsupport::TempMachine m({osCode});
+            ok = check(m);
+          }
+          std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 };
 
 std::string RestartJournal(const testsupport::TempMachine& m) {
@@ -110,69 +125,34 @@ std::string RestartJournal(const testsupport::TempMachine& m) {
 }
 
 TEST_F(OsCodeProcessDeathTest, TheFirstAnswerIsKeptAlsoAfterAFailedQuery) {
-  EXPECT_EXIT(
-      {
-        bool ok;
-        {
-          testsupport::TempMachine m({6300032});
-          ok = getOsCode() == 6300032 && std::string(getOsName(getOsCode())) == "OsWin81_32";
-          m.Machine()->SetSetting("Version", "Minor", "1");
-          ok = ok && getOsCode() == 6300032;
-        }
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(
-      {
-        bool ok;
-        {
-          testsupport::TempMachine m({6100064});
-          m.Machine()->SetSetting("Failures", "GetVersionExA", "156,148");
-          ok = getOsCode() == 100000000;
-          m.Machine()->SetSetting("Failures", "GetVersionExA", "");
-          ok = ok && getOsCode() == 100000000;
-        }
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ExpectInFreshProcess(6300032, [](testsupport::TempMachine& m) {
+    bool ok = getOsCode() == 6300032 && std::string(getOsName(getOsCode())) == "OsWin81_32";
+    m.Machine()->SetSetting("Version", "Minor", "1");
+    return ok && getOsCode() == 6300032;
+  });
+  ExpectInFreshProcess(6100064, [](testsupport::TempMachine& m) {
+    m.Machine()->SetSetting("Failures", "GetVersionExA", "156,148");
+    bool ok = getOsCode() == 100000000;
+    m.Machine()->SetSetting("Failures", "GetVersionExA", "");
+    return ok && getOsCode() == 100000000;
+  });
 }
 
 TEST_F(OsCodeProcessDeathTest, RebootEnablesTheShutdownPrivilegeOnNtOnly) {
   // NT: the disabled privilege is enabled and the restart with 0x12 recorded.
-  EXPECT_EXIT(
-      {
-        bool ok;
-        {
-          testsupport::TempMachine m({6100064});
-          ok = rebootSystem() != 0 && RestartJournal(m).find("flags=0x00000012 reason=0x00000000") != std::string::npos;
-        }
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ExpectInFreshProcess(6100064, [](testsupport::TempMachine& m) {
+    return rebootSystem() != 0 && RestartJournal(m).find("flags=0x00000012 reason=0x00000000") != std::string::npos;
+  });
   // NT without the privilege: 0, nothing recorded.
-  EXPECT_EXIT(
-      {
-        bool ok;
-        {
-          testsupport::TempMachine m({5100032});
-          m.Machine()->SetSetting("Token", "SeShutdownPrivilege", "absent");
-          ok = rebootSystem() == 0 && RestartJournal(m).empty();
-        }
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ExpectInFreshProcess(5100032, [](testsupport::TempMachine& m) {
+    m.Machine()->SetSetting("Token", "SeShutdownPrivilege", "absent");
+    return rebootSystem() == 0 && RestartJournal(m).empty();
+  });
   // The Windows 95 family: the token is left alone.
-  EXPECT_EXIT(
-      {
-        bool ok;
-        {
-          testsupport::TempMachine m({4110000});
-          ok = rebootSystem() != 0 && !win::ProcessPrivilegeEnabled("SeShutdownPrivilege") &&
-               RestartJournal(m).find("flags=0x00000012") != std::string::npos;
-        }
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ExpectInFreshProcess(4110000, [](testsupport::TempMachine& m) {
+    return rebootSystem() != 0 && !win::ProcessPrivilegeEnabled("SeShutdownPrivilege") &&
+           RestartJournal(m).find("flags=0x00000012") != std::string::npos;
+  });
 }
 
 }  // namespace
