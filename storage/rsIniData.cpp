@@ -1,5 +1,6 @@
 #include "storage/rsIniData.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -472,11 +473,15 @@ namespace {
 String DecodeIniText(const char* data, size_t size) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
   if (size >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+    const size_t units = (size - 2) / 2;
     const bool little = byte(0) == 0xFF;
-    String text((size - 2) / 2, u'\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-      unsigned lo = byte(2 + 2 * i + (little ? 0 : 1)), hi = byte(2 + 2 * i + (little ? 1 : 0));
-      text[i] = static_cast<char16_t>(lo | (hi << 8));
+    if (little && std::endian::native == std::endian::little) {
+      return String(reinterpret_cast<const char16_t*>(data + 2), units);  // the units as they stand
+    }
+    String text(units, u'\0');
+    for (size_t i = 0; i < units; ++i) {
+      const unsigned a = byte(2 + 2 * i), b = byte(3 + 2 * i);
+      text[i] = static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b));
     }
     return text;
   }

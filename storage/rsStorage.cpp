@@ -221,18 +221,20 @@ int32_t TrsStorage::FindKeyEx(const String& name, bool create, bool* created) {
     sectionId = FindSectionId(sectionPart, create, Start::ByPath);
     if (sectionId <= 0) return -1;
   }
-  int32_t index = FindKeyIn(sectionId, keyPart);
+  TrsKeyItem probe = KeyProbe(sectionId, keyPart);
+  int32_t index = FKeys.Find(probe);
   if (index < 0 && create) {
     auto item = std::make_unique<TrsKeyItem>();
     item->Name = String(keyPart);
-    item->NameKey = NameSortKey(keyPart);
+    item->NameKey = std::move(probe.NameKey);
     item->SectionId = sectionId;
     index = FKeys.Insert(std::move(item));
     if (index < 0) return -1;
     if (created) *created = true;
     DoKeyAdd(index);
-    // The event may have changed the store.
-    index = FindKeyIn(sectionId, keyPart);
+    // The event may have changed the store: look again unless the key still stands there.
+    const TrsKeyItem* at = index < FKeys.Count() ? &FKeys.At(index) : nullptr;
+    if (!at || at->SectionId != sectionId || at->Name != keyPart) index = FindKeyIn(sectionId, keyPart);
   }
   if (index >= 0) PointAt(index);
   return index;

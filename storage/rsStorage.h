@@ -531,9 +531,13 @@ template <typename Item, typename Less>
 int32_t TrsSortedList<Item, Less>::Insert(std::unique_ptr<Item> item) {
   Item* raw = item.get();
   m_lastIndex = -1;
-  if (!m_tree.insert(raw).second) return -1;
+  auto inserted = m_tree.insert(raw);
+  if (!inserted.second) return -1;
   item.release();
-  return Rank(*raw);
+  // The new record is the last position reached: the caller's next look at it costs nothing.
+  m_last = inserted.first;
+  m_lastIndex = Rank(*raw);
+  return m_lastIndex;
 }
 
 template <typename Item, typename Less>

@@ -158,7 +158,7 @@ void TrsStreamData::LoadData() {
       source = &FInternalFile;
     } else if (exists) {
       std::string bytes;
-      if (!win::ReadWholeFile(name, bytes)) {
+      if (!win::ReadWholeFileDenyWrite(name, bytes)) {
         throw rtl::EFOpenError(rtl::Format(u"Cannot open file \"%s\". %s", {name, win::LastErrorMessage()}));
       }
       FStream.SetBytes(std::move(bytes));

@@ -1,5 +1,7 @@
 #include "storage/rsUtils.h"
 
+#include <unordered_map>
+
 #include <cmath>
 #include <cstring>
 
@@ -175,7 +177,19 @@ String QuoteText(const String& text) {
 
 int CompareNames(std::u16string_view a, std::u16string_view b) { return rtl::CompareTextLocale(a, b); }
 
-std::string NameSortKey(std::u16string_view name) { return rtl::CompareTextLocaleKey(name); }
+std::string NameSortKey(std::u16string_view name) {
+  // The same few names recur in every section (the settings of each step): their keys are
+  // remembered instead of collated again. Bounded, and per thread.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+  thread_local std::unordered_map<std::u16string, std::string, Hash, std::equal_to<>> cache;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= 4096) cache.clear();
+  return cache.emplace(name, rtl::CompareTextLocaleKey(name)).first->second;
+}
 
 int CompareTextPrefix(const char16_t* a, const char16_t* b, int32_t count) { return ComparePrefix(a, b, count); }
 int CompareTextPrefix(const char* a, const char* b, int32_t count) { return ComparePrefix(a, b, count); }

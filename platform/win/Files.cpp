@@ -476,18 +476,21 @@ bool ReadWhole(std::u16string_view path, std::string& bytes, bool denyWrite) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return false;
   }
-  std::string out;
-  char buffer[65536];
+  // Read straight into the result, sized by the file; a file that grows meanwhile is read on.
+  std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       SetLastError(ErrnoToError(errno));
       return false;
     }
     if (n == 0) break;
-    out.append(buffer, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
+  out.resize(used);
   bytes = std::move(out);
   return true;
 }
