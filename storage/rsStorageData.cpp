@@ -7,7 +7,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
 #include "platform/win/Process.h"
-#include "platform/win/Machine.h"
+#include "platform/win/ShellFolders.h"
+#include "platform/win/SystemInfo.h"
 #include "storage/rsStorage.h"
 
 // ---- TrsStorageData -----------------------------------------------------------------------
@@ -95,8 +96,22 @@ TrsStreamData::TrsStreamData() = default;
 
 namespace {
 
-// A folder that the machine names ([Folders] of machine.ini), or "" when it names none.
-String MachineFolder(const char* key) { return rtl::FromUtf8(win::Machine::Current()->Setting("Folders", key, "")); }
+// The Windows folder, or "" when the machine names none.
+String WindowsFolder() {
+  char16_t buffer[win::MAX_PATH];
+  const win::UINT n = win::GetWindowsDirectoryW(buffer, win::MAX_PATH);
+  return n > 0 && n < win::MAX_PATH ? String(buffer, n) : String();
+}
+
+// The user's application-data folder, or "" when the shell gives none.
+String ApplicationDataFolder() {
+  win::PIDLIST_ABSOLUTE list = nullptr;
+  if (win::FAILED(win::SHGetSpecialFolderLocation(nullptr, win::CSIDL_APPDATA, &list))) return String();
+  char16_t buffer[win::MAX_PATH];
+  const bool ok = win::SHGetPathFromIDListW(list, buffer);
+  win::ILFree(list);
+  return ok ? String(buffer) : String();
+}
 
 bool EndsWithBackslash(const String& s) { return !s.empty() && s.back() == u'\\'; }
 
@@ -111,8 +126,8 @@ String TrsStreamData::FullFileName() const {
   switch (FFileDir) {
     case TrsStreamFileDir::fdCustom: result = rtl::ExtractFilePath(FFileName); break;
     case TrsStreamFileDir::fdApplication: result = rtl::ExtractFilePath(win::GetModuleFileNameSelf()); break;
-    case TrsStreamFileDir::fdWindows: result = MachineFolder("Windows"); break;
-    case TrsStreamFileDir::fdUserProfile: result = MachineFolder("AppData"); break;
+    case TrsStreamFileDir::fdWindows: result = WindowsFolder(); break;
+    case TrsStreamFileDir::fdUserProfile: result = ApplicationDataFolder(); break;
   }
   if (!result.empty() && !EndsWithBackslash(result)) result += u'\\';
   if (FFileDir != TrsStreamFileDir::fdCustom && !FFileName.empty() && !HasDrive(FFileName)) {
