@@ -1,6 +1,8 @@
 // The sample packages of sim/samples on a fresh machine, through winsim as a person uses it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/sim/HostRun.h"
 #include "tests/sim/StandInMachine.h"
 
@@ -15,8 +17,29 @@ std::string ZPath(const std::string& hostPath) {
   return p;
 }
 
-TEST(Samples, MsiexecInstallsAndRemovesTheSamplePackage) {
-  StandInMachine m;
+// A machine that winsim init makes, current while the object lives.
+class FreshMachine {
+ public:
+  FreshMachine() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "winsim-init-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    m_tmp = tmpl;
+    auto init = Winsim({"init", (m_tmp / "m").string()});
+    if (init.status != 0) throw std::runtime_error("winsim init failed: " + init.err);
+    win::Machine::SetCurrent(m_tmp / "m");
+  }
+  ~FreshMachine() {
+    win::Machine::SetCurrent({});
+    std::error_code ec;
+    std::filesystem::remove_all(m_tmp, ec);
+  }
+
+ private:
+  std::filesystem::path m_tmp;
+};
+
+TEST(Samples, MsiexecInstallsAndRemovesTheSamplePackageOnAFreshMachine) {
+  FreshMachine m;
   const std::string uninstall = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   auto run = Winsim({"run", "\"msiexec.exe\" /i \"" + ZPath(SIM_SAMPLES_DIR "/sample.msi") + "\" /quiet /norestart "});
   ASSERT_EQ(run.status, 0) << run.err;
