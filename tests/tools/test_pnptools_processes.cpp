@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/DebugOutput.h"
 #include "platform/win/Process.h"
 #include "platform/win/Token.h"
 #include "tests/support/TempMachine.h"
@@ -129,11 +130,16 @@ TEST_F(ProcessToolsTest, ProcessesWithBothFilesAreEndedAndOneWithOnlyOneIsNot) {
   MappingChild both(machine, {"C:\\X\\A.DLL", "C:\\Y\\B.DLL"}, "both");
   MappingChild second(machine, {"C:\\Z\\B.DLL", "C:\\Z\\A.DLL"}, "second");
   MappingChild one(machine, {"C:\\X\\A.DLL"}, "one");
-  g_bOutputDebugString = 1;
+  std::vector<String> lines;
+  auto previous = win::SetDebugOutputHook([&](const String& text) { lines.push_back(text); });
+  int savedSwitch = g_bOutputDebugString.exchange(1);
   kill({u"a.dll", u"b.dll"});
+  g_bOutputDebugString = savedSwitch;
+  win::SetDebugOutputHook(previous);
   EXPECT_EQ(both.child().Wait(), 0u);
   EXPECT_EQ(second.child().Wait(), 0u);
   EXPECT_TRUE(one.child().Running());
+  EXPECT_EQ(lines, (std::vector<String>(2, u"******Kill Process mapfiles.exe ***************")));
 }
 
 TEST_F(ProcessToolsTest, TheProgramItselfSurvivesAListOfItsOwnModules) {
