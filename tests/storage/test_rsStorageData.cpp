@@ -1,7 +1,9 @@
 // The file back-end: where the file is, how it is read and replaced, progress and handlers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -129,6 +131,27 @@ TEST(StreamData, MissingFileLoadsNothing) {
   s.storage.Load();
   EXPECT_EQ(Dump(s.storage), "");
   EXPECT_EQ(s.storage.ReadInteger(u"K", 42), 42);
+}
+
+TEST(StreamData, AFileBeingWrittenCannotBeLoaded) {
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[S]\r\nK=1\r\n"));
+  // Another program of the machine writes the file: it holds a write lock on it.
+  const int fd = ::open(s.machine.Host(IniStorage::kFile).c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  try {
+    s.storage.Load();
+    ADD_FAILURE() << "loaded";
+  } catch (const rtl::EFOpenError& e) {
+    EXPECT_EQ(e.Message().rfind(u"Cannot open file \"C:\\Cfg\\Vornel.vnx\". ", 0), 0u) << rtl::ToUtf8(e.Message());
+  }
+  ::close(fd);
+  // Nothing was read, so nothing may be saved over the file.
+  EXPECT_THROW(s.storage.Save(), TrsException);
+  EXPECT_EQ(s.FileBytes(), Utf16Le(u"[S]\r\nK=1\r\n"));
 }
 
 TEST(StreamData, SaveCreatesTheFolderChainWhenAsked) {

@@ -1,0 +1,95 @@
+// The storage tool on a hand-written configuration: the same store from each encoding, and the
+// file that a load and a save make of it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tests/storage/IniTestSupport.h"
+
+using namespace storagetest;
+
+namespace {
+
+std::string ReadFixture(const char* name) {
+  std::ifstream in(std::string(VORNEL_STORAGE_FIXTURES) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The fixture's text with CR LF line ends, as UTF-16.
+String FixtureText(const char* name) {
+  String text;
+  for (char16_t c : rtl::FromUtf8(ReadFixture(name))) {
+    if (c == u'\n') text += u'\r';
+    text += c;
+  }
+  return text;
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the tool on the current machine (the child inherits it).
+Result RunTool(const std::string& arguments) {
+  Result r;
+  const std::string command = std::string("'") + VORNEL_STORAGE_TOOL + "' " + arguments + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(StorageTool, DumpsTheSameStoreFromEveryEncoding) {
+  const String text = FixtureText("program.ini");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"utf16le", Utf16Le(text)}, {"utf16be", Utf16Be(text)}, {"ansi", Ansi(text)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempMachine machine;
+    machine.WriteFile("C:\\Media\\Vornel.vnx", c.bytes);
+    Result r = RunTool("dump 'C:\\Media\\Vornel.vnx'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, ReadFixture("program.dump"));
+  }
+}
+
+TEST(StorageTool, RoundTripKeepsQuotedPathsAndCommandLines) {
+  testsupport::TempMachine machine;
+  machine.WriteFile("C:\\Media\\Vornel.vnx", Ansi(FixtureText("program.ini")));
+  // A host path is taken as well.
+  const std::string out = (machine.Root() / "drive_c" / "Media" / "Saved.vnx").string();
+  ASSERT_EQ(RunTool("roundtrip 'C:\\Media\\Vornel.vnx' '" + out + "'").status, 0);
+  std::ifstream in(out, std::ios::binary);
+  std::ostringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), Utf16Le(FixtureText("program.saved.ini")));
+  // And the saved file reads back to the same store.
+  EXPECT_EQ(RunTool("dump 'C:\\Media\\Saved.vnx'").out, ReadFixture("program.dump"));
+}
+
+TEST(StorageTool, BadUse) {
+  testsupport::TempMachine machine;
+  EXPECT_EQ(RunTool("").status, 2);
+  EXPECT_EQ(RunTool("dump").status, 2);
+  EXPECT_EQ(RunTool("list 'C:\\x.ini'").status, 2);
+  EXPECT_EQ(RunTool("dump 'C:\\none.ini'").status, 1);
+  machine.WriteFile("C:\\bad.ini", "[S]\r\nK=point:1\r\n");
+  Result r = RunTool("dump 'C:\\bad.ini'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
