@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Dir.h"
 #include "platform/win/Files.h"
+#include "platform/win/ShellFolders.h"
 
 // ---- Dir --------------------------------------------------------------------------------
 // Every path of a search is built in its own strings, so searches on several threads share
@@ -63,3 +64,41 @@ void Dir::scan(std::u16string spec) {
 
   for (const auto& child : subDirSpecs) scan(child);
 }
+
+// ---- special folders --------------------------------------------------------------------
+
+namespace {
+
+// The shell's folder by the 8-bit call, or nothing when the query fails.
+bool shellFolder(int csidl, String& folder) {
+  char path[win::MAX_PATH] = {};
+  if (win::FAILED(win::SHGetFolderPathA(nullptr, csidl, nullptr, win::SHGFP_TYPE_CURRENT, path))) return false;
+  folder = rtl::AnsiToString(path);
+  return true;
+}
+
+String folderOrError(int csidl) {
+  String folder;
+  return shellFolder(csidl, folder) ? folder + u"\\" : String(u"Error");
+}
+
+}  // namespace
+
+String getProgramFilesDir() { return folderOrError(win::CSIDL_PROGRAM_FILES); }
+
+String getProgramFilesX64Dir() {
+  String folder;
+  if (!shellFolder(win::CSIDL_PROGRAM_FILES, folder)) return u"Error";
+  constexpr std::u16string_view kX86Ending = u" (X86)";
+  const String upper = rtl::UpperCase(folder);
+  if (upper.size() >= kX86Ending.size() && std::u16string_view(upper).substr(upper.size() - kX86Ending.size()) == kX86Ending) {
+    folder.resize(folder.size() - kX86Ending.size());
+  }
+  return folder + u"\\";
+}
+
+String getCommonAppDataDir() { return folderOrError(win::CSIDL_COMMON_APPDATA); }
+
+String getAppDataDir() { return folderOrError(win::CSIDL_APPDATA); }
+
+String getLocalAppDataDir() { return folderOrError(win::CSIDL_LOCAL_APPDATA); }

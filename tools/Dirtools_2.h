@@ -32,3 +32,15 @@ class Dir {
   int8_t m_attribMask;  // only the low 8 bits are kept; widened with the sign where used
   std::deque<std::u16string> m_results;
 };
+
+// ---- special folders --------------------------------------------------------------------
+// Each gives the folder followed by "\", or "Error" when Windows reports none; every call asks
+// the shell again.
+
+String getProgramFilesDir();
+// The Program Files folder of 64-bit programs: on 64-bit Windows, where this 32-bit program is
+// told the "... (x86)" folder, that name without its " (x86)" ending.
+String getProgramFilesX64Dir();
+String getCommonAppDataDir();
+String getAppDataDir();
+String getLocalAppDataDir();

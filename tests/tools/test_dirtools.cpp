@@ -96,4 +96,52 @@ TEST(DirSearch, SearchesOnTwoThreadsDoNotDisturbEachOther) {
   EXPECT_EQ(b2, b);
 }
 
+// ---- special folders --------------------------------------------------------------------
+
+struct Getter {
+  const char* key;  // machine.ini [Folders]
+  String (*get)();
+};
+const Getter kGetters[] = {
+    {"ProgramFiles", getProgramFilesDir}, {"ProgramFiles", getProgramFilesX64Dir}, {"CommonAppData", getCommonAppDataDir},
+    {"AppData", getAppDataDir},           {"LocalAppData", getLocalAppDataDir},
+};
+
+TEST(SpecialFolders, EachGivesItsFolderWithABackslashOrError) {
+  TempMachine m;  // 64-bit Windows 7: this 32-bit program is told the " (x86)" Program Files
+  const String expected[] = {u"C:\\Program Files (x86)\\", u"C:\\Program Files\\", u"C:\\ProgramData\\",
+                             u"C:\\Users\\User\\AppData\\Roaming\\", u"C:\\Users\\User\\AppData\\Local\\"};
+  for (size_t i = 0; i < std::size(kGetters); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kGetters[i].get(), expected[i]);
+  }
+  for (size_t i = 0; i < std::size(kGetters); ++i) {
+    SCOPED_TRACE(i);
+    std::string kept = m.Machine()->Setting("Folders", kGetters[i].key, "");
+    m.Machine()->SetSetting("Folders", kGetters[i].key, "");
+    EXPECT_EQ(kGetters[i].get(), u"Error");
+    m.Machine()->SetSetting("Folders", kGetters[i].key, kept);
+  }
+}
+
+TEST(SpecialFolders, TheX64ProgramFilesFolder) {
+  struct Case {
+    const char* programFiles;  // as the machine reports it, UTF-8
+    const char16_t* x64;
+  } cases[] = {
+      {"C:\\Program Files", u"C:\\Program Files\\"},               // a 32-bit Windows: the same folder
+      {"D:\\Apps (X86)", u"D:\\Apps\\"},                          // the ending in any letter case
+      {"C:\\x86tools\\Program Files", u"C:\\x86tools\\Program Files\\"},  // X86 elsewhere is kept
+      {"C:\\Programme (x86)", u"C:\\Programme\\"},
+      {"C:\\Caf\xC3\xA9 (x86)", u"C:\\Caf\u00E9\\"},               // read through the ANSI code page
+  };
+  TempMachine m(win::MachineSpec{6100032});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.programFiles);
+    m.Machine()->SetSetting("Folders", "ProgramFiles", c.programFiles);
+    EXPECT_EQ(getProgramFilesX64Dir(), c.x64);
+    EXPECT_EQ(getProgramFilesDir(), rtl::FromUtf8(c.programFiles) + u"\\");
+  }
+}
+
 }  // namespace
