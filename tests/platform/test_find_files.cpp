@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +7,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/win/Files.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/TempMachine.h"
 
 namespace fs = std::filesystem;
@@ -150,27 +148,13 @@ TEST(FileAttributes, LinksAreReparsePoints) {
   EXPECT_EQ(ListAll(u"C:\\pkg\\*"), (Entries{{u".", 0x10}, {u"..", 0x10}, {u"alias.inf", 0x420}, {u"link", 0x410}, {u"real", 0x10}}));
 }
 
-// A program of the machine that is writing a file holds a write lock on it.
-class HeldForWriting {
- public:
-  explicit HeldForWriting(const fs::path& host) : m_fd(::open(host.c_str(), O_RDWR | O_CLOEXEC)) {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    EXPECT_EQ(::fcntl(m_fd, F_OFD_SETLK, &lock), 0);
-  }
-  ~HeldForWriting() { ::close(m_fd); }
-
- private:
-  int m_fd;
-};
-
 TEST(WholeFiles, AFileBeingWrittenCannotBeReadDenyingWriters) {
   TempMachine m;
   m.WriteFile("C:\\pkg\\a.inf", "line");
   std::string bytes;
   {
-    HeldForWriting writer(m.Host("C:\\pkg\\a.inf"));
+    testsupport::HeldForWriting writer(m.Host("C:\\pkg\\a.inf"));
+    ASSERT_TRUE(writer.Held());
     EXPECT_FALSE(win::ReadWholeFileDenyWrite(u"C:\\pkg\\a.inf", bytes));
     EXPECT_EQ(win::GetLastError(), win::ERROR_SHARING_VIOLATION);
     EXPECT_TRUE(win::ReadWholeFile(u"C:\\pkg\\a.inf", bytes));

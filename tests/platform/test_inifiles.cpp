@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/rtl/IniFiles.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/TempMachine.h"
 
 using testsupport::TempMachine;
@@ -30,21 +31,11 @@ const char kIni[] =
     "[Models.NTamd64]\n"
     "%Dev% = Install, USB\\VID_1234&PID_5678\n";
 
-std::string Utf16Le(const std::string& ansi1252) {
-  std::u16string text = rtl::CodePageToString(ansi1252, 1252);
-  std::string out = "\xFF\xFE";
-  for (char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
-}
-
 class IniFileEncodings : public ::testing::TestWithParam<bool> {};
 
 TEST_P(IniFileEncodings, ReadsValuesAndKeysAsTheProfileFunctionsDo) {
   TempMachine m;
-  m.WriteFile("C:\\drv\\x.inf", GetParam() ? Utf16Le(kIni) : std::string(kIni));
+  m.WriteFile("C:\\drv\\x.inf", GetParam() ? testsupport::Utf16LeWithBom(kIni) : std::string(kIni));
   TIniFile ini(u"C:\\drv\\x.inf");
   struct Case {
     const char16_t *section, *key, *value;

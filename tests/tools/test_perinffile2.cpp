@@ -1,16 +1,15 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/DebugOutput.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/TempMachine.h"
 #include "tools/Perinffile2.h"
 
@@ -251,29 +250,23 @@ TEST(PerInfFile, NoFileGivesTheStartingValues) {
 TEST(PerInfFile, AFileBeingWrittenReadsAsOneWithoutModelSection) {
   TempMachine m;
   m.WriteFile("C:\\drv\\busy.inf", Inf("%M%=Models", kPlain));
-  int fd = ::open(m.Host("C:\\drv\\busy.inf").c_str(), O_RDWR | O_CLOEXEC);
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
-  PerInfFile inf(u"C:\\drv\\busy.inf");
-  ::close(fd);
-  EXPECT_EQ(inf.m_classGuid, u"{4d36e972-e325-11ce-bfc1-08002be10318}");
-  EXPECT_EQ(inf.m_driverVersion, u"6.1.7600.16385");
-  EXPECT_TRUE(inf.m_hardwareIds.empty());
-  EXPECT_EQ(inf.m_bX86Models + inf.m_bAmd64Models, 0);
+  std::unique_ptr<PerInfFile> inf;
+  {
+    testsupport::HeldForWriting writer(m.Host("C:\\drv\\busy.inf"));
+    ASSERT_TRUE(writer.Held());
+    inf = std::make_unique<PerInfFile>(u"C:\\drv\\busy.inf");
+  }
+  EXPECT_EQ(inf->m_classGuid, u"{4d36e972-e325-11ce-bfc1-08002be10318}");
+  EXPECT_EQ(inf->m_driverVersion, u"6.1.7600.16385");
+  EXPECT_TRUE(inf->m_hardwareIds.empty());
+  EXPECT_EQ(inf->m_bX86Models + inf->m_bAmd64Models, 0);
 }
 
 TEST(PerInfFile, Utf16GivesWhatTheAnsiFormGives) {
   TempMachine m;
   const std::string text = Inf("%M%=Models,NTamd64", kX86 + kAmd64 + "[Strings]\nM=\"Caf\xE9\"\n");
   m.WriteFile("C:\\drv\\ansi.inf", text);
-  std::string utf16 = "\xFF\xFE";
-  for (char16_t c : rtl::CodePageToString(text, 1252)) {
-    utf16 += static_cast<char>(c & 0xFF);
-    utf16 += static_cast<char>(c >> 8);
-  }
-  m.WriteFile("C:\\drv\\wide.inf", utf16);
+  m.WriteFile("C:\\drv\\wide.inf", testsupport::Utf16LeWithBom(text));
   PerInfFile ansi(u"C:\\drv\\ansi.inf"), wide(u"C:\\drv\\wide.inf");
   EXPECT_EQ(wide.m_classGuid, ansi.m_classGuid);
   EXPECT_EQ(wide.m_driverDate, ansi.m_driverDate);
