@@ -124,15 +124,14 @@ class AttributeStore {
     fs::path file = machine.Root() / "attributes.txt";
     struct stat st = {};
     const bool present = ::stat(file.c_str(), &st) == 0;
-    const auto time = std::make_pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    const auto size = st.st_size;
+    // The store is replaced by a rename, so a new version is a new file as well.
+    const Version version{st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size};
     std::lock_guard lock(m_lock);
-    if (m_loaded && m_root == machine.Root() && m_present == present && m_time == time && m_size == size) return m_map;
+    if (m_loaded && m_root == machine.Root() && m_present == present && m_version == version) return m_map;
     m_loaded = true;
     m_root = machine.Root();
     m_present = present;
-    m_time = time;
-    m_size = size;
+    m_version = version;
     m_map.reset();
     std::string text;
     if (present && ReadHostFile(file, text)) {
@@ -154,9 +153,15 @@ class AttributeStore {
   std::mutex m_lock;
   bool m_loaded = false;
   fs::path m_root;
+  struct Version {
+    ino_t inode;
+    time_t seconds;
+    long nanoseconds;
+    off_t size;
+    bool operator==(const Version&) const = default;
+  };
   bool m_present = false;
-  std::pair<time_t, long> m_time{};
-  off_t m_size = 0;
+  Version m_version{};
   std::shared_ptr<const AttributeMap> m_map;
 };
 

@@ -12,6 +12,7 @@
 #include "tests/support/FileHelpers.h"
 #include "tests/support/TempMachine.h"
 #include "tools/Perinffile2.h"
+#include "tools/Presentdevicemanager.h"
 
 using testsupport::TempMachine;
 
@@ -276,6 +277,9 @@ TEST(PerInfFile, Utf16GivesWhatTheAnsiFormGives) {
   EXPECT_EQ(wide.m_hardwareIds[0].id, ansi.m_hardwareIds[0].id);
   EXPECT_EQ(wide.m_bAmd64Models, 1);
 }
+
+// The present-device table of the program answers what hasPresentDevice asks.
+static_assert(DevicePresence<PresentDeviceManager>);
 
 struct FakeDevices {
   std::vector<HARDWARE_ID> present;
