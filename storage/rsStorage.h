@@ -38,6 +38,22 @@ using TrsStorageOptions = TrsSet<TrsStorageOption>;
 enum class TrsStorageState : uint8_t { ssClearing, ssLoading, ssMerging, ssSaving, ssSavingChanges };
 using TrsStorageStates = TrsSet<TrsStorageState>;
 
+// The events around loading and saving, which a storage and its data back-end both raise.
+class TrsLoadSaveEvents {
+ public:
+  const TrsNotifyEvent& OnBeforeLoad() const { return FOnBeforeLoad; }
+  void SetOnBeforeLoad(TrsNotifyEvent handler) { FOnBeforeLoad = std::move(handler); }
+  const TrsNotifyEvent& OnAfterLoad() const { return FOnAfterLoad; }
+  void SetOnAfterLoad(TrsNotifyEvent handler) { FOnAfterLoad = std::move(handler); }
+  const TrsNotifyEvent& OnBeforeSave() const { return FOnBeforeSave; }
+  void SetOnBeforeSave(TrsNotifyEvent handler) { FOnBeforeSave = std::move(handler); }
+  const TrsNotifyEvent& OnAfterSave() const { return FOnAfterSave; }
+  void SetOnAfterSave(TrsNotifyEvent handler) { FOnAfterSave = std::move(handler); }
+
+ protected:
+  TrsNotifyEvent FOnAfterLoad, FOnAfterSave, FOnBeforeLoad, FOnBeforeSave;
+};
+
 // Type codes of a key value.
 enum : uint16_t {
   kvtEmpty = 0,
@@ -281,7 +297,7 @@ struct TrsSectionLess {
   }
 };
 
-class TrsStorage : public TObject {
+class TrsStorage : public TObject, public TrsLoadSaveEvents {
  public:
   TrsStorage();
   ~TrsStorage() override;
@@ -393,15 +409,6 @@ class TrsStorage : public TObject {
   // The form has been read: loads when activation was asked for meanwhile.
   void Loaded();
 
-  const TrsNotifyEvent& OnBeforeLoad() const { return FOnBeforeLoad; }
-  void SetOnBeforeLoad(TrsNotifyEvent handler) { FOnBeforeLoad = std::move(handler); }
-  const TrsNotifyEvent& OnAfterLoad() const { return FOnAfterLoad; }
-  void SetOnAfterLoad(TrsNotifyEvent handler) { FOnAfterLoad = std::move(handler); }
-  const TrsNotifyEvent& OnBeforeSave() const { return FOnBeforeSave; }
-  void SetOnBeforeSave(TrsNotifyEvent handler) { FOnBeforeSave = std::move(handler); }
-  const TrsNotifyEvent& OnAfterSave() const { return FOnAfterSave; }
-  void SetOnAfterSave(TrsNotifyEvent handler) { FOnAfterSave = std::move(handler); }
-
   // ---- for the file back-end ----
   // Position of the key (the key cursor then designates it), or -1.
   int32_t FindKey(const String& name, bool create);
@@ -501,7 +508,6 @@ class TrsStorage : public TObject {
   bool FLazyActive = false;
   bool FLoading = false;
   bool FLoadFailed = false;
-  TrsNotifyEvent FOnAfterLoad, FOnAfterSave, FOnBeforeLoad, FOnBeforeSave;
   TrsStorageOptions FOptions{TrsStorageOption::soSaveOnClose};
   TrsStorageData* FStorageData = nullptr;
   TrsStorageStates FCurrentStates;

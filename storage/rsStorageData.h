@@ -17,7 +17,7 @@ using TrsStorageDataProgressEvent = std::function<void(TObject* Sender, int Perc
 // still read (or written) as usual afterwards.
 using TrsStreamEvent = std::function<void(TObject* Sender, TStream& Stream, bool& DoStandard)>;
 
-class TrsStorageData : public TObject {
+class TrsStorageData : public TObject, public TrsLoadSaveEvents {
  public:
   TrsStorageData();
   ~TrsStorageData() override;
@@ -38,14 +38,6 @@ class TrsStorageData : public TObject {
   // Reports the progress percentage when it grew.
   void DoProgress();
 
-  const TrsNotifyEvent& OnBeforeLoad() const { return FOnBeforeLoad; }
-  void SetOnBeforeLoad(TrsNotifyEvent handler) { FOnBeforeLoad = std::move(handler); }
-  const TrsNotifyEvent& OnAfterLoad() const { return FOnAfterLoad; }
-  void SetOnAfterLoad(TrsNotifyEvent handler) { FOnAfterLoad = std::move(handler); }
-  const TrsNotifyEvent& OnBeforeSave() const { return FOnBeforeSave; }
-  void SetOnBeforeSave(TrsNotifyEvent handler) { FOnBeforeSave = std::move(handler); }
-  const TrsNotifyEvent& OnAfterSave() const { return FOnAfterSave; }
-  void SetOnAfterSave(TrsNotifyEvent handler) { FOnAfterSave = std::move(handler); }
   const TrsStorageDataProgressEvent& OnProgress() const { return FOnProgress; }
   void SetOnProgress(TrsStorageDataProgressEvent handler) { FOnProgress = std::move(handler); }
 
@@ -62,7 +54,6 @@ class TrsStorageData : public TObject {
   void RemoveStorage(TrsStorage* Storage);
 
   std::vector<TrsStorage*> FStorageList;
-  TrsNotifyEvent FOnBeforeSave, FOnAfterLoad, FOnAfterSave, FOnBeforeLoad;
   TrsStorageDataProgressEvent FOnProgress;
   int FCurrentStorageIdx = -1;
   int FPreviousPercent = -1;
