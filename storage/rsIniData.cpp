@@ -3,7 +3,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"

@@ -30,7 +30,7 @@ class TrsIniData : public TrsStreamData {
   // Writes text in the width of the file being written (UTF-16, or the ANSI code page).
   void WriteText(std::u16string_view text);
   void WriteAscii(std::string_view text);
-  void WriteValue(const String& name, const struct TrsKeyValue& value);
+  void WriteValue(const String& name, const TrsKeyValue& value);
 
   TrsIniCompactOptions FCompactOptions;
   bool IsUnicode = false;
