@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "platform/rtl/CmdLine.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Process.h"
 #include "storage/rsStorage.h"

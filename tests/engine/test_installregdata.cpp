@@ -62,8 +62,8 @@ TEST(InstalledPrograms, SixtyFourBitViewFirstAndOrdinalKeyOrder) {
   TStringList list;
   snapshot.listByDisplayName(&list, u"");
   // Upper-case letters sort before lower-case ones; entries without a name are listed too.
-  EXPECT_EQ(Lines(list), (std::vector<String>{u"Zulu", u"{SAME}", u"alpha"}));
-  EXPECT_EQ(static_cast<OsUninstallData*>(list.Objects(2))->displayName, u"Alpha App");
+  EXPECT_EQ(Lines(list), (std::vector<String>{u"Zulu", u"alpha", u"{SAME}"}));
+  EXPECT_EQ(static_cast<OsUninstallData*>(list.Objects(1))->displayName, u"Alpha App");
   snapshot.listByDisplayName(&list, u"driver");
   EXPECT_EQ(Lines(list), (std::vector<String>{u"{SAME}"}));
 }
