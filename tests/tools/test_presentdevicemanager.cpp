@@ -9,6 +9,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/TempMachine.h"
 #include "tests/tools/helpers/WinsimOnMachine.h"
+#include "tools/Perinffile2.h"
 #include "tools/Pnptools.h"
 #include "tools/Presentdevicemanager.h"
 
@@ -178,6 +179,21 @@ TEST(PresentDeviceManager, DevicePresentByNumbersNotText) {
   EXPECT_TRUE(window.manager->isDevicePresent(id));
   EXPECT_FALSE(window.manager->isDevicePresent(parseHardwareId(u"USB\\VID_1234&PID_5678")));  // mi -1 against 0
   EXPECT_FALSE(window.manager->isDevicePresent(parseHardwareId(u"PCI\\VEN_1234&DEV_5678")));
+}
+
+TEST(PresentDeviceManager, AnswersWhetherAnInfFileServesAPresentDevice) {
+  TempMachine m;
+  m.WriteFile("C:\\drv\\tuner.inf",
+              "[Version]\r\nSignature=\"$Windows NT$\"\r\nClassGUID={4d36e96c-e325-11ce-bfc1-08002be10318}\r\n"
+              "DriverVer=01/02/2013,1.2.3.4\r\n[Manufacturer]\r\n%M%=Models\r\n[Models]\r\n"
+              "%D%=Install,USB\\VID_1234&PID_5678\r\n[Strings]\r\nM=\"Maker\"\r\nD=\"Tuner\"\r\n");
+  WriteDevices(m, "USB\\VID_1234&PID_5678\\1\t\tUSB\\VID_1234&PID_5678&REV_0001|USB\\VID_1234&PID_5678\t\t\n");
+  MainWindow window;
+  PerInfFile inf(u"C:\\drv\\tuner.inf");
+  ASSERT_EQ(inf.m_hardwareIds.size(), 1u);
+  EXPECT_TRUE(inf.hasPresentDevice(window.manager.get()));
+  window.manager->onDeviceChange(0, kTunerPath);  // the tuner goes
+  EXPECT_FALSE(inf.hasPresentDevice(window.manager.get()));
 }
 
 TEST(PresentDeviceManager, RegistrationHeldWhileTheManagerLives) {
