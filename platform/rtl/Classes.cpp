@@ -6,7 +6,12 @@
 
 namespace rtl {
 
-TStringList::~TStringList() { Clear(); }
+TStringList::~TStringList() {
+  // A list going away reports nothing.
+  OnChange = nullptr;
+  OnItemsMoved = nullptr;
+  Clear();
+}
 
 void TStringList::CheckIndex(int index) const {
   if (index < 0 || index >= Count()) {
@@ -27,6 +32,7 @@ void TStringList::SetString(int index, const String& s) {
   if (m_sorted) throw EStringListError(u"Operation not allowed on sorted list");
   CheckIndex(index);
   m_items[static_cast<size_t>(index)].text = s;
+  Changed();
 }
 
 TObject* TStringList::Objects(int index) const {
@@ -39,6 +45,7 @@ void TStringList::SetObject(int index, TObject* object) {
   auto& slot = m_items[static_cast<size_t>(index)].object;
   if (slot != object) FreeObject(slot);
   slot = object;
+  Changed();
 }
 
 int TStringList::Add(const String& s) { return AddObject(s, nullptr); }
@@ -46,6 +53,8 @@ int TStringList::Add(const String& s) { return AddObject(s, nullptr); }
 int TStringList::AddObject(const String& s, TObject* object) {
   if (!m_sorted) {
     m_items.push_back({s, object});
+    Moved(Count() - 1, 1);
+    Changed();
     return Count() - 1;
   }
   int index;
@@ -60,6 +69,8 @@ int TStringList::AddObject(const String& s, TObject* object) {
     }
   }
   m_items.insert(m_items.begin() + index, {s, object});
+  Moved(index, 1);
+  Changed();
   return index;
 }
 
@@ -69,6 +80,8 @@ void TStringList::InsertObject(int index, const String& s, TObject* object) {
   if (m_sorted) throw EStringListError(u"Operation not allowed on sorted list");
   if (index < 0 || index > Count()) throw EStringListError(Format(u"List index out of bounds (%d)", {index}));
   m_items.insert(m_items.begin() + index, {s, object});
+  Moved(index, 1);
+  Changed();
 }
 
 void TStringList::Delete(int index) {
@@ -76,18 +89,25 @@ void TStringList::Delete(int index) {
   TObject* object = m_items[static_cast<size_t>(index)].object;
   m_items.erase(m_items.begin() + index);
   FreeObject(object);
+  Moved(index, -1);
+  Changed();
 }
 
 void TStringList::Clear() {
+  if (m_items.empty()) return;
   std::vector<Item> items;
   items.swap(m_items);
   for (auto& item : items) FreeObject(item.object);
+  Moved(-1, 0);
+  Changed();
 }
 
 void TStringList::Exchange(int a, int b) {
   CheckIndex(a);
   CheckIndex(b);
   std::swap(m_items[static_cast<size_t>(a)], m_items[static_cast<size_t>(b)]);
+  Moved(-1, 0);
+  Changed();
 }
 
 void TStringList::Move(int from, int to) {
@@ -97,15 +117,19 @@ void TStringList::Move(int from, int to) {
   Item item = m_items[static_cast<size_t>(from)];
   m_items.erase(m_items.begin() + from);
   m_items.insert(m_items.begin() + to, item);
+  Moved(-1, 0);
+  Changed();
 }
 
 void TStringList::Assign(const TStringList& other) {
   if (&other == this) return;
+  UpdateBatch batch(*this);
   Clear();
   AddStrings(other);
 }
 
 void TStringList::AddStrings(const TStringList& other) {
+  UpdateBatch batch(*this);
   for (int i = 0; i < other.Count(); ++i) AddObject(other.m_items[static_cast<size_t>(i)].text, other.m_items[static_cast<size_t>(i)].object);
 }
 
@@ -154,6 +178,8 @@ bool TStringList::Find(const String& s, int& index) const {
 void TStringList::Sort() {
   std::stable_sort(m_items.begin(), m_items.end(),
                    [this](const Item& a, const Item& b) { return CompareStrings(a.text, b.text) < 0; });
+  Moved(-1, 0);
+  Changed();
 }
 
 void TStringList::CustomSort(const std::function<int(const TStringList&, int, int)>& compare) {
@@ -165,6 +191,8 @@ void TStringList::CustomSort(const std::function<int(const TStringList&, int, in
   sorted.reserve(m_items.size());
   for (int i : order) sorted.push_back(m_items[static_cast<size_t>(i)]);
   m_items.swap(sorted);
+  Moved(-1, 0);
+  Changed();
 }
 
 void TStringList::SetSorted(bool sorted) {
@@ -188,6 +216,7 @@ String TStringList::Text() const {
 }
 
 void TStringList::SetText(std::u16string_view text) {
+  UpdateBatch batch(*this);
   Clear();
   size_t start = 0;
   size_t i = 0;
@@ -201,6 +230,21 @@ void TStringList::SetText(std::u16string_view text) {
     ++i;
   }
   if (start < text.size()) Add(String(text.substr(start)));
+}
+
+void TStringList::Changed() {
+  if (m_updateCount > 0) {
+    m_changedInUpdate = true;
+    return;
+  }
+  if (OnChange) OnChange();
+}
+
+void TStringList::EndUpdate() {
+  if (m_updateCount > 0 && --m_updateCount == 0 && m_changedInUpdate) {
+    m_changedInUpdate = false;
+    if (OnChange) OnChange();
+  }
 }
 
 void TStringList::LoadFromFile(const String& fileName) {

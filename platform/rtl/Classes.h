@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Strings.h"
@@ -21,7 +22,36 @@ struct TPoint {
 class TObject {
  public:
   virtual ~TObject() = default;
+  // Runs once the whole object, derived parts included, is built: a started thread's body, a
+  // form's create handler. Objects that need it are made with New<T>, which calls it.
+  virtual void AfterConstruction() {}
+  // Runs before any destructor (a form's destroy handler). Objects that need it are freed with
+  // Free, or by their owner.
+  virtual void BeforeDestruction() {}
+  void Free() {
+    BeforeDestruction();
+    delete this;
+  }
 };
+
+// Frees the object (when there is one) and clears the pointer.
+template <class T>
+void FreeAndNil(T*& object) {
+  T* gone = object;
+  object = nullptr;
+  if (gone) gone->Free();
+}
+
+// Makes an object and runs its AfterConstruction, as the class library does after a constructor.
+template <class T, class... Args>
+T* New(Args&&... args) {
+  T* object = new T(std::forward<Args>(args)...);
+  object->AfterConstruction();
+  return object;
+}
+
+// An event handler: the object that raised the event is passed as Sender.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // The list errors of the class library: "List index out of bounds (%d)",
 // "String list does not allow duplicates", "Operation not allowed on sorted list".
@@ -93,6 +123,28 @@ class TStringList {
 
   int CompareStrings(const String& a, const String& b) const;
 
+  // Called after every change of the strings, their order or their objects; a batch between
+  // BeginUpdate and the matching EndUpdate reports once, at its end (controls showing the list
+  // hang their change events here).
+  std::function<void()> OnChange;
+  // Called at once, also inside a batch, when entries come or go: (index, +1) after an insert,
+  // (index, -1) after a delete, (-1, 0) after the list was cleared or reordered (a list box keeps
+  // its selection on the same entry with it).
+  std::function<void(int index, int delta)> OnItemsMoved;
+  void BeginUpdate() { ++m_updateCount; }
+  void EndUpdate();
+  // BeginUpdate ... EndUpdate for a scope.
+  class UpdateBatch {
+   public:
+    explicit UpdateBatch(TStringList& list) : m_list(list) { m_list.BeginUpdate(); }
+    ~UpdateBatch() { m_list.EndUpdate(); }
+    UpdateBatch(const UpdateBatch&) = delete;
+    UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+   private:
+    TStringList& m_list;
+  };
+
  private:
   struct Item {
     String text;
@@ -107,11 +159,18 @@ class TStringList {
   bool m_caseSensitive = false;
   bool m_ownsObjects = false;
   TDuplicates m_duplicates = TDuplicates::dupIgnore;
+  int m_updateCount = 0;
+  bool m_changedInUpdate = false;
+  void Changed();
+  void Moved(int index, int delta) {
+    if (OnItemsMoved) OnItemsMoved(index, delta);
+  }
 };
 
 
 }  // namespace rtl
 
+using rtl::TNotifyEvent;
 using rtl::TObject;
 using rtl::TPoint;
 using rtl::TStringList;

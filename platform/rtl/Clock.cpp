@@ -8,8 +8,12 @@ namespace rtl {
 
 namespace {
 
-SystemClock g_systemClock;
-std::atomic<Clock*> g_clock{&g_systemClock};
+// Never destroyed: timers and sleeps may still ask for the time while the process ends.
+SystemClock& TheSystemClock() {
+  static SystemClock* clock = new SystemClock;
+  return *clock;
+}
+std::atomic<Clock*> g_clock{nullptr};
 
 std::mutex g_listenerMutex;
 std::function<void()> g_advanceListener;
@@ -38,18 +42,18 @@ uint64_t ManualClock::NowMs() {
 
 void ManualClock::Sleep(uint32_t ms) {
   std::unique_lock lock(m_mutex);
+  if (ms == 0) return;
   uint64_t due = m_now + ms;
-  ++m_sleepers;
+  m_dues.insert(due);
   m_changed.notify_all();
   m_changed.wait(lock, [&] { return m_now >= due; });
-  --m_sleepers;
-  m_changed.notify_all();
 }
 
 void ManualClock::Advance(uint64_t ms) {
   {
     std::lock_guard lock(m_mutex);
     m_now += ms;
+    m_dues.erase(m_dues.begin(), m_dues.upper_bound(m_now));
   }
   m_changed.notify_all();
   std::function<void()> listener;
@@ -62,17 +66,20 @@ void ManualClock::Advance(uint64_t ms) {
 
 void ManualClock::WaitForSleepers(int count) {
   std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [&] { return m_sleepers >= count; });
+  m_changed.wait(lock, [&] { return static_cast<int>(m_dues.size()) >= count; });
 }
 
 int ManualClock::Sleepers() {
   std::lock_guard lock(m_mutex);
-  return m_sleepers;
+  return static_cast<int>(m_dues.size());
 }
 
-Clock& CurrentClock() { return *g_clock.load(); }
+Clock& CurrentClock() {
+  Clock* clock = g_clock.load();
+  return clock ? *clock : TheSystemClock();
+}
 
-void SetClock(Clock* clock) { g_clock.store(clock ? clock : &g_systemClock); }
+void SetClock(Clock* clock) { g_clock.store(clock); }
 
 void SetClockAdvanceListener(std::function<void()> listener) {
   std::lock_guard lock(g_listenerMutex);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 
 namespace rtl {
 
@@ -40,7 +41,8 @@ class ManualClock : public Clock {
   // Moves the time on, wakes the sleepers whose time has come and tells the clock listener
   // (the message queues, whose timers may now be due).
   void Advance(uint64_t ms);
-  // Blocks until at least `count` threads sleep on this clock (a test waits here, then advances).
+  // Blocks until at least `count` threads sleep on this clock, that is, wait for a time still to
+  // come (a test waits here, then advances). A sleeper whose time Advance reached counts no more.
   void WaitForSleepers(int count);
   int Sleepers();
 
@@ -48,7 +50,7 @@ class ManualClock : public Clock {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   uint64_t m_now;
-  int m_sleepers = 0;
+  std::multiset<uint64_t> m_dues;
 };
 
 // The current clock (the system clock unless one was set).

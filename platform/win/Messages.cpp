@@ -1,6 +1,7 @@
 #include "platform/win/Messages.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -86,7 +87,7 @@ struct Window {
 // Process-wide tables; never destroyed, so that threads ending during exit still find them.
 struct Registry {
   std::mutex mutex;
-  std::unordered_map<DWORD, std::weak_ptr<Queue>> queues;
+  std::unordered_map<DWORD, std::shared_ptr<Queue>> queues;
   std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
   uintptr_t nextWindow = 0x10010;
   std::function<void()> processor;
@@ -101,8 +102,7 @@ void WakeQueuesWithTimers() {
   std::vector<std::shared_ptr<Queue>> queues;
   {
     std::lock_guard lock(Reg().mutex);
-    for (auto& [id, weak] : Reg().queues)
-      if (auto q = weak.lock()) queues.push_back(std::move(q));
+    for (auto& [id, q] : Reg().queues) queues.push_back(q);
   }
   for (auto& q : queues) {
     bool hasTimers;
@@ -114,38 +114,55 @@ void WakeQueuesWithTimers() {
   }
 }
 
-// Ends the thread's queue when the thread ends: senders waiting on it get 0, its windows go.
-struct QueueHolder {
+// Ends a thread's queue when the thread ends: senders waiting on it get 0, its windows go. The
+// main thread's queue is never ended, so that objects destroyed at exit still find it.
+void EndQueue(void* raw) {
   std::shared_ptr<Queue> queue;
-  ~QueueHolder() {
-    if (!queue) return;
-    std::deque<std::shared_ptr<SentMessage>> pending;
-    {
-      std::lock_guard lock(queue->mutex);
-      queue->closed = true;
-      pending.swap(queue->sent);
-    }
-    for (auto& s : pending) {
-      s->done = true;
-      s->sender->Wake();
-    }
+  {
     std::lock_guard lock(Reg().mutex);
-    Reg().queues.erase(queue->threadId);
+    auto it = Reg().queues.find(static_cast<Queue*>(raw)->threadId);
+    if (it == Reg().queues.end()) return;
+    queue = std::move(it->second);
+    Reg().queues.erase(it);
     std::erase_if(Reg().windows, [&](const auto& entry) { return entry.second->threadId == queue->threadId; });
   }
-};
+  std::deque<std::shared_ptr<SentMessage>> pending;
+  {
+    std::lock_guard lock(queue->mutex);
+    queue->closed = true;
+    pending.swap(queue->sent);
+  }
+  for (auto& s : pending) {
+    s->done = true;
+    s->sender->Wake();
+  }
+}
 
-thread_local QueueHolder t_queue;
+thread_local Queue* t_queue = nullptr;
 
 Queue& CurrentQueue() {
-  if (!t_queue.queue) {
-    static std::once_flag listenerOnce;
-    std::call_once(listenerOnce, [] { rtl::SetClockAdvanceListener(WakeQueuesWithTimers); });
-    t_queue.queue = std::make_shared<Queue>(GetCurrentThreadId());
-    std::lock_guard lock(Reg().mutex);
-    Reg().queues[t_queue.queue->threadId] = t_queue.queue;
+  if (!t_queue) {
+    static pthread_key_t endKey;
+    static std::once_flag once;
+    std::call_once(once, [] {
+      ::pthread_key_create(&endKey, EndQueue);
+      rtl::SetClockAdvanceListener(WakeQueuesWithTimers);
+    });
+    auto queue = std::make_shared<Queue>(GetCurrentThreadId());
+    t_queue = queue.get();
+    {
+      std::lock_guard lock(Reg().mutex);
+      Reg().queues[queue->threadId] = std::move(queue);
+    }
+    ::pthread_setspecific(endKey, t_queue);
   }
-  return *t_queue.queue;
+  return *t_queue;
+}
+
+std::shared_ptr<Queue> QueueOf(const Queue& queue) {
+  std::lock_guard lock(Reg().mutex);
+  auto it = Reg().queues.find(queue.threadId);
+  return it == Reg().queues.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<Window> FindWindow(HWND hwnd) {
@@ -157,7 +174,7 @@ std::shared_ptr<Window> FindWindow(HWND hwnd) {
 std::shared_ptr<Queue> FindThreadQueue(DWORD threadId) {
   std::lock_guard lock(Reg().mutex);
   auto it = Reg().queues.find(threadId);
-  return it == Reg().queues.end() ? nullptr : it->second.lock();
+  return it == Reg().queues.end() ? nullptr : it->second;
 }
 
 DWORD MessageTime() { return static_cast<DWORD>(rtl::CurrentClock().NowMs()); }
@@ -241,7 +258,7 @@ int MinWait(int a, int b) {
 
 HWND CreateWindowHandle(WNDPROC proc) {
   Queue& queue = CurrentQueue();
-  auto window = std::make_shared<Window>(Window{queue.threadId, t_queue.queue, std::move(proc)});
+  auto window = std::make_shared<Window>(Window{queue.threadId, QueueOf(queue), std::move(proc)});
   std::lock_guard lock(Reg().mutex);
   uintptr_t id = Reg().nextWindow;
   Reg().nextWindow += 2;
@@ -261,16 +278,18 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   struct Remove {
     HWND hwnd;
+    std::shared_ptr<Window> window;
     ~Remove() {
       {
         std::lock_guard lock(Reg().mutex);
         Reg().windows.erase(reinterpret_cast<uintptr_t>(hwnd));
       }
-      Queue& queue = CurrentQueue();
-      std::lock_guard lock(queue.mutex);
-      std::erase_if(queue.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+      if (auto queue = window->queue.lock()) {
+        std::lock_guard lock(queue->mutex);
+        std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+      }
     }
-  } remove{hwnd};
+  } remove{hwnd, window};
   CallProc(window, hwnd, WM_DESTROY, 0, 0);
   return TRUE;
 }
@@ -293,8 +312,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (IsTopWindowHandle(hwnd)) return PostMessageToTopWindow(hwnd, msg, wParam, lParam);
   if (!hwnd) {
-    CurrentQueue();
-    return PostTo(t_queue.queue, nullptr, msg, wParam, lParam, ERROR_INVALID_THREAD_ID);
+    return PostTo(QueueOf(CurrentQueue()), nullptr, msg, wParam, lParam, ERROR_INVALID_THREAD_ID);
   }
   auto window = FindWindow(hwnd);
   return PostTo(window ? window->queue.lock() : nullptr, hwnd, msg, wParam, lParam, ERROR_INVALID_WINDOW_HANDLE);
@@ -328,7 +346,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   s->message = msg;
   s->wParam = wParam;
   s->lParam = lParam;
-  s->sender = t_queue.queue;
+  s->sender = QueueOf(me);
   {
     std::lock_guard lock(target->mutex);
     if (target->closed) {
@@ -480,6 +498,19 @@ DWORD MsgWaitForSingleFd(int fd, DWORD timeoutMs) {
     if (input) return WAIT_OBJECT_0 + 1;
     if (p[1].revents) continue;  // something changed in the queue: look again
     if (timeoutMs != INFINITE && HostClock::now() >= deadline) return WAIT_TIMEOUT;
+  }
+}
+
+BOOL WaitMessage() {
+  Queue& queue = CurrentQueue();
+  for (;;) {
+    queue.ClearWake();
+    {
+      std::lock_guard lock(queue.mutex);
+      if (HasInputLocked(queue, rtl::CurrentClock().NowMs())) return TRUE;
+    }
+    pollfd p{queue.wakeFd, POLLIN, 0};
+    ::poll(&p, 1, TimerWait(queue));
   }
 }
 

@@ -96,6 +96,9 @@ void ProcessThreadMessages();
 // Installed by the application object (nullptr to remove).
 void SetMessageProcessor(std::function<void()> processor);
 
+// Blocks until the calling thread's queue holds input (as MsgWaitForSingleFd, without a descriptor).
+BOOL WaitMessage();
+
 // Whether the calling thread has input waiting (what MsgWaitForSingleFd would wake on).
 bool HasQueuedInput();
 

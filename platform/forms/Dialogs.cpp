@@ -1,0 +1,33 @@
+#include "platform/forms/Dialogs.h"
+
+namespace vcl {
+
+bool TOpenDialog::Execute() {
+  TDialogAnswerer* answerer = Application->Answerer;
+  String chosen = FileName;
+  if (!answerer || !answerer->OpenFile(Title, Filter, InitialDir, chosen)) return false;
+  FileName = chosen;
+  return true;
+}
+
+bool InputQuery(const String& caption, const String& prompt, String& value) {
+  TDialogAnswerer* answerer = Application->Answerer;
+  String answer = value;
+  if (!answerer || !answerer->InputQuery(caption, prompt, answer)) return false;
+  value = answer;
+  return true;
+}
+
+String InputBox(const String& caption, const String& prompt, const String& defaultValue) {
+  String value = defaultValue;
+  InputQuery(caption, prompt, value);
+  return value;
+}
+
+void ShowMessage(const String& text) { Application->MessageBox(text, Application->DisplayTitle(), MB_OK); }
+
+int MessageBox(const String& text, const String& caption, UINT flags) {
+  return Application->MessageBox(text, caption, flags);
+}
+
+}  // namespace vcl

@@ -1,0 +1,349 @@
+#include "platform/forms/Forms.h"
+
+#include <atomic>
+
+#include "platform/forms/StdCtrls.h"
+#include "platform/rtl/Thread.h"
+#include "platform/win/Process.h"
+
+namespace vcl {
+
+TScreen Screen;
+
+namespace {
+
+std::atomic<TApplication*> g_current{nullptr};
+
+int DefaultAnswer(UINT flags) {
+  switch (flags & 0xF) {
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+      return IDYES;
+    case MB_RETRYCANCEL:
+      return IDRETRY;
+    default:
+      return IDOK;
+  }
+}
+
+void CentreOn(TCustomForm& form, int left, int top, int width, int height) {
+  form.Left = left + (width - form.Width) / 2;
+  form.Top = top + (height - form.Height) / 2;
+}
+
+}  // namespace
+
+// ---- forms ------------------------------------------------------------------------------
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  // A form is a top-level window, whoever owns it, and hidden until shown.
+  SetParent(nullptr);
+  Visible = false;
+  m_handle = win::CreateWindowHandle([this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    TMessage message{msg, wParam, lParam};
+    RunHandler(this, [&] {
+      auto it = m_messageMap.find(msg);
+      if (it != m_messageMap.end())
+        it->second(message);
+      else
+        DefaultHandler(message);
+    });
+    return message.Result;
+  });
+}
+
+TCustomForm::~TCustomForm() {
+  if (!m_destroying) BeforeDestruction();
+  if (TApplication* app = g_current.load()) app->FormGone(this);
+  m_messageMap.clear();
+  win::DestroyWindow(m_handle);
+}
+
+void TCustomForm::AfterConstruction() {
+  if (OnCreate) RunHandler(this, [&] { OnCreate(this); });
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (m_destroying) return;
+  m_destroying = true;
+  if (OnDestroy) RunHandler(this, [&] { OnDestroy(this); });
+}
+
+void TCustomForm::PlaceOnScreen() {
+  if (Width == 0) Width = ClientWidth;
+  if (Height == 0) Height = ClientHeight;
+  TCustomForm* over = nullptr;
+  switch (Position) {
+    case poMainFormCenter:
+      over = Application->MainForm();
+      break;
+    case poOwnerFormCenter:
+      over = dynamic_cast<TCustomForm*>(Owner());
+      if (!over) over = Application->MainForm();
+      break;
+    case poScreenCenter:
+    case poDesktopCenter:
+      break;
+    default:
+      return;
+  }
+  if (over && over != this)
+    CentreOn(*this, over->Left, over->Top, over->Width, over->Height);
+  else
+    CentreOn(*this, 0, 0, Screen.Width, Screen.Height);
+}
+
+void TCustomForm::Show() {
+  if (!m_placed) {
+    PlaceOnScreen();
+    m_placed = true;
+  }
+  if (Visible) return;
+  Visible = true;
+  if (OnShow) OnShow(this);
+}
+
+void TCustomForm::Hide() {
+  if (!Visible) return;
+  Visible = false;
+  if (OnHide) OnHide(this);
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (m_modal || Visible) throw rtl::Exception(u"Cannot make a visible window modal");
+  m_modal = true;
+  ModalResult = mrNone;
+  struct EndModal {
+    TCustomForm& form;
+    ~EndModal() {
+      form.m_modal = false;
+      form.Hide();
+    }
+  } endModal{*this};
+  Show();
+  TApplication& app = *Application;
+  if (app.Answerer) app.Answerer->ModalShown(*this);
+  for (;;) {
+    if (app.Terminated()) {
+      ModalResult = mrCancel;
+      break;
+    }
+    if (ModalResult != mrNone) {
+      CloseModal();
+      if (ModalResult != mrNone) break;
+    }
+    app.HandleMessage();
+  }
+  return ModalResult;
+}
+
+void TCustomForm::CloseModal() {
+  try {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+      action = caHide;
+      DoClose(action);
+    }
+    if (action == caNone) ModalResult = mrNone;
+    if (action == caFree) Release();
+  } catch (...) {
+    ModalResult = mrNone;
+    Application->HandleException(this);
+  }
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Close() {
+  if (m_modal) {
+    ModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application->MainForm() == this)
+    Application->Terminate();
+  else if (action == caFree)
+    Release();
+  else
+    Hide();
+}
+
+void TCustomForm::Release() { win::PostMessage(m_handle, CM_RELEASE, 0, 0); }
+
+void TCustomForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) {
+  m_messageMap[msg] = std::move(handler);
+}
+
+LRESULT TCustomForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return win::SendMessage(m_handle, msg, wParam, lParam);
+}
+
+void TCustomForm::DefaultHandler(TMessage& message) {
+  switch (message.Msg) {
+    case win::WM_CLOSE:
+      Close();
+      break;
+    case win::WM_SYSCOMMAND:
+      if ((message.WParam & 0xFFF0) == win::SC_CLOSE) Close();
+      break;
+    case CM_RELEASE:
+      Free();
+      break;
+    default:
+      break;
+  }
+}
+
+TButton* TCustomForm::FindButton(bool isDefault) {
+  std::vector<TWinControl*> pending{this};
+  while (!pending.empty()) {
+    TWinControl* parent = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (auto* button = dynamic_cast<TButton*>(c)) {
+        if ((isDefault ? button->Default : button->Cancel) && button->CanUse()) return button;
+      } else if (auto* holder = dynamic_cast<TWinControl*>(c)) {
+        pending.push_back(holder);
+      }
+    }
+  }
+  return nullptr;
+}
+
+void TCustomForm::KeyDown(WORD key, TShiftState shift) {
+  if (KeyPreview && OnKeyDown) {
+    OnKeyDown(this, key, shift);
+    if (key == 0) return;
+  }
+  if (key == VK_RETURN || key == VK_ESCAPE) {
+    if (TButton* button = FindButton(key == VK_RETURN)) button->Click();
+  }
+}
+
+// ---- the application --------------------------------------------------------------------
+
+TApplication::TApplication() : TComponent(nullptr) {
+  m_previous = g_current.exchange(this);
+  m_handle = win::CreateWindowHandle([](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == win::WM_NULL) rtl::CheckSynchronize();
+    return 0;
+  });
+  rtl::SetWakeMainThread([] {
+    if (TApplication* app = g_current.load()) win::PostMessage(app->m_handle, win::WM_NULL, 0, 0);
+  });
+  win::SetMessageProcessor([] { CurrentApplication().ProcessMessages(); });
+}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  g_current.store(m_previous);
+  if (!m_previous) {
+    rtl::SetWakeMainThread(nullptr);
+    win::SetMessageProcessor(nullptr);
+  }
+  win::DestroyWindow(m_handle);
+}
+
+TApplication& CurrentApplication() {
+  if (TApplication* app = g_current.load()) return *app;
+  // The program's own application object: its forms are freed when the process ends.
+  static TApplication program;
+  return program;
+}
+
+void TApplication::FormGone(TCustomForm* form) {
+  if (m_mainForm == form) m_mainForm = nullptr;
+}
+
+bool TApplication::ProcessMessage() {
+  win::MSG msg;
+  if (!win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) return false;
+  if (msg.message == win::WM_QUIT) {
+    m_terminated = true;
+    return true;
+  }
+  try {
+    win::DispatchMessage(&msg);
+  } catch (...) {
+    HandleException(this);
+  }
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  while (ProcessMessage()) {
+  }
+  rtl::CheckSynchronize();
+}
+
+void TApplication::HandleMessage() {
+  if (ProcessMessage()) return;
+  if (!rtl::CheckSynchronize()) win::WaitMessage();
+}
+
+void TApplication::Run() {
+  if (!m_mainForm) return;
+  if (ShowMainForm) m_mainForm->Show();
+  while (!m_terminated) HandleMessage();
+}
+
+void TApplication::Terminate() { win::PostQuitMessage(0); }
+
+void TApplication::HandleException(TObject* sender) {
+  auto show = [&](const rtl::Exception& e) {
+    if (OnException)
+      OnException(sender, e);
+    else
+      ShowException(e);
+  };
+  try {
+    throw;
+  } catch (const rtl::Exception& e) {
+    show(e);
+  } catch (const std::exception& e) {
+    show(rtl::Exception(rtl::FromUtf8(e.what())));
+  } catch (...) {
+    show(rtl::Exception(String()));
+  }
+}
+
+void TApplication::ShowException(const rtl::Exception& e) {
+  String text = e.Message();
+  // The class library ends a message with a full stop unless it ends with punctuation already.
+  if (!text.empty() && text.back() > u'.') text += u'.';
+  MessageBox(text, DisplayTitle(), MB_OK | MB_ICONERROR);
+}
+
+String TApplication::DisplayTitle() const {
+  return Title.empty() ? rtl::ChangeFileExt(rtl::ExtractFileName(win::GetModuleFileNameSelf()), u"") : Title;
+}
+
+int TApplication::MessageBox(const String& text, const String& caption, UINT flags) {
+  int answer = Answerer ? Answerer->MessageBox(text, caption, flags) : DefaultAnswer(flags);
+  MessageLog.push_back(TShownMessage{caption, text, flags, answer});
+  return answer;
+}
+
+void RunHandler(TObject* sender, const std::function<void()>& action) {
+  try {
+    action();
+  } catch (...) {
+    Application->HandleException(sender);
+  }
+}
+
+}  // namespace vcl

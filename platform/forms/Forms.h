@@ -1,0 +1,260 @@
+// Forms and the application object: the message loop, modal loops, the exception display and
+// the hooks through which dialogs are answered (a person's screen, or a test script).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/forms/Controls.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Messages.h"
+
+namespace vcl {
+
+using win::HWND;
+using win::LPARAM;
+using win::LRESULT;
+using win::UINT;
+using win::WORD;
+using win::WPARAM;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+// Modifier keys held with a key.
+enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+class TShiftState {
+ public:
+  TShiftState() = default;
+  TShiftState(unsigned flags) : m_flags(flags) {}
+  bool Contains(TShiftStateFlag flag) const { return (m_flags & flag) != 0; }
+  unsigned Flags() const { return m_flags; }
+
+ private:
+  unsigned m_flags = 0;
+};
+
+constexpr WORD VK_RETURN = 0x0D;
+constexpr WORD VK_ESCAPE = 0x1B;
+
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// A window message as the message map sees it; the handler may set Result.
+struct TMessage {
+  UINT Msg;
+  WPARAM WParam;
+  LPARAM LParam;
+  LRESULT Result = 0;
+};
+
+// Posted to a form to free it once the handler that asked for it has returned.
+constexpr UINT CM_RELEASE = 0xB000 + 33;
+
+// The screen that forms are centred on.
+struct TScreen {
+  int Width = 1024;
+  int Height = 768;
+};
+extern TScreen Screen;
+
+class TButton;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+
+  // Runs OnCreate; an exception from it is shown and creation goes on.
+  void AfterConstruction() override;
+  // Runs OnDestroy, before any destructor.
+  void BeforeDestruction() override;
+
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  TPosition Position = poDesigned;
+  TFormBorderStyle BorderStyle = bsSizeable;
+  bool KeyPreview = false;
+  // Set during ShowModal (by a button's ModalResult, Close or code) to end the modal loop.
+  TModalResult ModalResult = mrNone;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TCloseQueryEvent OnCloseQuery;
+  TCloseEvent OnClose;
+  TKeyEvent OnKeyDown;
+
+  // The window handle, made on the thread that built the form.
+  HWND Handle() const { return m_handle; }
+
+  void Show();
+  void Hide();
+  // Shows the form and runs a message loop until ModalResult is set (or the application ends);
+  // returns the result and hides the form.
+  TModalResult ShowModal();
+  bool Modal() const { return m_modal; }
+  // Asks OnCloseQuery; then OnClose decides: hide, free, or nothing. Closing the main form
+  // ends the application; closing a modal form sets ModalResult to mrCancel.
+  void Close();
+  bool CloseQuery();
+  // Frees the form once the current message has been handled.
+  void Release();
+
+  // The message map: a handler for one message number replaces the default handling.
+  void SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler);
+  // Handles a message at once, on the calling thread (which must own the form).
+  LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+  // A key pressed in the form: OnKeyDown first when KeyPreview; then, unless the handler
+  // cleared the key, Enter clicks the default button and Escape the cancel button.
+  void KeyDown(WORD key, TShiftState shift);
+
+ protected:
+  // The default handling of messages that the map does not take.
+  virtual void DefaultHandler(TMessage& message);
+
+ private:
+  void PlaceOnScreen();
+  TButton* FindButton(bool isDefault);
+  void DoClose(TCloseAction& action);
+  void CloseModal();
+
+  HWND m_handle = nullptr;
+  std::map<UINT, std::function<void(TMessage&)>> m_messageMap;
+  bool m_modal = false;
+  bool m_destroying = false;
+  bool m_placed = false;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+// What the dialogs ask of whoever sits before the screen. Headless without a script, a message
+// box takes its first button, an input box and a file-open dialog are cancelled, and a modal
+// form runs its loop until a message or a synchronise call ends it.
+class TDialogAnswerer {
+ public:
+  virtual ~TDialogAnswerer() = default;
+  virtual int MessageBox(const String& text, const String& caption, UINT flags) = 0;
+  // Returns false for Cancel; value holds the default text on entry.
+  virtual bool InputQuery(const String& caption, const String& prompt, String& value) = 0;
+  // Returns false for Cancel; fileName holds the dialog's FileName on entry.
+  virtual bool OpenFile(const String& title, const String& filter, const String& initialDir, String& fileName) = 0;
+  // Called once a modal loop has started for the form.
+  virtual void ModalShown(TCustomForm& form) = 0;
+};
+
+// Message box flags and results.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// One message box shown (exception displays included), as tests read it back.
+struct TShownMessage {
+  String Caption;
+  String Text;
+  UINT Flags;
+  int Answer;
+};
+
+class TApplication : public TComponent {
+ public:
+  // Becomes the current application (vcl::Application) until it is destroyed.
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize() {}
+  // Makes a form owned by the application; the first one becomes the main form after its
+  // create handler has run.
+  template <class T, class... Args>
+  void CreateForm(T*& reference, Args&&... args) {
+    T* form = new T(this, std::forward<Args>(args)...);
+    reference = form;
+    form->AfterConstruction();
+    if (!m_mainForm) m_mainForm = form;
+  }
+  TCustomForm* MainForm() const { return m_mainForm; }
+  bool ShowMainForm = true;
+  // Title of message boxes; the executable's name without extension when empty.
+  String Title;
+  String DisplayTitle() const;
+
+  // Runs the message loop until the main form closes; returns at once without a main form.
+  void Run();
+  // Serves every message waiting in the calling thread's queue (re-entrant), and on the main
+  // thread the waiting synchronise calls.
+  void ProcessMessages();
+  // Serves one message, or waits for one.
+  void HandleMessage();
+  void Terminate();
+  bool Terminated() const { return m_terminated; }
+
+  // Shows the exception being handled (call from a catch block): a message box with its
+  // message, or OnException when set.
+  void HandleException(TObject* sender);
+  void ShowException(const rtl::Exception& e);
+  std::function<void(TObject* Sender, const rtl::Exception& E)> OnException;
+
+  int MessageBox(const String& text, const String& caption, UINT flags);
+  std::vector<TShownMessage> MessageLog;
+
+  // The answerer of dialogs (a test script); null for the headless defaults.
+  TDialogAnswerer* Answerer = nullptr;
+
+  HWND Handle() const { return m_handle; }
+
+ private:
+  friend class TCustomForm;
+  bool ProcessMessage();
+  void FormGone(TCustomForm* form);
+
+  HWND m_handle = nullptr;
+  TCustomForm* m_mainForm = nullptr;
+  bool m_terminated = false;
+  TApplication* m_previous = nullptr;
+};
+
+// The current application object: the innermost TApplication alive, else one made on first use.
+TApplication& CurrentApplication();
+struct TApplicationRef {
+  TApplication* operator->() const { return &CurrentApplication(); }
+  TApplication& operator*() const { return CurrentApplication(); }
+};
+inline constexpr TApplicationRef Application{};
+
+// Runs `action` as a handler of the message loop would: an exception is shown, not raised.
+void RunHandler(TObject* sender, const std::function<void()>& action);
+
+}  // namespace vcl

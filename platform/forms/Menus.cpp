@@ -1,0 +1,26 @@
+#include "platform/forms/Menus.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+TMenuItem::TMenuItem(TPopupMenu* menu, const String& caption) : TComponent(menu), Caption(caption), m_menu(menu) {
+  if (m_menu) m_menu->m_items.push_back(this);
+}
+
+TMenuItem::~TMenuItem() {
+  if (m_menu) std::erase(m_menu->m_items, this);
+}
+
+TMenuItem* TPopupMenu::Add(const String& caption, const String& name) {
+  auto* item = new TMenuItem(this, caption);
+  item->Name = name;
+  return item;
+}
+
+void TPopupMenu::Popup(TComponent* forControl) {
+  PopupComponent = forControl;
+  if (OnPopup) OnPopup(this);
+}
+
+}  // namespace vcl

@@ -1,0 +1,127 @@
+#include "platform/forms/StdCtrls.h"
+
+namespace vcl {
+
+namespace {
+
+// Keeps a selection on its entry while others come and go; it is lost with its entry, and when
+// the list is cleared or reordered.
+void FollowEntry(int& selected, int index, int delta) {
+  if (selected < 0) return;
+  if (delta == 0 || (delta < 0 && index == selected))
+    selected = -1;
+  else if (index <= selected)
+    selected += delta;
+}
+
+}  // namespace
+
+void TButton::Click() {
+  if (TCustomForm* form = ParentForm()) form->ModalResult = ModalResult;
+  TControl::Click();
+}
+
+void TEdit::SetText(const String& text) {
+  if (text == m_text) return;
+  m_text = MaxLength > 0 && text.size() > static_cast<size_t>(MaxLength) ? text.substr(0, MaxLength) : text;
+  if (OnChange) OnChange(this);
+}
+
+TMemo::TMemo(TComponent* owner)
+    : TWinControl(owner), Lines(new TStringList), m_lines(Lines) {
+  Lines->OnChange = [this] {
+    if (OnChange) OnChange(this);
+  };
+}
+
+void TCheckBox::SetState(TCheckBoxState state) {
+  if (state == m_state) return;
+  m_state = state;
+  Click();
+}
+
+void TRadioButton::SetChecked(bool checked) {
+  if (checked == m_checked) return;
+  m_checked = checked;
+  if (!checked) return;
+  if (TWinControl* parent = Parent()) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      auto* other = dynamic_cast<TRadioButton*>(parent->Controls(i));
+      if (other && other != this) other->m_checked = false;
+    }
+  }
+  Click();
+}
+
+TListBox::TListBox(TComponent* owner) : TWinControl(owner), Items(new TStringList), m_items(Items) {
+  Items->OnItemsMoved = [this](int index, int delta) { ItemsMoved(index, delta); };
+}
+
+void TListBox::SetItemIndex(int index) { m_itemIndex = index >= 0 && index < Items->Count() ? index : -1; }
+
+void TListBox::UserSelect(int index) {
+  SetItemIndex(index);
+  Click();
+}
+
+void TListBox::ItemsMoved(int index, int delta) { FollowEntry(m_itemIndex, index, delta); }
+
+bool TCheckListBox::Checked(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < m_checked.size() && m_checked[static_cast<size_t>(index)];
+}
+
+void TCheckListBox::SetChecked(int index, bool checked) {
+  if (index < 0 || index >= Items->Count()) throw rtl::Exception(rtl::Format(u"List index out of bounds (%d)", {index}));
+  m_checked[static_cast<size_t>(index)] = checked;
+}
+
+void TCheckListBox::UserToggle(int index) {
+  SetChecked(index, !Checked(index));
+  if (OnClickCheck) OnClickCheck(this);
+}
+
+void TCheckListBox::ItemsMoved(int index, int delta) {
+  TListBox::ItemsMoved(index, delta);
+  if (delta > 0)
+    m_checked.insert(m_checked.begin() + index, false);
+  else if (delta < 0)
+    m_checked.erase(m_checked.begin() + index);
+  else
+    m_checked.assign(static_cast<size_t>(Items->Count()), false);
+}
+
+TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), Items(new TStringList), m_items(Items) {
+  Items->OnItemsMoved = [this](int index, int delta) { FollowEntry(m_itemIndex, index, delta); };
+}
+
+void TComboBox::SetItemIndex(int index) {
+  m_itemIndex = index >= 0 && index < Items->Count() ? index : -1;
+  m_text = m_itemIndex >= 0 ? (*Items)[m_itemIndex] : String();
+}
+
+void TComboBox::SetText(const String& text) {
+  m_text = text;
+  m_itemIndex = -1;
+  for (int i = 0; i < Items->Count(); ++i) {
+    if ((*Items)[i] == text) {
+      m_itemIndex = i;
+      break;
+    }
+  }
+}
+
+void TComboBox::UserSelect(int index) {
+  SetItemIndex(index);
+  Click();
+  if (OnSelect)
+    OnSelect(this);
+  else if (OnChange)
+    OnChange(this);
+}
+
+void TComboBox::UserType(const String& text) {
+  SetText(text);
+  if (OnChange) OnChange(this);
+}
+
+}  // namespace vcl
