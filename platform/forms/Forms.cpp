@@ -245,7 +245,14 @@ TApplication::TApplication() : TComponent(nullptr) {
   rtl::SetWakeMainThread([] {
     if (TApplication* app = g_current.load()) win::PostMessage(app->m_handle, win::WM_NULL, 0, 0);
   });
-  win::SetMessageProcessor([] { CurrentApplication().ProcessMessages(); });
+  // Other threads (an install worker waiting for a child) serve their own queues without the
+  // application's state.
+  win::SetMessageProcessor([] {
+    if (rtl::IsMainThread())
+      CurrentApplication().ProcessMessages();
+    else
+      win::DispatchQueuedMessages();
+  });
 }
 
 TApplication::~TApplication() {

@@ -526,10 +526,13 @@ void ProcessThreadMessages() {
     std::lock_guard lock(Reg().mutex);
     processor = Reg().processor;
   }
-  if (processor) {
+  if (processor)
     processor();
-    return;
-  }
+  else
+    DispatchQueuedMessages();
+}
+
+void DispatchQueuedMessages() {
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {

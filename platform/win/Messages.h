@@ -91,10 +91,13 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 DWORD MsgWaitForSingleFd(int fd, DWORD timeoutMs);
 
 // Serves every message waiting in the calling thread's queue: through the application object's
-// message processing when one is installed, otherwise by PeekMessage and DispatchMessage.
+// message processing when one is installed, otherwise with DispatchQueuedMessages.
 void ProcessThreadMessages();
-// Installed by the application object (nullptr to remove).
+// Installed by the application object (nullptr to remove); it decides per thread.
 void SetMessageProcessor(std::function<void()> processor);
+// PeekMessage and DispatchMessage of every queued message; a quit is left in the queue for the
+// thread's own loop.
+void DispatchQueuedMessages();
 
 // Blocks until the calling thread's queue holds input (as MsgWaitForSingleFd, without a descriptor).
 BOOL WaitMessage();

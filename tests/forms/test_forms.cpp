@@ -370,3 +370,22 @@ TEST_F(Fixture, FindLooksThroughEveryOwnedComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fixture, AWorkerServesItsOwnQueueWithoutTheApplication) {
+  std::thread([] {
+    int seen = 0;
+    HWND window = win::CreateWindowHandle([&](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return ++seen; });
+    win::PostMessage(window, win::WM_USER, 0, 0);
+    win::PostQuitMessage(0);
+    win::ProcessThreadMessages();
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(win::HasQueuedInput());  // the quit stays for the worker's own loop
+    win::DestroyWindow(window);
+  }).join();
+  EXPECT_FALSE(app.Terminated());
+  EXPECT_TRUE(app.MessageLog.empty());
+}
+
+}  // namespace
