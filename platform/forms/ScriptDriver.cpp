@@ -141,28 +141,24 @@ int TScriptDriver::MessageBox(const String& text, const String& caption, UINT fl
   return answer;
 }
 
-bool TScriptDriver::InputQuery(const String& caption, const String& prompt, String& value) {
-  if (m_inputs.empty()) {
-    Unanswered.push_back(u"input box: " + prompt);
+bool TScriptDriver::TakeText(std::deque<std::optional<String>>& answers, const String& dialog, String& value) {
+  if (answers.empty()) {
+    Unanswered.push_back(dialog);
     return false;
   }
-  auto answer = std::move(m_inputs.front());
-  m_inputs.pop_front();
+  auto answer = std::move(answers.front());
+  answers.pop_front();
   if (!answer) return false;
   value = *answer;
   return true;
 }
 
+bool TScriptDriver::InputQuery(const String&, const String& prompt, String& value) {
+  return TakeText(m_inputs, u"input box: " + prompt, value);
+}
+
 bool TScriptDriver::OpenFile(const String& title, const String&, const String&, String& fileName) {
-  if (m_files.empty()) {
-    Unanswered.push_back(u"file-open dialog: " + title);
-    return false;
-  }
-  auto answer = std::move(m_files.front());
-  m_files.pop_front();
-  if (!answer) return false;
-  fileName = *answer;
-  return true;
+  return TakeText(m_files, u"file-open dialog: " + title, fileName);
 }
 
 void TScriptDriver::ModalShown(TCustomForm& form) {

@@ -79,6 +79,8 @@ class TScriptDriver : public TDialogAnswerer {
 
  private:
   void Act(TControl& control, const std::function<void()>& action);
+  // The next text answer of a kind: false for Cancel or when none was scripted.
+  bool TakeText(std::deque<std::optional<String>>& answers, const String& dialog, String& value);
 
   rtl::ManualClock m_clock;
   TApplication& m_application;
