@@ -13,7 +13,6 @@
 
 namespace vcl {
 
-class TCheckListBox;
 
 // A script asked for something the forms cannot do (a missing or disabled control ...).
 class EScriptError : public rtl::Exception {

@@ -3,11 +3,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
-#include <mutex>
 #include <thread>
 
 #include "platform/rtl/Classes.h"
