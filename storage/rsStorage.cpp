@@ -16,20 +16,6 @@ class SuspendClients {
   bool m_was;
 };
 
-TrsKeyItem KeyProbe(int32_t sectionId, std::u16string_view name) {
-  TrsKeyItem probe;
-  probe.SectionId = sectionId;
-  probe.NameKey = NameSortKey(name);
-  return probe;
-}
-
-TrsSectionItem SectionProbe(int32_t parentId, std::u16string_view name) {
-  TrsSectionItem probe;
-  probe.ParentId = parentId;
-  probe.NameKey = NameSortKey(name);
-  return probe;
-}
-
 // Splits a key name at its last delimiter.
 void SplitKeyName(std::u16string_view name, std::u16string_view& section, std::u16string_view& key) {
   size_t last = name.find_last_of(u"\\/");
@@ -158,7 +144,9 @@ const TrsSectionItem* TrsStorage::SectionById(int32_t id) const {
 
 int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name) const {
   if (name.empty()) return -1;
-  int32_t index = FSections.Find(SectionProbe(parentId, name));
+  FSectionProbe.ParentId = parentId;
+  NameSortKey(name, FSectionProbe.NameKey);
+  int32_t index = FSections.Find(FSectionProbe);
   return index < 0 ? -1 : FSections.At(index).Id;
 }
 
@@ -206,7 +194,9 @@ int32_t TrsStorage::FindSection(const String& path, bool create) {
 }
 
 int32_t TrsStorage::FindKeyIn(int32_t sectionId, std::u16string_view name) const {
-  return FKeys.Find(KeyProbe(sectionId, name));
+  FKeyProbe.SectionId = sectionId;
+  NameSortKey(name, FKeyProbe.NameKey);
+  return FKeys.Find(FKeyProbe);
 }
 
 int32_t TrsStorage::FindKeyEx(const String& name, bool create, bool* created) {
@@ -221,20 +211,19 @@ int32_t TrsStorage::FindKeyEx(const String& name, bool create, bool* created) {
     sectionId = FindSectionId(sectionPart, create, Start::ByPath);
     if (sectionId <= 0) return -1;
   }
-  TrsKeyItem probe = KeyProbe(sectionId, keyPart);
-  int32_t index = FKeys.Find(probe);
+  int32_t index = FindKeyIn(sectionId, keyPart);
   if (index < 0 && create) {
     auto item = std::make_unique<TrsKeyItem>();
     item->Name = String(keyPart);
-    item->NameKey = std::move(probe.NameKey);
+    item->NameKey = FKeyProbe.NameKey;  // of keyPart, from the search just made
     item->SectionId = sectionId;
     index = FKeys.Insert(std::move(item));
     if (index < 0) return -1;
     if (created) *created = true;
+    const uint64_t changes = FKeys.Changes();
     DoKeyAdd(index);
-    // The event may have changed the store: look again unless the key still stands there.
-    const TrsKeyItem* at = index < FKeys.Count() ? &FKeys.At(index) : nullptr;
-    if (!at || at->SectionId != sectionId || at->Name != keyPart) index = FindKeyIn(sectionId, keyPart);
+    // The event may have changed the store.
+    if (FKeys.Changes() != changes) index = FindKeyIn(sectionId, keyPart);
   }
   if (index >= 0) PointAt(index);
   return index;

@@ -276,6 +276,8 @@ class TrsSortedList {
   int32_t Insert(std::unique_ptr<Item> item);
   void Erase(int32_t index);
   void Clear();
+  // Counts insertions and removals, so that a caller can tell whether positions moved.
+  uint64_t Changes() const { return m_changes; }
 
  private:
   using Tree = __gnu_pbds::tree<Item*, __gnu_pbds::null_type, Less, __gnu_pbds::rb_tree_tag,
@@ -284,6 +286,7 @@ class TrsSortedList {
   // The last position reached, so that a walk in list order steps instead of searching.
   mutable int32_t m_lastIndex = -1;
   mutable typename Tree::iterator m_last;
+  uint64_t m_changes = 0;
 };
 
 struct TrsKeyLess {
@@ -487,6 +490,9 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   void Notify(TrsClientNotification value, const String& wParam) { FClientList.DoNotification(value, wParam, 0); }
   TrsKeyWrapper& PointAt(int32_t index);
 
+  // Search probes, kept so that a lookup allocates nothing once their buffers have grown.
+  mutable TrsKeyItem FKeyProbe;
+  mutable TrsSectionItem FSectionProbe;
   TrsSortedList<TrsKeyItem, TrsKeyLess> FKeys;
   TrsSortedList<TrsSectionItem, TrsSectionLess> FSections;
   std::unordered_map<int32_t, TrsSectionItem*> FSectionsById;
@@ -537,6 +543,7 @@ template <typename Item, typename Less>
 int32_t TrsSortedList<Item, Less>::Insert(std::unique_ptr<Item> item) {
   Item* raw = item.get();
   m_lastIndex = -1;
+  ++m_changes;
   auto inserted = m_tree.insert(raw);
   if (!inserted.second) return -1;
   item.release();
@@ -552,6 +559,7 @@ void TrsSortedList<Item, Less>::Erase(int32_t index) {
   std::unique_ptr<Item> owned(*it);
   m_tree.erase(it);
   m_lastIndex = -1;
+  ++m_changes;
 }
 
 template <typename Item, typename Less>
@@ -559,4 +567,5 @@ void TrsSortedList<Item, Less>::Clear() {
   for (Item* item : m_tree) std::unique_ptr<Item> owned(item);
   m_tree.clear();
   m_lastIndex = -1;
+  ++m_changes;
 }

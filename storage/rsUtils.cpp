@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -177,7 +178,7 @@ String QuoteText(const String& text) {
 
 int CompareNames(std::u16string_view a, std::u16string_view b) { return rtl::CompareTextLocale(a, b); }
 
-std::string NameSortKey(std::u16string_view name) {
+void NameSortKey(std::u16string_view name, std::string& key) {
   // The same few names recur in every section (the settings of each step): their keys are
   // remembered instead of collated again. Bounded, and per thread.
   struct Hash {
@@ -186,9 +187,19 @@ std::string NameSortKey(std::u16string_view name) {
   };
   thread_local std::unordered_map<std::u16string, std::string, Hash, std::equal_to<>> cache;
   auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) {
+    key.assign(it->second);
+    return;
+  }
+  rtl::CompareTextLocaleKey(name, key);
   if (cache.size() >= 4096) cache.clear();
-  return cache.emplace(name, rtl::CompareTextLocaleKey(name)).first->second;
+  cache.emplace(name, key);
+}
+
+std::string NameSortKey(std::u16string_view name) {
+  std::string key;
+  NameSortKey(name, key);
+  return key;
 }
 
 int CompareTextPrefix(const char16_t* a, const char16_t* b, int32_t count) { return ComparePrefix(a, b, count); }

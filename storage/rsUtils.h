@@ -68,6 +68,7 @@ String QuoteText(const String& text);
 int CompareNames(std::u16string_view a, std::u16string_view b);
 // A byte key whose bytewise order is that of CompareNames (equal keys: equal names).
 std::string NameSortKey(std::u16string_view name);
+void NameSortKey(std::u16string_view name, std::string& key);
 
 // Compares at most count characters, stopping early at a zero character of the first;
 // a-z are taken as A-Z, everything else by code.

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <memory>
@@ -283,14 +284,20 @@ int CompareTextLocale(std::u16string_view a, std::u16string_view b) {
 }
 
 std::string CompareTextLocaleKey(std::u16string_view text) {
+  std::string key;
+  CompareTextLocaleKey(text, key);
+  return key;
+}
+
+void CompareTextLocaleKey(std::u16string_view text, std::string& key) {
   const UCollator* collator = Collator(UCOL_SECONDARY);
-  std::string key(text.size() * 2 + 16, '\0');
+  key.resize(std::max(key.capacity(), text.size() * 3 + 16));
   for (;;) {
     int32_t needed = ucol_getSortKey(collator, text.data(), static_cast<int32_t>(text.size()),
                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
     if (needed <= static_cast<int32_t>(key.size())) {
       key.resize(needed > 0 ? static_cast<size_t>(needed) - 1 : 0);  // without the closing zero byte
-      return key;
+      return;
     }
     key.resize(static_cast<size_t>(needed));
   }

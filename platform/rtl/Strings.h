@@ -55,6 +55,8 @@ int CompareTextLocale(std::u16string_view a, std::u16string_view b);
 // A byte key for CompareTextLocale: two keys compare bytewise (memcmp, then length) as their
 // texts compare, so a sorted container can compare keys instead of collating each time.
 std::string CompareTextLocaleKey(std::u16string_view text);
+// The same into a caller's buffer, whose capacity is reused.
+void CompareTextLocaleKey(std::u16string_view text, std::string& key);
 // Locale-aware comparison with letter case significant.
 int CompareStrLocale(std::u16string_view a, std::u16string_view b);
 
