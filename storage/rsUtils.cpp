@@ -1,7 +1,5 @@
 #include "storage/rsUtils.h"
 
-#include <unordered_map>
-
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
