@@ -106,15 +106,6 @@ std::string SerializeAttributeLines(const AttributeLines& lines) {
   return out;
 }
 
-bool ReadHostFile(const fs::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
-}
-
 // The parsed store of the current machine, re-read when the file changes (another program of
 // the machine may have set attributes).
 class AttributeStore {

@@ -35,14 +35,6 @@ std::string TrimAscii(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool ReadHostFile(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 }  // namespace
 
@@ -182,7 +174,17 @@ VersionValues VersionForOsCode(int osCode) {
   return v;
 }
 
-// ---- atomic writes and locks ------------------------------------------------------------
+// ---- whole files, atomic writes and locks ------------------------------------------------
+
+bool ReadHostFile(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  bytes = ss.str();
+  return true;
+}
 
 bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
   fs::path dir = path.parent_path();

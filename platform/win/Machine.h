@@ -93,6 +93,9 @@ class Machine {
   mutable uintmax_t m_cacheSize = 0;
 };
 
+// Reads a whole host file; false when it cannot be opened or read.
+bool ReadHostFile(const std::filesystem::path& path, std::string& bytes);
+
 // Writes a file atomically: a temporary file in the same folder, flushed, renamed over the
 // target. Returns false (errno kept) on failure; the old file is then untouched.
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes);

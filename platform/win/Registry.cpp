@@ -56,14 +56,6 @@ struct CacheEntry {
 std::mutex g_cacheLock;
 std::unordered_map<std::string, CacheEntry> g_cache;
 
-bool ReadBytes(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  bytes = ss.str();
-  return true;
-}
 
 Loaded ParseHive(const std::string& bytes, HiveId hive) {
   auto root = std::make_shared<reg::Key>(HiveRootName(hive));
@@ -75,7 +67,7 @@ Loaded ParseHive(const std::string& bytes, HiveId hive) {
 Loaded LoadHive(const Machine& machine, HiveId hive) {
   fs::path file = machine.RegistryDir() / HiveFile(hive);
   std::string bytes;
-  if (!ReadBytes(file, bytes)) bytes.clear();  // no file yet: an empty hive
+  if (!ReadHostFile(file, bytes)) bytes.clear();  // no file yet: an empty hive
   std::lock_guard lock(g_cacheLock);
   auto& entry = g_cache[file.string()];
   if (!entry.parsed || entry.bytes != bytes) {
@@ -93,7 +85,7 @@ LSTATUS ChangeHive(const Machine& machine, HiveId hive, const std::function<LSTA
   MachineLock lock(machine, "registry");
   fs::path file = machine.RegistryDir() / HiveFile(hive);
   std::string bytes;
-  if (!ReadBytes(file, bytes)) bytes.clear();
+  if (!ReadHostFile(file, bytes)) bytes.clear();
   auto root = std::make_shared<reg::Key>(HiveRootName(hive));
   std::string error;
   if (!reg::Parse(bytes, HiveRootName(hive), *root, error)) return ERROR_BADDB;

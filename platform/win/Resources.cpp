@@ -80,16 +80,14 @@ HMODULE LoadLibraryW(std::u16string_view fileName) {
   std::lock_guard lock(g_lock);
   auto& slot = g_libraries[file->string()];
   if (!slot) {
-    std::ifstream in(*file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
+    std::string bytes;
+    if (!ReadHostFile(*file, bytes)) {
       g_libraries.erase(file->string());
       SetLastError(ERROR_MOD_NOT_FOUND);
       return nullptr;
     }
     slot = std::make_unique<Library>();
-    slot->strings = ParseStringTable(bytes.str());
+    slot->strings = ParseStringTable(bytes);
   }
   ++slot->references;
   SetLastError(ERROR_SUCCESS);
