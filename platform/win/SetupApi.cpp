@@ -40,7 +40,7 @@ const DeviceRecord* DeviceOf(DeviceInfoSet* set, const SP_DEVINFO_DATA* data) {
 
 }  // namespace
 
-HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char* enumerator, void* hwndParent, DWORD flags) {
+HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char* enumerator, HWND hwndParent, DWORD flags) {
   if (!(flags & DIGCF_ALLCLASSES)) {
     SetLastError(classGuid ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win/Guid.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Types.h"
 
 namespace win {
@@ -29,7 +30,7 @@ struct SP_DEVINFO_DATA {
 // (ERROR_INVALID_PARAMETER when no class is given either). An enumerator ("USB", "PCI" ...)
 // limits the set to the devices on that bus. machine.ini [Devices] GetClassDevsError=N makes
 // the call fail with N. INVALID_HANDLE_VALUE on failure.
-HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char* enumerator, void* hwndParent, DWORD flags);
+HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char* enumerator, HWND hwndParent, DWORD flags);
 
 // The device at index into data (whose cbSize must be sizeof(SP_DEVINFO_DATA)). Fails with
 // ERROR_NO_MORE_ITEMS past the last device, and with the device's code for an "enum-error".
