@@ -18,6 +18,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Variants.h"
 #include "storage/rsSet.h"
 #include "storage/rsUtils.h"
@@ -221,6 +222,11 @@ class TrsKeyWrapper {
   // number; with count <= 0 copies nothing and gives the size; other types give 0.
   int32_t GetAsBuffer(void* buffer, int32_t count) const;
   void SetAsBuffer(const void* buffer, int32_t count);
+  // Writes those bytes into the stream at its position and gives their number; other types
+  // write nothing and give 0.
+  int32_t GetAsStream(TStream& stream) const;
+  // Stores the whole stream, read from its start, as a buffer.
+  void SetAsStream(TStream& stream);
 
   // The array form: a 4-byte count, then per element a 4-byte variant type code and its payload.
   int32_t GetAsArray(Variant& values) const;
@@ -366,6 +372,7 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   TPoint ReadPoint(const String& key);
   void* ReadPointer(const String& key, void* defValue);
   int32_t ReadBuffer(const String& key, void* buffer, int32_t count);
+  int32_t ReadStream(const String& key, TStream& stream);
   int32_t ReadArray(const String& key, Variant& values);
 
   // Writes create the key and its missing sections; a name that cannot be resolved writes nothing.
@@ -380,6 +387,7 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   void WritePoint(const String& key, TPoint value);
   void WritePointer(const String& key, void* value);
   void WriteBuffer(const String& key, const void* buffer, int32_t count);
+  void WriteStream(const String& key, TStream& stream);
   void WriteArray(const String& key, const Variant& values);
 
   // ---- whole store ----

@@ -1,7 +1,11 @@
-// Typed key values: the key cursor's conversions, comparing and copying values, buffers and the
-// array form, and the storage's Read* and Write* family.
+// Typed key values: the key cursor's conversions, comparing and copying values, buffers, streams
+// and the array form, and the storage's Read* and Write* family.
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "storage/rsStorage.h"
 
@@ -291,28 +295,55 @@ void TrsKeyWrapper::AssignValue(const TrsKeyValue& other) { Require(u"value", tr
 
 void TrsKeyWrapper::AssignValueTo(TrsKeyValue& other) const { other = Require(u"value", false).Value; }
 
+namespace {
+
+// The bytes that the byte forms give of a value: a buffer's own, a string's UTF-16 bytes; none
+// for other types.
+std::optional<std::string_view> ValueBytes(const TrsKeyValue& v) {
+  if (v.kvType == kvtBuffer) return std::string_view(v.VBuffer);
+  if (v.kvType == kvtString)
+    return std::string_view(reinterpret_cast<const char*>(v.VString.data()), v.VString.size() * sizeof(char16_t));
+  return std::nullopt;
+}
+
+}  // namespace
+
 int32_t TrsKeyWrapper::GetAsBuffer(void* buffer, int32_t count) const {
-  const TrsKeyValue& v = Require(u"buffer", false).Value;
-  const void* data;
-  size_t size;
-  if (v.kvType == kvtBuffer) {
-    data = v.VBuffer.data();
-    size = v.VBuffer.size();
-  } else if (v.kvType == kvtString) {
-    data = v.VString.data();
-    size = v.VString.size() * sizeof(char16_t);
-  } else {
-    return 0;
-  }
-  if (count <= 0) return static_cast<int32_t>(size);
-  size_t n = std::min(size, static_cast<size_t>(count));
-  if (n) std::memcpy(buffer, data, n);
+  const std::optional<std::string_view> bytes = ValueBytes(Require(u"buffer", false).Value);
+  if (!bytes) return 0;
+  if (count <= 0) return static_cast<int32_t>(bytes->size());
+  size_t n = std::min(bytes->size(), static_cast<size_t>(count));
+  if (n) std::memcpy(buffer, bytes->data(), n);
   return static_cast<int32_t>(n);
 }
 
 void TrsKeyWrapper::SetAsBuffer(const void* buffer, int32_t count) {
   TrsKeyValue& v = Fresh(kvtBuffer);
   if (count > 0) v.VBuffer.assign(static_cast<const char*>(buffer), static_cast<size_t>(count));
+}
+
+int32_t TrsKeyWrapper::GetAsStream(TStream& stream) const {
+  const std::optional<std::string_view> bytes = ValueBytes(Require(u"buffer", false).Value);
+  if (!bytes || bytes->empty()) return 0;
+  return static_cast<int32_t>(stream.Write(bytes->data(), bytes->size()));
+}
+
+void TrsKeyWrapper::SetAsStream(TStream& stream) {
+  Require(u"value", true);
+  // The stream is read to its end whatever size it claims, but never past what a buffer value can
+  // hold; the bytes are gathered first, so that a failing stream leaves the old value.
+  constexpr size_t kLimit = std::numeric_limits<int32_t>::max();
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(std::clamp<int64_t>(stream.Size(), 0, 1 << 20)));
+  stream.SetPosition(0);
+  char chunk[65536];
+  while (size_t n = stream.Read(chunk, sizeof chunk)) {
+    if (n > kLimit - bytes.size()) {
+      RaiseStorageError(ekSetKeyValue, rtl::Format(kWriteValueError, {FullName(), String(u"buffer")}));
+    }
+    bytes.append(chunk, n);
+  }
+  Fresh(kvtBuffer).VBuffer = std::move(bytes);
 }
 
 void TrsKeyWrapper::SetAsArray(const Variant& values) {
@@ -461,6 +492,10 @@ int32_t TrsStorage::ReadBuffer(const String& key, void* buffer, int32_t count) {
   return FindKey(key, false) < 0 ? 0 : FKeyWrapper->GetAsBuffer(buffer, count);
 }
 
+int32_t TrsStorage::ReadStream(const String& key, TStream& stream) {
+  return FindKey(key, false) < 0 ? 0 : FKeyWrapper->GetAsStream(stream);
+}
+
 int32_t TrsStorage::ReadArray(const String& key, Variant& values) {
   return FindKey(key, false) < 0 ? 0 : FKeyWrapper->GetAsArray(values);
 }
@@ -515,6 +550,10 @@ void TrsStorage::WritePointer(const String& key, void* value) {
 
 void TrsStorage::WriteBuffer(const String& key, const void* buffer, int32_t count) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsBuffer(buffer, count);
+}
+
+void TrsStorage::WriteStream(const String& key, TStream& stream) {
+  if (FindKey(key, true) >= 0) FKeyWrapper->SetAsStream(stream);
 }
 
 void TrsStorage::WriteArray(const String& key, const Variant& values) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "tests/storage/StorageTestSupport.h"
 
@@ -441,3 +443,96 @@ TEST_F(Values, ArrayReadsOfOtherKeysNeverTakeTheirValueAsBytes) {
 }
 
 }  // namespace
+
+// ---- streams --------------------------------------------------------------------------------------
+
+// A stream that claims a size it does not have and can fail after handing out some bytes.
+class UnreliableStream : public TStream {
+ public:
+  UnreliableStream(std::string bytes, bool failAtEnd) : m_bytes(std::move(bytes)), m_failAtEnd(failAtEnd) {}
+  size_t Read(void* buffer, size_t count) override {
+    size_t n = std::min(count, m_bytes.size() - std::min(m_bytes.size(), m_position));
+    if (n == 0 && m_failAtEnd) throw rtl::Exception(u"read failed");
+    std::memcpy(buffer, m_bytes.data() + m_position, n);
+    m_position += n;
+    return n;
+  }
+  size_t Write(const void*, size_t) override { return 0; }
+  int64_t Seek(int64_t offset, rtl::TSeekOrigin origin) override {
+    if (origin == rtl::TSeekOrigin::soCurrent) offset += static_cast<int64_t>(m_position);
+    if (origin == rtl::TSeekOrigin::soEnd) offset += Size();
+    m_position = static_cast<size_t>(std::max<int64_t>(0, offset));
+    return static_cast<int64_t>(m_position);
+  }
+  int64_t Size() const override { return int64_t{1} << 40; }
+  void SetSize(int64_t) override {}
+
+ private:
+  std::string m_bytes;
+  bool m_failAtEnd;
+  size_t m_position = 5;  // not at the start: the whole stream is still taken
+};
+
+TEST_F(Values, StreamsRoundTripTheirWholeContentAtTheCallersPosition) {
+  const std::string bytes("\x00\x01\xFF\x00zz", 6);
+  TMemoryStream source;
+  source.SetBytes(bytes);
+  source.SetPosition(4);  // the whole stream is stored, wherever it stands
+  storage.WriteStream(u"S\\K", source);
+  EXPECT_EQ(storage.GetKeyType(u"S\\K"), kvtBuffer);
+  char copy[8] = {};
+  EXPECT_EQ(storage.ReadBuffer(u"S\\K", copy, 8), 6);
+  EXPECT_EQ(std::string(copy, 6), bytes);
+
+  TMemoryStream target;
+  target.SetBytes("abcd");
+  target.SetPosition(2);  // written at the position, overwriting and growing
+  EXPECT_EQ(storage.ReadStream(u"S\\K", target), 6);
+  EXPECT_EQ(target.Bytes(), "ab" + bytes);
+  EXPECT_EQ(target.Position(), 8);
+
+  // A string gives its UTF-16 bytes; an empty stream stores an empty buffer in place of any value.
+  storage.WriteString(u"T", u"h\u00E9");
+  target.Clear();
+  EXPECT_EQ(storage.ReadStream(u"T", target), 4);
+  EXPECT_EQ(target.Bytes(), std::string("h\0\xE9\0", 4));
+  TMemoryStream empty;
+  storage.WriteStream(u"T", empty);
+  EXPECT_EQ(storage.GetKeyType(u"T"), kvtBuffer);
+  EXPECT_EQ(storage.ReadStream(u"T", target), 0);
+  EXPECT_EQ(target.Size(), 4);
+}
+
+TEST_F(Values, StreamsOfOtherTypesMissingKeysAndNoKeyAtAll) {
+  TMemoryStream target;
+  target.SetBytes("xy");
+  target.SetPosition(1);
+  storage.WriteInteger(u"I", 7);
+  storage.WriteFloat(u"F", 1.5);
+  EXPECT_EQ(storage.ReadStream(u"I", target), 0);
+  EXPECT_EQ(storage.ReadStream(u"F", target), 0);
+  EXPECT_EQ(storage.ReadStream(u"Missing", target), 0);
+  EXPECT_FALSE(storage.KeyExist(u"Missing"));
+  EXPECT_EQ(target.Bytes(), "xy");
+  EXPECT_EQ(target.Position(), 1);
+
+  // A cursor that designates no key raises the buffer forms' errors.
+  storage.KeyWrapper().SetIndex(-1);
+  EXPECT_EQ(ErrorOf([&] { storage.KeyWrapper().GetAsStream(target); }),
+            "TrsStorage get key value error: Can't read value of key \"\" as buffer type.");
+  EXPECT_EQ(ErrorOf([&] { storage.KeyWrapper().SetAsStream(target); }),
+            "TrsStorage set key value error: Can't write value of key \"\" as value type.");
+  EXPECT_EQ(target.Position(), 1);
+}
+
+TEST_F(Values, StreamsAreReadToTheirEndWhateverSizeTheyClaimAndAFailureKeepsTheOldValue) {
+  UnreliableStream honest(std::string(70000, 'a') + "end", false);
+  storage.WriteStream(u"K", honest);
+  EXPECT_EQ(storage.ReadBuffer(u"K", nullptr, 0), 70003);
+
+  storage.WriteInteger(u"K", 5);
+  UnreliableStream failing("abc", true);
+  EXPECT_THROW(storage.WriteStream(u"K", failing), rtl::Exception);
+  EXPECT_EQ(storage.GetKeyType(u"K"), kvtInteger);
+  EXPECT_EQ(storage.ReadInteger(u"K", 0), 5);
+}
