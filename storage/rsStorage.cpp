@@ -145,19 +145,20 @@ const TrsSectionItem* TrsStorage::SectionById(int32_t id) const {
 int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name) const {
   if (name.empty()) return -1;
   FSectionProbe.ParentId = parentId;
-  NameSortKey(name, FSectionProbe.NameKey);
+  FSectionProbe.NameKey = SharedNameSortKey(name);
   int32_t index = FSections.Find(FSectionProbe);
   return index < 0 ? -1 : FSections.At(index).Id;
 }
 
 int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
-  auto item = std::make_unique<TrsSectionItem>();
-  item->Name = String(name);
-  item->NameKey = NameSortKey(name);
-  item->ParentId = parentId;
-  item->Id = FSectionMaxId + 1;
-  TrsSectionItem* raw = item.get();
-  if (FSections.Insert(std::move(item)) < 0) return -1;
+  TrsSectionItem item;
+  item.Name = String(name);
+  item.NameKey = SharedNameSortKey(name);
+  item.ParentId = parentId;
+  item.Id = FSectionMaxId + 1;
+  int32_t index = FSections.Insert(std::move(item));
+  if (index < 0) return -1;
+  TrsSectionItem* raw = &FSections.At(index);
   FSectionMaxId = raw->Id;
   FSectionsById[raw->Id] = raw;
   return raw->Id;
@@ -195,7 +196,7 @@ int32_t TrsStorage::FindSection(const String& path, bool create) {
 
 int32_t TrsStorage::FindKeyIn(int32_t sectionId, std::u16string_view name) const {
   FKeyProbe.SectionId = sectionId;
-  NameSortKey(name, FKeyProbe.NameKey);
+  FKeyProbe.NameKey = SharedNameSortKey(name);
   return FKeys.Find(FKeyProbe);
 }
 
@@ -213,10 +214,10 @@ int32_t TrsStorage::FindKeyEx(const String& name, bool create, bool* created) {
   }
   int32_t index = FindKeyIn(sectionId, keyPart);
   if (index < 0 && create) {
-    auto item = std::make_unique<TrsKeyItem>();
-    item->Name = String(keyPart);
-    item->NameKey = FKeyProbe.NameKey;  // of keyPart, from the search just made
-    item->SectionId = sectionId;
+    TrsKeyItem item;
+    item.Name = String(keyPart);
+    item.NameKey = FKeyProbe.NameKey;  // of keyPart, from the search just made
+    item.SectionId = sectionId;
     index = FKeys.Insert(std::move(item));
     if (index < 0) return -1;
     if (created) *created = true;
@@ -456,10 +457,10 @@ void TrsStorage::CopySectionTree(int32_t fromId, int32_t toId) {
   for (const KeyCopy& key : keys) {
     int32_t index = FindKeyIn(toId, key.name);
     if (index < 0) {
-      auto item = std::make_unique<TrsKeyItem>();
-      item->Name = key.name;
-      item->NameKey = NameSortKey(key.name);
-      item->SectionId = toId;
+      TrsKeyItem item;
+      item.Name = key.name;
+      item.NameKey = SharedNameSortKey(key.name);
+      item.SectionId = toId;
       index = FKeys.Insert(std::move(item));
       DoKeyAdd(index);
       index = FindKeyIn(toId, key.name);

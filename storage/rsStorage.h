@@ -7,10 +7,12 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -97,14 +99,14 @@ struct TrsKeyItem {
   String Name;
   int32_t SectionId = 0;  // 0: a key of the root
   TrsKeyValue Value;
-  std::string NameKey;  // collation key of Name: the list's order
+  TrsNameKey NameKey;  // collation key of Name: the list's order
 };
 
 struct TrsSectionItem {
   String Name;
   int32_t Id = 0;
   int32_t ParentId = 0;  // 0: directly under the root
-  std::string NameKey;
+  TrsNameKey NameKey;
 };
 
 // Notifications that the storage sends to its client components.
@@ -261,7 +263,9 @@ class TrsSectionWrapper {
 };
 
 // A list of owned records kept sorted, with access by position: an order-statistics tree, so
-// that insertion, removal, search and positional access each cost O(log n).
+// that insertion, removal, search and positional access each cost O(log n). The records live in
+// blocks owned by the list (a record costs no allocation of its own); the places of removed
+// records are used again.
 template <typename Item, typename Less>
 class TrsSortedList {
  public:
@@ -279,9 +283,12 @@ class TrsSortedList {
   }
   // Position of the record equal to the probe, or -1.
   int32_t Find(const Item& probe) const;
-  int32_t Insert(std::unique_ptr<Item> item);
+  // Takes the record in; -1 (and the record is dropped) when an equal one is present.
+  int32_t Insert(Item&& item);
   void Erase(int32_t index);
   void Clear();
+  // Makes room for count more records in one block.
+  void Reserve(int32_t count);
   // Counts insertions and removals, so that a caller can tell whether positions moved.
   uint64_t Changes() const { return m_changes; }
 
@@ -293,16 +300,28 @@ class TrsSortedList {
   mutable int32_t m_lastIndex = -1;
   mutable typename Tree::iterator m_last;
   uint64_t m_changes = 0;
+
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    Item item;
+  };
+  Item* NewRecord(Item&& item);
+  void DeleteRecord(Item* item);
+  std::vector<std::unique_ptr<Slot[]>> m_blocks;
+  size_t m_blockSize = 0;  // places in the last block
+  size_t m_blockUsed = 0;  // places of the last block handed out
+  std::vector<Item*> m_free;
 };
 
 struct TrsKeyLess {
   bool operator()(const TrsKeyItem* a, const TrsKeyItem* b) const {
-    return a->SectionId != b->SectionId ? a->SectionId < b->SectionId : a->NameKey < b->NameKey;
+    return a->SectionId != b->SectionId ? a->SectionId < b->SectionId : *a->NameKey < *b->NameKey;
   }
 };
 struct TrsSectionLess {
   bool operator()(const TrsSectionItem* a, const TrsSectionItem* b) const {
-    return a->ParentId != b->ParentId ? a->ParentId < b->ParentId : a->NameKey < b->NameKey;
+    return a->ParentId != b->ParentId ? a->ParentId < b->ParentId : *a->NameKey < *b->NameKey;
   }
 };
 
@@ -436,8 +455,9 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   int32_t GetKeyItemCount() const { return FKeys.Count(); }
   int32_t GetSectionItemCount() const { return FSections.Count(); }
   // Growth hints of the reader. The lists here grow node by node, so they need none.
-  void GrowKeys(int32_t count) {}
-  void GrowSections(int32_t count) {}
+  // Room for count more keys or sections, made at once.
+  void GrowKeys(int32_t count) { FKeys.Reserve(count); }
+  void GrowSections(int32_t count) { FSections.Reserve(count); }
 
   // ---- current section's place in the lists ----
   int32_t SectionIdx() const;  // -1 at the root
@@ -548,13 +568,57 @@ int32_t TrsSortedList<Item, Less>::Find(const Item& probe) const {
 }
 
 template <typename Item, typename Less>
-int32_t TrsSortedList<Item, Less>::Insert(std::unique_ptr<Item> item) {
-  Item* raw = item.get();
+Item* TrsSortedList<Item, Less>::NewRecord(Item&& item) {
+  Item* place;
+  if (!m_free.empty()) {
+    place = m_free.back();
+    m_free.pop_back();
+  } else {
+    if (m_blockUsed == m_blockSize) {
+      const size_t size = m_blocks.empty() ? 16 : std::min<size_t>(m_blockSize * 2, 4096);
+      m_blocks.push_back(std::make_unique<Slot[]>(size));
+      m_blockSize = size;
+      m_blockUsed = 0;
+    }
+    place = &m_blocks.back()[m_blockUsed++].item;
+  }
+  return new (place) Item(std::move(item));
+}
+
+template <typename Item, typename Less>
+void TrsSortedList<Item, Less>::Reserve(int32_t count) {
+  const size_t room = m_free.size() + (m_blockSize - m_blockUsed);
+  if (count <= 0 || static_cast<size_t>(count) <= room) return;
+  // The rest of the last block is handed out through the free places.
+  for (; m_blockUsed < m_blockSize; ++m_blockUsed) m_free.push_back(&m_blocks.back()[m_blockUsed].item);
+  const size_t size = static_cast<size_t>(count) - room;
+  m_blocks.push_back(std::make_unique<Slot[]>(size));
+  m_blockSize = size;
+  m_blockUsed = 0;
+}
+
+template <typename Item, typename Less>
+void TrsSortedList<Item, Less>::DeleteRecord(Item* item) {
+  item->~Item();
+  m_free.push_back(item);
+}
+
+template <typename Item, typename Less>
+int32_t TrsSortedList<Item, Less>::Insert(Item&& item) {
+  Item* raw = NewRecord(std::move(item));
   m_lastIndex = -1;
   ++m_changes;
-  auto inserted = m_tree.insert(raw);
-  if (!inserted.second) return -1;
-  item.release();
+  std::pair<typename Tree::iterator, bool> inserted;
+  try {
+    inserted = m_tree.insert(raw);
+  } catch (...) {
+    DeleteRecord(raw);
+    throw;
+  }
+  if (!inserted.second) {
+    DeleteRecord(raw);
+    return -1;
+  }
   // The new record is the last position reached: the caller's next look at it costs nothing.
   m_last = inserted.first;
   m_lastIndex = Rank(*raw);
@@ -564,16 +628,20 @@ int32_t TrsSortedList<Item, Less>::Insert(std::unique_ptr<Item> item) {
 template <typename Item, typename Less>
 void TrsSortedList<Item, Less>::Erase(int32_t index) {
   auto it = m_tree.find_by_order(static_cast<size_t>(index));
-  std::unique_ptr<Item> owned(*it);
+  Item* item = *it;
   m_tree.erase(it);
+  DeleteRecord(item);
   m_lastIndex = -1;
   ++m_changes;
 }
 
 template <typename Item, typename Less>
 void TrsSortedList<Item, Less>::Clear() {
-  for (Item* item : m_tree) std::unique_ptr<Item> owned(item);
+  for (Item* item : m_tree) item->~Item();
   m_tree.clear();
+  m_blocks.clear();
+  m_free.clear();
+  m_blockSize = m_blockUsed = 0;
   m_lastIndex = -1;
   ++m_changes;
 }

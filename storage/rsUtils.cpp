@@ -176,29 +176,27 @@ String QuoteText(const String& text) {
 
 int CompareNames(std::u16string_view a, std::u16string_view b) { return rtl::CompareTextLocale(a, b); }
 
-void NameSortKey(std::u16string_view name, std::string& key) {
+TrsNameKey SharedNameSortKey(std::u16string_view name) {
   // The same few names recur in every section (the settings of each step): their keys are
-  // remembered instead of collated again. Bounded, and per thread.
+  // remembered instead of collated again, and shared by the records. Bounded, and per thread.
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
   };
-  thread_local std::unordered_map<std::u16string, std::string, Hash, std::equal_to<>> cache;
+  thread_local std::unordered_map<std::u16string, TrsNameKey, Hash, std::equal_to<>> cache;
   auto it = cache.find(name);
-  if (it != cache.end()) {
-    key.assign(it->second);
-    return;
-  }
+  if (it != cache.end()) return it->second;
+  std::string key;
   rtl::CompareTextLocaleKey(name, key);
+  auto shared = std::make_shared<const std::string>(std::move(key));
   if (cache.size() >= 4096) cache.clear();
-  cache.emplace(name, key);
+  cache.emplace(name, shared);
+  return shared;
 }
 
-std::string NameSortKey(std::u16string_view name) {
-  std::string key;
-  NameSortKey(name, key);
-  return key;
-}
+void NameSortKey(std::u16string_view name, std::string& key) { key.assign(*SharedNameSortKey(name)); }
+
+std::string NameSortKey(std::u16string_view name) { return *SharedNameSortKey(name); }
 
 int CompareTextPrefix(const char16_t* a, const char16_t* b, int32_t count) { return ComparePrefix(a, b, count); }
 int CompareTextPrefix(const char* a, const char* b, int32_t count) { return ComparePrefix(a, b, count); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,9 @@ int CompareNames(std::u16string_view a, std::u16string_view b);
 // A byte key whose bytewise order is that of CompareNames (equal keys: equal names).
 std::string NameSortKey(std::u16string_view name);
 void NameSortKey(std::u16string_view name, std::string& key);
+// The same key, shared: the records of a recurring name all hold one copy.
+using TrsNameKey = std::shared_ptr<const std::string>;
+TrsNameKey SharedNameSortKey(std::u16string_view name);
 
 // Compares at most count characters, stopping early at a zero character of the first;
 // a-z are taken as A-Z, everything else by code.
