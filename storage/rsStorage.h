@@ -314,14 +314,17 @@ class TrsSortedList {
   std::vector<Item*> m_free;
 };
 
+// No key (a range probe) orders before every name.
+inline bool NameKeyLess(const TrsNameKey& a, const TrsNameKey& b) { return b && (!a || *a < *b); }
+
 struct TrsKeyLess {
   bool operator()(const TrsKeyItem* a, const TrsKeyItem* b) const {
-    return a->SectionId != b->SectionId ? a->SectionId < b->SectionId : *a->NameKey < *b->NameKey;
+    return a->SectionId != b->SectionId ? a->SectionId < b->SectionId : NameKeyLess(a->NameKey, b->NameKey);
   }
 };
 struct TrsSectionLess {
   bool operator()(const TrsSectionItem* a, const TrsSectionItem* b) const {
-    return a->ParentId != b->ParentId ? a->ParentId < b->ParentId : *a->NameKey < *b->NameKey;
+    return a->ParentId != b->ParentId ? a->ParentId < b->ParentId : NameKeyLess(a->NameKey, b->NameKey);
   }
 };
 
