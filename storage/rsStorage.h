@@ -287,8 +287,6 @@ class TrsSortedList {
   int32_t Insert(Item&& item);
   void Erase(int32_t index);
   void Clear();
-  // Makes room for count more records in one block.
-  void Reserve(int32_t count);
   // Counts insertions and removals, so that a caller can tell whether positions moved.
   uint64_t Changes() const { return m_changes; }
 
@@ -458,9 +456,8 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   int32_t GetKeyItemCount() const { return FKeys.Count(); }
   int32_t GetSectionItemCount() const { return FSections.Count(); }
   // Growth hints of the reader. The lists here grow node by node, so they need none.
-  // Room for count more keys or sections, made at once.
-  void GrowKeys(int32_t count) { FKeys.Reserve(count); }
-  void GrowSections(int32_t count) { FSections.Reserve(count); }
+  void GrowKeys(int32_t count) {}
+  void GrowSections(int32_t count) {}
 
   // ---- current section's place in the lists ----
   int32_t SectionIdx() const;  // -1 at the root
@@ -586,18 +583,6 @@ Item* TrsSortedList<Item, Less>::NewRecord(Item&& item) {
     place = &m_blocks.back()[m_blockUsed++].item;
   }
   return new (place) Item(std::move(item));
-}
-
-template <typename Item, typename Less>
-void TrsSortedList<Item, Less>::Reserve(int32_t count) {
-  const size_t room = m_free.size() + (m_blockSize - m_blockUsed);
-  if (count <= 0 || static_cast<size_t>(count) <= room) return;
-  // The rest of the last block is handed out through the free places.
-  for (; m_blockUsed < m_blockSize; ++m_blockUsed) m_free.push_back(&m_blocks.back()[m_blockUsed].item);
-  const size_t size = static_cast<size_t>(count) - room;
-  m_blocks.push_back(std::make_unique<Slot[]>(size));
-  m_blockSize = size;
-  m_blockUsed = 0;
 }
 
 template <typename Item, typename Less>
