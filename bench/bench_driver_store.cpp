@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/TimesReporter.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,39 +96,21 @@ BENCHMARK(BM_FindInf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ListDriverStore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ListAndParseDriverStore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Shows the runs as usual and keeps each benchmark's real time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) m_seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e-3;
-    }
-  }
-  double seconds(const std::string& name) const {
-    auto it = m_seconds.find(name);
-    return it == m_seconds.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> m_seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   MakeDriverStore();
-  RatioReporter reporter;
+  TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double find = reporter.seconds("BM_FindInf");
-  const double list = reporter.seconds("BM_ListDriverStore");
-  const double parse = reporter.seconds("BM_ListAndParseDriverStore");
+  const double find = reporter.Milliseconds("BM_FindInf");
+  const double list = reporter.Milliseconds("BM_ListDriverStore");
+  const double parse = reporter.Milliseconds("BM_ListAndParseDriverStore");
   if (find > 0) {
     std::printf("\n%d package folders\n", kPackages);
-    std::printf("find -iname '*.inf':          %8.2f ms\n", find * 1e3);
-    std::printf("listing (Dir):                 %8.2f ms   ratio to find %.2f\n", list * 1e3, list / find);
-    std::printf("listing and parsing:           %8.2f ms   ratio to find %.2f\n", parse * 1e3, parse / find);
+    std::printf("find -iname '*.inf':          %8.2f ms\n", find);
+    std::printf("listing (Dir):                 %8.2f ms   ratio to find %.2f\n", list, list / find);
+    std::printf("listing and parsing:           %8.2f ms   ratio to find %.2f\n", parse, parse / find);
   }
   g_machine.reset();
   benchmark::Shutdown();

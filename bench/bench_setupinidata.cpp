@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
+#include "bench/TimesReporter.h"
 #include "engine/Setupinidata.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
@@ -89,26 +89,17 @@ void BM_ModelReadWrite(benchmark::State& state) {
 BENCHMARK(BM_StorageLoadSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ModelReadWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class TimesReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;  // milliseconds
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto storage = reporter.times.find("BM_StorageLoadSave/iterations:3");
-  auto model = reporter.times.find("BM_ModelReadWrite/iterations:3");
-  if (storage != reporter.times.end() && model != reporter.times.end()) {
-    std::printf("storage load+save %.1f ms, through the model %.1f ms, ratio %.2f (goal: at most 2)\n",
-                storage->second, model->second, model->second / storage->second);
+  const double storage = reporter.Milliseconds("BM_StorageLoadSave");
+  const double model = reporter.Milliseconds("BM_ModelReadWrite");
+  if (storage > 0 && model > 0) {
+    std::printf("storage load+save %.1f ms, through the model %.1f ms, ratio %.2f (goal: at most 2)\n", storage,
+                model, model / storage);
   }
   benchmark::Shutdown();
   return 0;

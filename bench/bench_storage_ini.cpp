@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/TimesReporter.h"
 #include "platform/rtl/Strings.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
@@ -173,29 +174,19 @@ BENCHMARK(BM_SimpleIniLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StorageSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SimpleIniSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's time per iteration as the console shows it.
-class TimesReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;  // milliseconds
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto line = [&](const char* what, const std::string& ours, const std::string& theirs) {
-    auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
-    if (a == reporter.times.end() || b == reporter.times.end()) return;
-    std::printf("%s: storage %.1f ms, SimpleIni %.1f ms, ratio %.2f\n", what, a->second, b->second, a->second / b->second);
+  auto line = [&](const char* what, const char* ours, const char* theirs) {
+    const double a = reporter.Milliseconds(ours), b = reporter.Milliseconds(theirs);
+    if (a <= 0 || b <= 0) return;
+    std::printf("%s: storage %.1f ms, SimpleIni %.1f ms, ratio %.2f\n", what, a, b, a / b);
   };
-  line("load", "BM_StorageLoad/iterations:3", "BM_SimpleIniLoad/iterations:3");
-  line("save", "BM_StorageSave/iterations:3", "BM_SimpleIniSave/iterations:3");
+  line("load", "BM_StorageLoad", "BM_SimpleIniLoad");
+  line("save", "BM_StorageSave", "BM_SimpleIniSave");
   benchmark::Shutdown();
   return 0;
 }
