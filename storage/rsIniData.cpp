@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"
@@ -316,31 +317,54 @@ class TrsIniData::Reader {
       if (first == u'#' || first == u'/' || first == u';' || first == u'\\') continue;
       ++m_owner.ProgressItemCurrent;
       m_owner.DoProgress();
-      StoreValue(String(line.substr(0, eq)), line.substr(eq + 1), b + eq + 1);
+      StoreValue(line.substr(0, eq), line.substr(eq + 1), b + eq + 1);
     }
+  }
+
+  // Creates the key (or finds it) and sets its value through the key cursor; a name that cannot
+  // be resolved stores nothing. A value that must be converted is converted before, so that a
+  // conversion error leaves no new key behind.
+  template <typename Set>
+  void Store(std::u16string_view name, Set&& set) {
+    if (m_storage.FindKey(name, true) >= 0) set(m_storage.KeyWrapper());
+  }
+  void StoreString(std::u16string_view name, String value) {
+    Store(name, [&](TrsKeyWrapper& key) { key.SetAsString(std::move(value)); });
   }
 
   // Stores one key; valueStart is where the value begins in the text (for byte values, which
   // may go on over the following lines).
-  void StoreValue(const String& name, std::u16string_view value, size_t valueStart) {
+  void StoreValue(std::u16string_view name, std::u16string_view value, size_t valueStart) {
     if (value.empty()) {
-      m_storage.WriteString(name, String());
+      StoreString(name, String());
       return;
     }
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
-      m_storage.WriteString(name, String(value.substr(1, value.size() - 2)));
+      StoreString(name, String(value.substr(1, value.size() - 2)));
       return;
     }
     const char16_t first = value.front();
     if (first == u'+' || first == u'-' || (first >= u'0' && first <= u'9')) {
       switch (ClassifyNumberText(value.data(), static_cast<int>(value.size()))) {
-        case 1: m_storage.WriteInteger(name, rtl::StrToInt(value)); return;
-        case 2: m_storage.WriteFloat(name, rtl::StrToFloat(value)); return;
-        case 3: m_storage.WriteInt64(name, rtl::StrToInt64(value)); return;
+        case 1: {
+          const int32_t number = rtl::StrToInt(value);
+          Store(name, [&](TrsKeyWrapper& key) { key.SetAsInteger(number); });
+          return;
+        }
+        case 2: {
+          const double number = rtl::StrToFloat(value);
+          Store(name, [&](TrsKeyWrapper& key) { key.SetAsFloat(number); });
+          return;
+        }
+        case 3: {
+          const int64_t number = rtl::StrToInt64(value);
+          Store(name, [&](TrsKeyWrapper& key) { key.SetAsInt64(number); });
+          return;
+        }
         default: {
-          double d;
-          if (IsExponentFloatText(value) && rtl::TryStrToFloat(value, d)) {
-            m_storage.WriteFloat(name, d);
+          double number;
+          if (IsExponentFloatText(value) && rtl::TryStrToFloat(value, number)) {
+            Store(name, [&](TrsKeyWrapper& key) { key.SetAsFloat(number); });
             return;
           }
           break;
@@ -350,25 +374,27 @@ class TrsIniData::Reader {
     switch (UpCaseAscii(first)) {
       case u'C':
         if (SamePrefix(value, u"curr:")) {
-          m_storage.WriteCurrency(name, rtl::StrToCurr(value.substr(5)));
+          const Currency number = rtl::StrToCurr(value.substr(5));
+          Store(name, [&](TrsKeyWrapper& key) { key.SetAsCurrency(number); });
           return;
         }
         break;
       case u'D':
         if (SamePrefix(value, u"date:")) {
-          m_storage.WriteDateTime(name, rtl::StrToDateTime(value.substr(5)));
+          const rtl::TDateTime date = rtl::StrToDateTime(value.substr(5));
+          Store(name, [&](TrsKeyWrapper& key) { key.SetAsDateTime(date); });
           return;
         }
         break;
       case u'F':
         if (value.size() == 5 && rtl::SameText(value, u"False")) {
-          m_storage.WriteBoolean(name, false);
+          Store(name, [](TrsKeyWrapper& key) { key.SetAsBoolean(false); });
           return;
         }
         if (SamePrefix(value, u"fxdate:")) {
-          rtl::TDateTime dt = 0;
+          rtl::TDateTime date = 0;
           // A text that is no ISO date is dropped: the line changes nothing.
-          if (IsoTextToDateTime(value.substr(7), dt)) m_storage.WriteDateTime(name, dt);
+          if (IsoTextToDateTime(value.substr(7), date)) Store(name, [&](TrsKeyWrapper& key) { key.SetAsDateTime(date); });
           return;
         }
         break;
@@ -380,7 +406,8 @@ class TrsIniData::Reader {
         break;
       case u'I':
         if (SamePrefix(value, u"int64:")) {
-          m_storage.WriteInt64(name, rtl::StrToInt64(value.substr(6)));
+          const int64_t number = rtl::StrToInt64(value.substr(6));
+          Store(name, [&](TrsKeyWrapper& key) { key.SetAsInt64(number); });
           return;
         }
         break;
@@ -393,28 +420,28 @@ class TrsIniData::Reader {
           TPoint p;
           p.X = rtl::StrToInt(x);
           p.Y = rtl::StrToInt(y);
-          m_storage.WritePoint(name, p);
+          Store(name, [&](TrsKeyWrapper& key) { key.SetAsPoint(p); });
           return;
         }
         break;
       case u'T':
         if (value.size() == 4 && rtl::SameText(value, u"True")) {
-          m_storage.WriteBoolean(name, true);
+          Store(name, [](TrsKeyWrapper& key) { key.SetAsBoolean(true); });
           return;
         }
         if (SamePrefix(value, u"text:")) {
-          m_storage.WriteString(name, DecodeTextValue(value.substr(5)));
+          StoreString(name, DecodeTextValue(value.substr(5)));
           return;
         }
         break;
       default: break;
     }
-    m_storage.WriteString(name, String(value));
+    StoreString(name, String(value));
   }
 
   // A byte value from start to the end of its line, continued over every following line while
   // a line ends in "," or "\". The lines taken in are not read as lines of their own.
-  void StoreHex(const String& name, size_t start) {
+  void StoreHex(std::u16string_view name, size_t start) {
     size_t i = start;
     size_t end;
     for (;;) {
@@ -424,8 +451,8 @@ class TrsIniData::Reader {
       i = SkipLineBreak(end);
     }
     m_pos = SkipLineBreak(end);
-    std::string bytes = HexTextToBytes(m_text.data() + start, static_cast<int>(end - start));
-    m_storage.WriteBuffer(name, bytes.data(), static_cast<int>(bytes.size()));
+    const std::string bytes = HexTextToBytes(m_text.data() + start, static_cast<int>(end - start));
+    Store(name, [&](TrsKeyWrapper& key) { key.SetAsBuffer(bytes.data(), static_cast<int>(bytes.size())); });
   }
 
   // The "text:" form: an optional opening quote, "$$" for "$", "$" and two hex digits for a
@@ -469,32 +496,37 @@ namespace {
 
 // The text of a file image: UTF-16 (little- or big-endian) or UTF-8 by its byte-order mark,
 // else 8-bit text in the ANSI code page. An odd last byte of UTF-16 text is not part of it.
-String DecodeIniText(const char* data, size_t size) {
+// UTF-16 in this machine's own byte order is read where it stands (a file of the largest
+// configuration is some 100 MB); any other text is decoded into owned.
+std::u16string_view DecodeIniText(const char* data, size_t size, String& owned) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
   if (size >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
     const size_t units = (size - 2) / 2;
     const bool little = byte(0) == 0xFF;
-    if (little && std::endian::native == std::endian::little) {
-      return String(reinterpret_cast<const char16_t*>(data + 2), units);  // the units as they stand
+    if (little == (std::endian::native == std::endian::little) &&
+        reinterpret_cast<uintptr_t>(data + 2) % alignof(char16_t) == 0) {
+      return std::u16string_view(reinterpret_cast<const char16_t*>(data + 2), units);
     }
-    String text(units, u'\0');
+    owned.assign(units, u'\0');
     for (size_t i = 0; i < units; ++i) {
       const unsigned a = byte(2 + 2 * i), b = byte(3 + 2 * i);
-      text[i] = static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b));
+      owned[i] = static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b));
     }
-    return text;
+    return owned;
   }
   if (size >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
-    return rtl::FromUtf8(std::string_view(data + 3, size - 3));
+    owned = rtl::FromUtf8(std::string_view(data + 3, size - 3));
+  } else {
+    owned = rtl::AnsiToString(std::string_view(data, size));
   }
-  return rtl::AnsiToString(std::string_view(data, size));
+  return owned;
 }
 
 }  // namespace
 
 void TrsIniData::LoadFromStream(TStream& Stream) {
   TrsStreamData::LoadFromStream(Stream);
-  std::string owned;
+  std::string bytes;  // of a stream that is not in memory
   const char* data;
   size_t size;
   if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
@@ -502,14 +534,14 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
     size = static_cast<size_t>(memory->Size());
   } else {
     Stream.SetPosition(0);
-    owned.resize(static_cast<size_t>(Stream.Size()));
-    owned.resize(Stream.Read(owned.data(), owned.size()));
-    data = owned.data();
-    size = owned.size();
+    bytes.resize(static_cast<size_t>(Stream.Size()));
+    bytes.resize(Stream.Read(bytes.data(), bytes.size()));
+    data = bytes.data();
+    size = bytes.size();
   }
   if (size == 0) return;
   IsUnicode = size >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF'));
   CharSize = IsUnicode ? 2 : 1;
-  const String text = DecodeIniText(data, size);
-  Reader(*this, *Storage(), text).Run();
+  String decoded;
+  Reader(*this, *Storage(), DecodeIniText(data, size, decoded)).Run();
 }

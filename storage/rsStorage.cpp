@@ -66,7 +66,7 @@ void TrsClientList::Clear() {
 }
 
 void TrsClientList::DoNotification(TrsClientNotification value, const String& wParam, intptr_t lParam) {
-  if (!FActive || FItems[value].empty()) return;
+  if (!Listens(value)) return;
   // A client may subscribe or leave while it is notified: walk a copy, and skip clients that
   // left in the meantime.
   const std::vector<TrsStorageClient*> snapshot = FItems[value];
@@ -144,10 +144,8 @@ const TrsSectionItem* TrsStorage::SectionById(int32_t id) const {
 
 int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name) const {
   if (name.empty()) return -1;
-  FSectionProbe.ParentId = parentId;
-  FSectionProbe.NameKey = SharedNameSortKey(name);
-  int32_t index = FSections.Find(FSectionProbe);
-  return index < 0 ? -1 : FSections.At(index).Id;
+  auto it = FSectionsByName.find(ChildName{parentId, CachedNameSortKey(name).get()});
+  return it == FSectionsByName.end() ? -1 : it->second->Id;
 }
 
 int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
@@ -161,6 +159,7 @@ int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
   TrsSectionItem* raw = &FSections.At(index);
   FSectionMaxId = raw->Id;
   FSectionsById[raw->Id] = raw;
+  FSectionsByName[ChildName{raw->ParentId, raw->NameKey.get()}] = raw;
   return raw->Id;
 }
 
@@ -195,12 +194,10 @@ int32_t TrsStorage::FindSection(const String& path, bool create) {
 }
 
 int32_t TrsStorage::FindKeyIn(int32_t sectionId, std::u16string_view name) const {
-  FKeyProbe.SectionId = sectionId;
-  FKeyProbe.NameKey = SharedNameSortKey(name);
-  return FKeys.Find(FKeyProbe);
+  return FKeys.Find(sectionId, CachedNameSortKey(name).get());
 }
 
-int32_t TrsStorage::FindKeyEx(const String& name, bool create, bool* created) {
+int32_t TrsStorage::FindKeyEx(std::u16string_view name, bool create, bool* created) {
   if (created) *created = false;
   std::u16string_view sectionPart, keyPart;
   SplitKeyName(name, sectionPart, keyPart);
@@ -212,11 +209,12 @@ int32_t TrsStorage::FindKeyEx(const String& name, bool create, bool* created) {
     sectionId = FindSectionId(sectionPart, create, Start::ByPath);
     if (sectionId <= 0) return -1;
   }
-  int32_t index = FindKeyIn(sectionId, keyPart);
+  const TrsNameKey& nameKey = CachedNameSortKey(keyPart);
+  int32_t index = FKeys.Find(sectionId, nameKey.get());
   if (index < 0 && create) {
     TrsKeyItem item;
+    item.NameKey = nameKey;  // taken before anything else can use the key cache
     item.Name = String(keyPart);
-    item.NameKey = FKeyProbe.NameKey;  // of keyPart, from the search just made
     item.SectionId = sectionId;
     index = FKeys.Insert(std::move(item));
     if (index < 0) return -1;
@@ -230,7 +228,7 @@ int32_t TrsStorage::FindKeyEx(const String& name, bool create, bool* created) {
   return index;
 }
 
-int32_t TrsStorage::FindKey(const String& name, bool create) { return FindKeyEx(name, create, nullptr); }
+int32_t TrsStorage::FindKey(std::u16string_view name, bool create) { return FindKeyEx(name, create, nullptr); }
 
 TrsKeyWrapper& TrsStorage::PointAt(int32_t index) {
   FKeyWrapper->SetIndex(index);
@@ -263,21 +261,15 @@ int32_t TrsStorage::SectionLevelOf(int32_t sectionId) const {
 }
 
 bool TrsStorage::GetKeyRange(int32_t sectionId, int32_t& begin, int32_t& end) const {
-  TrsKeyItem probe;
-  probe.SectionId = sectionId;
-  begin = FKeys.Rank(probe);
-  probe.SectionId = sectionId + 1;
-  end = FKeys.Rank(probe);
+  begin = FKeys.Rank(sectionId, nullptr);
+  end = FKeys.Rank(sectionId + 1, nullptr);
   if (begin == end) begin = end = -1;
   return begin >= 0;
 }
 
 bool TrsStorage::GetSectionChildRange(int32_t parentId, int32_t& begin, int32_t& end) const {
-  TrsSectionItem probe;
-  probe.ParentId = parentId;
-  begin = FSections.Rank(probe);
-  probe.ParentId = parentId + 1;
-  end = FSections.Rank(probe);
+  begin = FSections.Rank(parentId, nullptr);
+  end = FSections.Rank(parentId + 1, nullptr);
   if (begin == end) begin = end = -1;
   return begin >= 0;
 }
@@ -352,8 +344,9 @@ void TrsStorage::RemoveKey(int32_t sectionId, const String& name) {
 void TrsStorage::RemoveSectionRecord(int32_t sectionId) {
   const TrsSectionItem* item = SectionById(sectionId);
   if (!item) return;
-  FSections.Erase(FSections.Rank(*item));
+  FSectionsByName.erase(ChildName{item->ParentId, item->NameKey.get()});
   FSectionsById.erase(sectionId);
+  FSections.Erase(FSections.Rank(*item));
 }
 
 void TrsStorage::ClearSectionTree(int32_t sectionId) {
@@ -557,13 +550,17 @@ void TrsStorage::SetKeyOptions(const String& key, uint16_t value) {
 // ---- events ---------------------------------------------------------------------------------
 
 void TrsStorage::DoKeyAdd(int32_t index) {
-  String name = PointAt(index).Name();
+  PointAt(index);
+  if (!FOnKeyAdd && !FClientList.Listens(scnKeyAdd)) return;
+  const String name = FKeyWrapper->Name();
   Notify(scnKeyAdd, name);
   if (FOnKeyAdd) FOnKeyAdd(this, name);
 }
 
 void TrsStorage::DoKeyDeletion(int32_t index) {
-  String name = PointAt(index).Name();
+  PointAt(index);
+  if (!FOnKeyDeletion && !FClientList.Listens(scnKeyDelete)) return;
+  const String name = FKeyWrapper->Name();
   Notify(scnKeyDelete, name);
   if (FOnKeyDeletion) FOnKeyDeletion(this, name);
 }
@@ -643,11 +640,13 @@ void TrsStorage::ClearAll() {
   {
     SuspendClients suspend(FClientList);
     std::vector<std::pair<int32_t, String>> keys;
+    keys.reserve(static_cast<size_t>(FKeys.Count()));
     for (int32_t i = 0; i < FKeys.Count(); ++i) keys.emplace_back(FKeys.At(i).SectionId, FKeys.At(i).Name);
     for (const auto& [section, name] : keys) RemoveKey(section, name);
     FKeys.Clear();
     FSections.Clear();
     FSectionsById.clear();
+    FSectionsByName.clear();
     FSectionMaxId = 0;
     FSectionId = 0;
     FRootSection.clear();

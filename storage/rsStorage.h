@@ -4,9 +4,6 @@
 // notifications.
 #pragma once
 
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -23,6 +20,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Variants.h"
 #include "storage/rsSet.h"
+#include "storage/rsSortedList.h"
 #include "storage/rsUtils.h"
 
 class TrsStorage;
@@ -150,6 +148,8 @@ class TrsClientList {
   int Count() const { return static_cast<int>(FList.size()); }
   TrsStorageClient* GetClient(int index) const;
   bool NotificationExist(TrsClientNotification value) const { return !FItems[value].empty(); }
+  // True when a notification would reach a client now.
+  bool Listens(TrsClientNotification value) const { return FActive && NotificationExist(value); }
   void Clear();
   void DoNotification(TrsClientNotification value, const String& wParam, intptr_t lParam);
 
@@ -204,6 +204,7 @@ class TrsKeyWrapper {
 
   // Typed writes: the old value is released, then the new one stored with its type code.
   void SetAsString(const String& value);
+  void SetAsString(String&& value);
   void SetAsInteger(int32_t value);
   void SetAsInt64(int64_t value);
   void SetAsFloat(double value);
@@ -262,68 +263,14 @@ class TrsSectionWrapper {
   int32_t FSectionIndex = -1;
 };
 
-// A list of owned records kept sorted, with access by position: an order-statistics tree, so
-// that insertion, removal, search and positional access each cost O(log n). The records live in
-// blocks owned by the list (a record costs no allocation of its own); the places of removed
-// records are used again.
-template <typename Item, typename Less>
-class TrsSortedList {
- public:
-  TrsSortedList() = default;
-  TrsSortedList(const TrsSortedList&) = delete;
-  TrsSortedList& operator=(const TrsSortedList&) = delete;
-  ~TrsSortedList() { Clear(); }
-
-  int32_t Count() const { return static_cast<int32_t>(m_tree.size()); }
-  // The record at a position; the caller checks the position.
-  Item& At(int32_t index) const;
-  // Number of records ordered before the probe: its position when present.
-  int32_t Rank(const Item& probe) const {
-    return static_cast<int32_t>(m_tree.order_of_key(const_cast<Item*>(&probe)));
-  }
-  // Position of the record equal to the probe, or -1.
-  int32_t Find(const Item& probe) const;
-  // Takes the record in; -1 (and the record is dropped) when an equal one is present.
-  int32_t Insert(Item&& item);
-  void Erase(int32_t index);
-  void Clear();
-  // Counts insertions and removals, so that a caller can tell whether positions moved.
-  uint64_t Changes() const { return m_changes; }
-
- private:
-  using Tree = __gnu_pbds::tree<Item*, __gnu_pbds::null_type, Less, __gnu_pbds::rb_tree_tag,
-                                __gnu_pbds::tree_order_statistics_node_update>;
-  mutable Tree m_tree;
-  // The last position reached, so that a walk in list order steps instead of searching.
-  mutable int32_t m_lastIndex = -1;
-  mutable typename Tree::iterator m_last;
-  uint64_t m_changes = 0;
-
-  union Slot {
-    Slot() {}
-    ~Slot() {}
-    Item item;
-  };
-  Item* NewRecord(Item&& item);
-  void DeleteRecord(Item* item);
-  std::vector<std::unique_ptr<Slot[]>> m_blocks;
-  size_t m_blockSize = 0;  // places in the last block
-  size_t m_blockUsed = 0;  // places of the last block handed out
-  std::vector<Item*> m_free;
+// The lists' order: keys by section, then name; sections by parent, then name.
+struct TrsKeyOrder {
+  static int32_t Group(const TrsKeyItem& item) { return item.SectionId; }
+  static const TrsNameKey& Key(const TrsKeyItem& item) { return item.NameKey; }
 };
-
-// No key (a range probe) orders before every name.
-inline bool NameKeyLess(const TrsNameKey& a, const TrsNameKey& b) { return b && (!a || *a < *b); }
-
-struct TrsKeyLess {
-  bool operator()(const TrsKeyItem* a, const TrsKeyItem* b) const {
-    return a->SectionId != b->SectionId ? a->SectionId < b->SectionId : NameKeyLess(a->NameKey, b->NameKey);
-  }
-};
-struct TrsSectionLess {
-  bool operator()(const TrsSectionItem* a, const TrsSectionItem* b) const {
-    return a->ParentId != b->ParentId ? a->ParentId < b->ParentId : NameKeyLess(a->NameKey, b->NameKey);
-  }
+struct TrsSectionOrder {
+  static int32_t Group(const TrsSectionItem& item) { return item.ParentId; }
+  static const TrsNameKey& Key(const TrsSectionItem& item) { return item.NameKey; }
 };
 
 class TrsStorage : public TObject, public TrsLoadSaveEvents {
@@ -442,7 +389,7 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
 
   // ---- for the file back-end ----
   // Position of the key (the key cursor then designates it), or -1.
-  int32_t FindKey(const String& name, bool create);
+  int32_t FindKey(std::u16string_view name, bool create);
   // Position of the section, or -1 (also for a path that names the root).
   int32_t FindSection(const String& path, bool create);
   // Names from the top down joined by "\"; "" for -1.
@@ -503,7 +450,7 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   int32_t AddSection(int32_t parentId, std::u16string_view name);
   // Position of a key of a section, or -1.
   int32_t FindKeyIn(int32_t sectionId, std::u16string_view name) const;
-  int32_t FindKeyEx(const String& name, bool create, bool* created);
+  int32_t FindKeyEx(std::u16string_view name, bool create, bool* created);
   // Removes a key of a section, raising its removal event first.
   void RemoveKey(int32_t sectionId, const String& name);
   // Removes the subsections and keys of a section (not the section itself).
@@ -518,12 +465,25 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   void Notify(TrsClientNotification value, const String& wParam) { FClientList.DoNotification(value, wParam, 0); }
   TrsKeyWrapper& PointAt(int32_t index);
 
-  // Search probes, kept so that a lookup allocates nothing once their buffers have grown.
-  mutable TrsKeyItem FKeyProbe;
-  mutable TrsSectionItem FSectionProbe;
-  TrsSortedList<TrsKeyItem, TrsKeyLess> FKeys;
-  TrsSortedList<TrsSectionItem, TrsSectionLess> FSections;
+  TrsSortedList<TrsKeyItem, TrsKeyOrder> FKeys;
+  TrsSortedList<TrsSectionItem, TrsSectionOrder> FSections;
   std::unordered_map<int32_t, TrsSectionItem*> FSectionsById;
+  // The sections by parent and name key: a path is resolved without searching the ordered list.
+  struct ChildName {
+    int32_t parentId;
+    const std::string* nameKey;  // the record's own key while it is listed
+  };
+  struct ChildNameHash {
+    size_t operator()(const ChildName& c) const {
+      return std::hash<std::string_view>()(*c.nameKey) ^ (static_cast<size_t>(c.parentId) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  struct ChildNameEqual {
+    bool operator()(const ChildName& a, const ChildName& b) const {
+      return a.parentId == b.parentId && *a.nameKey == *b.nameKey;
+    }
+  };
+  std::unordered_map<ChildName, TrsSectionItem*, ChildNameHash, ChildNameEqual> FSectionsByName;
   int32_t FSectionMaxId = 0;
   int32_t FSectionId = 0;  // current section, 0 for the root
   String FRootSection;
@@ -546,90 +506,3 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   TrsStorageData* FStorageData = nullptr;
   TrsStorageStates FCurrentStates;
 };
-
-// ---- TrsSortedList ----
-
-template <typename Item, typename Less>
-Item& TrsSortedList<Item, Less>::At(int32_t index) const {
-  if (m_lastIndex >= 0 && index == m_lastIndex + 1) {
-    ++m_last;
-  } else if (index != m_lastIndex || m_lastIndex < 0) {
-    m_last = m_tree.find_by_order(static_cast<size_t>(index));
-  }
-  m_lastIndex = index;
-  return **m_last;
-}
-
-template <typename Item, typename Less>
-int32_t TrsSortedList<Item, Less>::Find(const Item& probe) const {
-  auto it = m_tree.lower_bound(const_cast<Item*>(&probe));
-  if (it == m_tree.end() || Less()(&probe, *it)) return -1;
-  return Rank(probe);
-}
-
-template <typename Item, typename Less>
-Item* TrsSortedList<Item, Less>::NewRecord(Item&& item) {
-  Item* place;
-  if (!m_free.empty()) {
-    place = m_free.back();
-    m_free.pop_back();
-  } else {
-    if (m_blockUsed == m_blockSize) {
-      const size_t size = m_blocks.empty() ? 16 : std::min<size_t>(m_blockSize * 2, 4096);
-      m_blocks.push_back(std::make_unique<Slot[]>(size));
-      m_blockSize = size;
-      m_blockUsed = 0;
-    }
-    place = &m_blocks.back()[m_blockUsed++].item;
-  }
-  return new (place) Item(std::move(item));
-}
-
-template <typename Item, typename Less>
-void TrsSortedList<Item, Less>::DeleteRecord(Item* item) {
-  item->~Item();
-  m_free.push_back(item);
-}
-
-template <typename Item, typename Less>
-int32_t TrsSortedList<Item, Less>::Insert(Item&& item) {
-  Item* raw = NewRecord(std::move(item));
-  m_lastIndex = -1;
-  ++m_changes;
-  std::pair<typename Tree::iterator, bool> inserted;
-  try {
-    inserted = m_tree.insert(raw);
-  } catch (...) {
-    DeleteRecord(raw);
-    throw;
-  }
-  if (!inserted.second) {
-    DeleteRecord(raw);
-    return -1;
-  }
-  // The new record is the last position reached: the caller's next look at it costs nothing.
-  m_last = inserted.first;
-  m_lastIndex = Rank(*raw);
-  return m_lastIndex;
-}
-
-template <typename Item, typename Less>
-void TrsSortedList<Item, Less>::Erase(int32_t index) {
-  auto it = m_tree.find_by_order(static_cast<size_t>(index));
-  Item* item = *it;
-  m_tree.erase(it);
-  DeleteRecord(item);
-  m_lastIndex = -1;
-  ++m_changes;
-}
-
-template <typename Item, typename Less>
-void TrsSortedList<Item, Less>::Clear() {
-  for (Item* item : m_tree) item->~Item();
-  m_tree.clear();
-  m_blocks.clear();
-  m_free.clear();
-  m_blockSize = m_blockUsed = 0;
-  m_lastIndex = -1;
-  ++m_changes;
-}

@@ -32,11 +32,9 @@ TrsStorage::~TrsStorage() {
   } catch (...) {
     // A destructor cannot report it; a save that was wanted here has failed.
   }
-  // The records go without key events: a handler may belong to an object that is already gone.
-  FOnKeyDeletion = nullptr;
-  FClientList.Clear();
-  ClearAll();
   SetStorageData(nullptr);
+  // The records go with their lists, without key events: a handler may belong to an object
+  // that is already gone.
 }
 
 void TrsStorage::SetActive(bool value) {

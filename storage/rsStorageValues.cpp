@@ -242,6 +242,7 @@ Variant TrsKeyWrapper::AsVariant() const {
 }
 
 void TrsKeyWrapper::SetAsString(const String& value) { Fresh(kvtString).VString = value; }
+void TrsKeyWrapper::SetAsString(String&& value) { Fresh(kvtString).VString = std::move(value); }
 void TrsKeyWrapper::SetAsInteger(int32_t value) { Fresh(kvtInteger).Data = static_cast<uint32_t>(value); }
 void TrsKeyWrapper::SetAsInt64(int64_t value) { Fresh(kvtInt64).Data = static_cast<uint64_t>(value); }
 void TrsKeyWrapper::SetAsFloat(double value) { Fresh(kvtFloat).Data = std::bit_cast<uint64_t>(value); }

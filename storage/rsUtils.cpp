@@ -176,9 +176,11 @@ String QuoteText(const String& text) {
 
 int CompareNames(std::u16string_view a, std::u16string_view b) { return rtl::CompareTextLocale(a, b); }
 
-TrsNameKey SharedNameSortKey(std::u16string_view name) {
-  // The same few names recur in every section (the settings of each step): their keys are
-  // remembered instead of collated again, and shared by the records. Bounded, and per thread.
+const TrsNameKey& CachedNameSortKey(std::u16string_view name) {
+  // The same few names recur in every section (the settings of each step), and a section's name
+  // is looked up again for each of its keys: keys are remembered instead of collated again, and
+  // shared by the records. Per thread, and bounded well above the names of the largest
+  // configuration (some 24,000 sections), so that working through one never starts it afresh.
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
@@ -189,14 +191,13 @@ TrsNameKey SharedNameSortKey(std::u16string_view name) {
   std::string key;
   rtl::CompareTextLocaleKey(name, key);
   auto shared = std::make_shared<const std::string>(std::move(key));
-  if (cache.size() >= 4096) cache.clear();
-  cache.emplace(name, shared);
-  return shared;
+  if (cache.size() >= 65536) cache.clear();
+  return cache.emplace(name, std::move(shared)).first->second;
 }
 
-void NameSortKey(std::u16string_view name, std::string& key) { key.assign(*SharedNameSortKey(name)); }
+TrsNameKey SharedNameSortKey(std::u16string_view name) { return CachedNameSortKey(name); }
 
-std::string NameSortKey(std::u16string_view name) { return *SharedNameSortKey(name); }
+std::string NameSortKey(std::u16string_view name) { return *CachedNameSortKey(name); }
 
 int CompareTextPrefix(const char16_t* a, const char16_t* b, int32_t count) { return ComparePrefix(a, b, count); }
 int CompareTextPrefix(const char* a, const char* b, int32_t count) { return ComparePrefix(a, b, count); }

@@ -1,0 +1,347 @@
+// The store's sorted lists. Records are ordered by a group number (the section a key belongs
+// to, the parent of a section) and then by name, and are reached by name and by position.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "storage/rsUtils.h"
+
+// No key (a range probe) orders before every name.
+inline bool NameKeyLess(const TrsNameKey& a, const TrsNameKey& b) { return b && (!a || *a < *b); }
+
+// A list of owned records kept sorted by (group, name key), with access by position.
+//
+// Order gives a record's group (a number from 0 up) and its name key. Each group keeps its
+// records in runs of at most 2 * RunSize entries, so that a group of any size takes an
+// insertion in one short move; a Fenwick tree over the groups' counts turns a group and a place
+// in it into a position and back. Search, insertion and removal cost O(log n) comparisons and
+// touch only the group concerned, which is what keeps a large store fast: a configuration's
+// records are spread over many small groups. The runs hold each record's name key beside it, so
+// a search reads the runs and the keys but not the records. A record appended at the end of its
+// group (a file read in its own order) costs one comparison.
+//
+// The records live in blocks owned by the list and never move: pointers to them stay valid
+// until they are removed. The places of removed records are used again. A listed record's group
+// and name key must not change.
+template <typename Item, typename Order, size_t RunSize = 256>
+class TrsSortedList {
+ public:
+  TrsSortedList() = default;
+  TrsSortedList(const TrsSortedList&) = delete;
+  TrsSortedList& operator=(const TrsSortedList&) = delete;
+  ~TrsSortedList() { Clear(); }
+
+  int32_t Count() const { return m_count; }
+  // The record at a position; the caller checks the position.
+  Item& At(int32_t index) const;
+  // Number of records ordered before (group, key): its position when present. No key orders
+  // before every record of the group.
+  int32_t Rank(int32_t group, const std::string* key) const;
+  int32_t Rank(const Item& item) const { return Rank(Order::Group(item), KeyOf(item)); }
+  // Position of the record with that group and key, or -1.
+  int32_t Find(int32_t group, const std::string* key) const;
+  int32_t Find(const Item& item) const { return Find(Order::Group(item), KeyOf(item)); }
+  // Takes the record in; -1 (and the record is dropped) when an equal one is present.
+  int32_t Insert(Item&& item);
+  void Erase(int32_t index);
+  void Clear();
+  // Counts insertions and removals, so that a caller can tell whether positions moved.
+  uint64_t Changes() const { return m_changes; }
+
+ private:
+  // A record with its name key beside it: a search compares keys without reaching the records.
+  struct Entry {
+    const std::string* key;
+    Item* item;
+  };
+  using Run = std::vector<Entry>;
+  struct Group {
+    std::vector<Run> runs;
+    int32_t count = 0;
+  };
+  // Where a record is, or would go, in its group.
+  struct Place {
+    size_t run = 0;
+    size_t pos = 0;
+    int32_t local = 0;  // records of the group before it
+  };
+
+  static bool Less(const std::string* a, const std::string* b) { return b && (!a || *a < *b); }
+  static const std::string* KeyOf(const Item& item) { return Order::Key(item).get(); }
+  // The first place whose record does not order before the key.
+  Place LowerBound(const Group& group, const std::string* key) const;
+  bool ValidGroup(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < m_groups.size(); }
+  // Records of the groups before this one.
+  int32_t Before(int32_t id) const;
+  void AddToCount(int32_t id, int32_t delta);
+  // The group holding a position, and the position's place in it.
+  int32_t Locate(int32_t index, int32_t& local) const;
+  void Remember(int32_t index, int32_t group, size_t run, size_t pos) const;
+
+  // Places in the n-th block: 16, 32, ... up to 4096.
+  static size_t BlockSize(size_t n) { return size_t{16} << std::min<size_t>(n, 8); }
+  Item* NewRecord(Item&& item);
+  void DeleteRecord(Item* item);
+
+  std::vector<Group> m_groups;   // by group number
+  std::vector<int32_t> m_fenwick = std::vector<int32_t>(1, 0);  // 1-based Fenwick tree of the groups' counts
+  int32_t m_count = 0;
+  uint64_t m_changes = 0;
+
+  // The last position reached, so that a walk in list order steps instead of searching.
+  mutable int32_t m_lastIndex = -1;
+  mutable int32_t m_lastGroup = 0;
+  mutable size_t m_lastRun = 0;
+  mutable size_t m_lastPos = 0;
+
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    Item item;
+  };
+  std::vector<std::unique_ptr<Slot[]>> m_blocks;
+  size_t m_blockSize = 0;  // places in the last block
+  size_t m_blockUsed = 0;  // places of the last block handed out
+  std::vector<Item*> m_free;
+};
+
+// ---- implementation ---------------------------------------------------------------------
+
+template <typename Item, typename Order, size_t RunSize>
+typename TrsSortedList<Item, Order, RunSize>::Place TrsSortedList<Item, Order, RunSize>::LowerBound(
+    const Group& group, const std::string* key) const {
+  Place place;
+  if (group.runs.empty()) return place;
+  // Appending after the group's last record is the common case: one comparison.
+  const Run& last = group.runs.back();
+  if (Less(last.back().key, key)) {
+    place.run = group.runs.size() - 1;
+    place.pos = last.size();
+    place.local = group.count;
+    return place;
+  }
+  // The first run whose last record does not order before the probe; one exists, the last.
+  auto run = std::partition_point(group.runs.begin(), group.runs.end() - 1,
+                                  [&](const Run& r) { return Less(r.back().key, key); });
+  place.run = static_cast<size_t>(run - group.runs.begin());
+  for (size_t r = 0; r < place.run; ++r) place.local += static_cast<int32_t>(group.runs[r].size());
+  auto it = std::partition_point(run->begin(), run->end(), [&](const Entry& e) { return Less(e.key, key); });
+  place.pos = static_cast<size_t>(it - run->begin());
+  place.local += static_cast<int32_t>(place.pos);
+  return place;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+int32_t TrsSortedList<Item, Order, RunSize>::Before(int32_t id) const {
+  int32_t sum = 0;
+  for (size_t i = std::min(static_cast<size_t>(id), m_fenwick.size() - 1); i > 0; i &= i - 1) sum += m_fenwick[i];
+  return sum;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+void TrsSortedList<Item, Order, RunSize>::AddToCount(int32_t id, int32_t delta) {
+  m_groups[static_cast<size_t>(id)].count += delta;
+  m_count += delta;
+  if (static_cast<size_t>(id) + 1 >= m_fenwick.size()) {
+    // Rebuilt for twice the groups, from the counts, in linear time.
+    const size_t size = std::max<size_t>(64, 2 * (static_cast<size_t>(id) + 1));
+    m_fenwick.assign(size + 1, 0);
+    for (size_t i = 1; i <= size; ++i) {
+      if (i - 1 < m_groups.size()) m_fenwick[i] += m_groups[i - 1].count;
+      const size_t parent = i + (i & (~i + 1));
+      if (parent <= size) m_fenwick[parent] += m_fenwick[i];
+    }
+    return;
+  }
+  for (size_t i = static_cast<size_t>(id) + 1; i < m_fenwick.size(); i += i & (~i + 1)) m_fenwick[i] += delta;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+int32_t TrsSortedList<Item, Order, RunSize>::Locate(int32_t index, int32_t& local) const {
+  // Descends the Fenwick tree: the groups wholly before the position are skipped.
+  const size_t size = m_fenwick.size() - 1;
+  size_t step = 1;
+  while (step * 2 <= size) step *= 2;
+  size_t id = 0;
+  int32_t rest = index;
+  for (; step > 0; step /= 2) {
+    if (id + step <= size && m_fenwick[id + step] <= rest) {
+      id += step;
+      rest -= m_fenwick[id];
+    }
+  }
+  local = rest;
+  return static_cast<int32_t>(id);
+}
+
+template <typename Item, typename Order, size_t RunSize>
+void TrsSortedList<Item, Order, RunSize>::Remember(int32_t index, int32_t group, size_t run, size_t pos) const {
+  m_lastIndex = index;
+  m_lastGroup = group;
+  m_lastRun = run;
+  m_lastPos = pos;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+Item& TrsSortedList<Item, Order, RunSize>::At(int32_t index) const {
+  if (m_lastIndex >= 0 && index == m_lastIndex) {
+    return *m_groups[static_cast<size_t>(m_lastGroup)].runs[m_lastRun][m_lastPos].item;
+  }
+  if (m_lastIndex >= 0 && index == m_lastIndex + 1) {
+    const Group& group = m_groups[static_cast<size_t>(m_lastGroup)];
+    if (m_lastPos + 1 < group.runs[m_lastRun].size()) {
+      Remember(index, m_lastGroup, m_lastRun, m_lastPos + 1);
+      return *group.runs[m_lastRun][m_lastPos].item;
+    }
+    if (m_lastRun + 1 < group.runs.size()) {
+      Remember(index, m_lastGroup, m_lastRun + 1, 0);
+      return *group.runs[m_lastRun][0].item;
+    }
+  }
+  int32_t local;
+  const int32_t id = Locate(index, local);
+  const Group& group = m_groups[static_cast<size_t>(id)];
+  size_t run = 0;
+  while (local >= static_cast<int32_t>(group.runs[run].size())) local -= static_cast<int32_t>(group.runs[run++].size());
+  Remember(index, id, run, static_cast<size_t>(local));
+  return *group.runs[run][static_cast<size_t>(local)].item;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+int32_t TrsSortedList<Item, Order, RunSize>::Rank(int32_t id, const std::string* key) const {
+  if (id < 0) return 0;
+  if (!ValidGroup(id)) return m_count;
+  return Before(id) + LowerBound(m_groups[static_cast<size_t>(id)], key).local;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+int32_t TrsSortedList<Item, Order, RunSize>::Find(int32_t id, const std::string* key) const {
+  if (!ValidGroup(id)) return -1;
+  const Group& group = m_groups[static_cast<size_t>(id)];
+  const Place place = LowerBound(group, key);
+  if (place.run >= group.runs.size() || place.pos >= group.runs[place.run].size()) return -1;
+  if (Less(key, group.runs[place.run][place.pos].key)) return -1;
+  const int32_t index = Before(id) + place.local;
+  Remember(index, id, place.run, place.pos);
+  return index;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+int32_t TrsSortedList<Item, Order, RunSize>::Insert(Item&& item) {
+  const int32_t id = Order::Group(item);
+  if (id < 0) return -1;
+  if (!ValidGroup(id)) m_groups.resize(static_cast<size_t>(id) + 1);
+  Group& group = m_groups[static_cast<size_t>(id)];
+  Place place = LowerBound(group, KeyOf(item));
+  if (place.run < group.runs.size() && place.pos < group.runs[place.run].size() &&
+      !Less(KeyOf(item), group.runs[place.run][place.pos].key))
+    return -1;  // an equal record is present
+  Item* raw = NewRecord(std::move(item));
+  try {
+    if (group.runs.empty()) group.runs.emplace_back();
+    if (group.runs[place.run].size() >= 2 * RunSize) {
+      // A full run is cut in two halves first.
+      group.runs.emplace(group.runs.begin() + static_cast<std::ptrdiff_t>(place.run) + 1);
+      Run& full = group.runs[place.run];
+      group.runs[place.run + 1].assign(full.begin() + RunSize, full.end());
+      full.resize(RunSize);
+      if (place.pos > RunSize) {
+        ++place.run;
+        place.pos -= RunSize;
+      }
+    }
+    Run& run = group.runs[place.run];
+    run.insert(run.begin() + static_cast<std::ptrdiff_t>(place.pos), Entry{KeyOf(*raw), raw});
+  } catch (...) {
+    // Nothing was counted and the new record was not placed; a run left empty is dropped.
+    group.runs.erase(std::remove_if(group.runs.begin(), group.runs.end(), [](const Run& r) { return r.empty(); }),
+                     group.runs.end());
+    DeleteRecord(raw);
+    throw;
+  }
+  AddToCount(id, 1);
+  ++m_changes;
+  // The new record is the last position reached: the caller's next look at it costs nothing.
+  const int32_t index = Before(id) + place.local;
+  Remember(index, id, place.run, place.pos);
+  return index;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+void TrsSortedList<Item, Order, RunSize>::Erase(int32_t index) {
+  int32_t local;
+  const int32_t id = Locate(index, local);
+  Group& group = m_groups[static_cast<size_t>(id)];
+  size_t run = 0;
+  while (local >= static_cast<int32_t>(group.runs[run].size())) local -= static_cast<int32_t>(group.runs[run++].size());
+  Run& records = group.runs[run];
+  Item* item = records[static_cast<size_t>(local)].item;
+  records.erase(records.begin() + local);
+  if (records.empty()) group.runs.erase(group.runs.begin() + static_cast<std::ptrdiff_t>(run));
+  AddToCount(id, -1);
+  DeleteRecord(item);
+  m_lastIndex = -1;
+  ++m_changes;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+void TrsSortedList<Item, Order, RunSize>::Clear() {
+  // The records go in the order of their places in the blocks, not in list order: a large list
+  // is then released front to back instead of all over its memory.
+  // Blocks and free places are both taken in address order, so that one walk tells them apart.
+  std::vector<std::pair<Slot*, size_t>> blocks;
+  for (size_t b = 0; b < m_blocks.size(); ++b)
+    blocks.emplace_back(m_blocks[b].get(), b + 1 == m_blocks.size() ? m_blockUsed : BlockSize(b));
+  std::sort(blocks.begin(), blocks.end(), [](const auto& x, const auto& y) { return std::less<Slot*>()(x.first, y.first); });
+  std::sort(m_free.begin(), m_free.end(), std::less<Item*>());
+  auto freePlace = m_free.begin();
+  for (const auto& [block, used] : blocks) {
+    for (size_t i = 0; i < used; ++i) {
+      Item* item = &block[i].item;
+      if (freePlace != m_free.end() && *freePlace == item) {
+        ++freePlace;
+      } else {
+        item->~Item();
+      }
+    }
+  }
+  m_groups.clear();
+  m_fenwick.assign(1, 0);
+  m_count = 0;
+  m_blocks.clear();
+  m_free.clear();
+  m_blockSize = m_blockUsed = 0;
+  m_lastIndex = -1;
+  ++m_changes;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+Item* TrsSortedList<Item, Order, RunSize>::NewRecord(Item&& item) {
+  Item* place;
+  if (!m_free.empty()) {
+    place = m_free.back();
+    m_free.pop_back();
+  } else {
+    if (m_blockUsed == m_blockSize) {
+      const size_t size = BlockSize(m_blocks.size());
+      m_blocks.push_back(std::make_unique<Slot[]>(size));
+      m_blockSize = size;
+      m_blockUsed = 0;
+    }
+    place = &m_blocks.back()[m_blockUsed++].item;
+  }
+  return new (place) Item(std::move(item));
+}
+
+template <typename Item, typename Order, size_t RunSize>
+void TrsSortedList<Item, Order, RunSize>::DeleteRecord(Item* item) {
+  item->~Item();
+  m_free.push_back(item);
+}
