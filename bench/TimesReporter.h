@@ -1,9 +1,12 @@
 // A console reporter that also keeps each benchmark's real time per iteration, so that a benchmark
-// program can print the ratio of two of its runs.
+// program can print the ratio of two of its runs. With repetitions, the fastest one is kept: the
+// time least disturbed by the rest of the machine (a benchmark that reports aggregates only
+// needs a "min" statistic for it).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,18 +16,26 @@ class TimesReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      m_ms[run.run_name.function_name] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+      // Single runs, or the "min" statistic of repetitions reported as aggregates only.
+      if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min")) continue;
+      const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+      const std::string& args = run.run_name.args;
+      Keep(run.run_name.function_name + (args.empty() ? "" : "/" + args), ms);
     }
   }
 
-  // Milliseconds per iteration of the benchmark function of that name; 0 when it did not run.
-  double Milliseconds(const std::string& functionName) const {
-    auto it = m_ms.find(functionName);
+  // Milliseconds per iteration of the benchmark of that name, with its arguments if it has any
+  // ("BM_Load", "BM_Insert/1000"); 0 when it did not run.
+  double Milliseconds(const std::string& name) const {
+    auto it = m_ms.find(name);
     return it == m_ms.end() ? 0 : it->second;
   }
 
  private:
+  void Keep(const std::string& name, double ms) {
+    auto [it, added] = m_ms.emplace(name, ms);
+    if (!added) it->second = std::min(it->second, ms);
+  }
+
   std::map<std::string, double> m_ms;
 };

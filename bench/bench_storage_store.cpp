@@ -1,13 +1,22 @@
 // Inserting and finding keys in the in-memory configuration store, at a tenth of and at the size
 // of the largest configuration the program writes (24,000 step sections, about 1,000,000 keys).
-// The fitted complexity is printed as n·log n with its RMS.
+// The fitted complexity is printed as n·log n with its RMS, and after the runs, the growth of
+// the time for ten times the keys beside what n·log n allows (with --benchmark_repetitions, from
+// the fastest repetitions).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <memory>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/TimesReporter.h"
 #include "platform/rtl/SysUtils.h"
 #include "storage/rsStorage.h"
 
@@ -104,14 +113,42 @@ void BM_FindKeys(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * sections * 42);
 }
 
-BENCHMARK(BM_InsertKeys)->Arg(100'800)->Arg(1'008'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_InsertKeysScattered)
-    ->Arg(100'800)
-    ->Arg(1'008'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_FindKeys)->Arg(100'800)->Arg(1'008'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+constexpr int64_t kSmall = 100'800, kLarge = 1'008'000;
+
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+#define STORE_BENCHMARK(function)                                           \
+  BENCHMARK(function)                                                       \
+      ->Arg(kSmall)                                                         \
+      ->Arg(kLarge)                                                         \
+      ->MinWarmUpTime(1.0)                                                  \
+      ->Unit(benchmark::kMillisecond)                                       \
+      ->Complexity(benchmark::oNLogN)                                       \
+      ->ComputeStatistics("min", Fastest)
+STORE_BENCHMARK(BM_InsertKeys);
+STORE_BENCHMARK(BM_InsertKeysScattered);
+STORE_BENCHMARK(BM_FindKeys);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Freed memory stays with the process, and every benchmark warms up before it is measured:
+  // each measured iteration then works on memory the process already holds. Otherwise only the
+  // larger size would pay the kernel's first touch of fresh memory in every iteration (the
+  // smaller one reuses its heap), a cost that is not the store's.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  benchmark::Initialize(&argc, argv);
+  TimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Ten times the keys: n·log n allows this many times the time.
+  const double allowed = 10.0 * std::log2(double(kLarge)) / std::log2(double(kSmall));
+  for (const char* name : {"BM_InsertKeys", "BM_InsertKeysScattered", "BM_FindKeys"}) {
+    const double small = reporter.Milliseconds(std::string(name) + "/" + std::to_string(kSmall));
+    const double large = reporter.Milliseconds(std::string(name) + "/" + std::to_string(kLarge));
+    if (small <= 0 || large <= 0) continue;
+    std::printf("%s: x10 keys take x%.1f the time (n log n: x%.1f)\n", name, large / small, allowed);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -144,8 +144,11 @@ const TrsSectionItem* TrsStorage::SectionById(int32_t id) const {
 
 int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name) const {
   if (name.empty()) return -1;
-  auto it = FSectionsByName.find(ChildName{parentId, CachedNameSortKey(name).get()});
-  return it == FSectionsByName.end() ? -1 : it->second->Id;
+  auto it = FSectionsByName.find(ChildName{parentId, name});
+  if (it != FSectionsByName.end()) return it->second->Id;
+  // Written in another case: found by collation.
+  const int32_t index = FSections.Find(parentId, CachedNameSortKey(name).get());
+  return index < 0 ? -1 : FSections.At(index).Id;
 }
 
 int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
@@ -159,7 +162,7 @@ int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
   TrsSectionItem* raw = &FSections.At(index);
   FSectionMaxId = raw->Id;
   FSectionsById[raw->Id] = raw;
-  FSectionsByName[ChildName{raw->ParentId, raw->NameKey.get()}] = raw;
+  FSectionsByName[ChildName{raw->ParentId, raw->Name}] = raw;
   return raw->Id;
 }
 
@@ -344,7 +347,7 @@ void TrsStorage::RemoveKey(int32_t sectionId, const String& name) {
 void TrsStorage::RemoveSectionRecord(int32_t sectionId) {
   const TrsSectionItem* item = SectionById(sectionId);
   if (!item) return;
-  FSectionsByName.erase(ChildName{item->ParentId, item->NameKey.get()});
+  FSectionsByName.erase(ChildName{item->ParentId, item->Name});
   FSectionsById.erase(sectionId);
   FSections.Erase(FSections.Rank(*item));
 }

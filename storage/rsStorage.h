@@ -468,20 +468,19 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   TrsSortedList<TrsKeyItem, TrsKeyOrder> FKeys;
   TrsSortedList<TrsSectionItem, TrsSectionOrder> FSections;
   std::unordered_map<int32_t, TrsSectionItem*> FSectionsById;
-  // The sections by parent and name key: a path is resolved without searching the ordered list.
+  // The sections by parent and name as written: a path written as its sections were is
+  // resolved without collating its names or searching the ordered list.
   struct ChildName {
     int32_t parentId;
-    const std::string* nameKey;  // the record's own key while it is listed
+    std::u16string_view name;  // the record's own name while it is listed
   };
   struct ChildNameHash {
     size_t operator()(const ChildName& c) const {
-      return std::hash<std::string_view>()(*c.nameKey) ^ (static_cast<size_t>(c.parentId) * 0x9E3779B97F4A7C15ull);
+      return std::hash<std::u16string_view>()(c.name) ^ (static_cast<size_t>(c.parentId) * 0x9E3779B97F4A7C15ull);
     }
   };
   struct ChildNameEqual {
-    bool operator()(const ChildName& a, const ChildName& b) const {
-      return a.parentId == b.parentId && *a.nameKey == *b.nameKey;
-    }
+    bool operator()(const ChildName& a, const ChildName& b) const { return a.parentId == b.parentId && a.name == b.name; }
   };
   std::unordered_map<ChildName, TrsSectionItem*, ChildNameHash, ChildNameEqual> FSectionsByName;
   int32_t FSectionMaxId = 0;
