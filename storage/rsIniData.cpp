@@ -321,50 +321,27 @@ class TrsIniData::Reader {
     }
   }
 
-  // Creates the key (or finds it) and sets its value through the key cursor; a name that cannot
-  // be resolved stores nothing. A value that must be converted is converted before, so that a
-  // conversion error leaves no new key behind.
-  template <typename Set>
-  void Store(std::u16string_view name, Set&& set) {
-    if (m_storage.FindKey(name, true) >= 0) set(m_storage.KeyWrapper());
-  }
-  void StoreString(std::u16string_view name, String value) {
-    Store(name, [&](TrsKeyWrapper& key) { key.SetAsString(std::move(value)); });
-  }
-
   // Stores one key; valueStart is where the value begins in the text (for byte values, which
   // may go on over the following lines).
   void StoreValue(std::u16string_view name, std::u16string_view value, size_t valueStart) {
     if (value.empty()) {
-      StoreString(name, String());
+      m_storage.WriteString(name, String());
       return;
     }
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
-      StoreString(name, String(value.substr(1, value.size() - 2)));
+      m_storage.WriteString(name, String(value.substr(1, value.size() - 2)));
       return;
     }
     const char16_t first = value.front();
     if (first == u'+' || first == u'-' || (first >= u'0' && first <= u'9')) {
       switch (ClassifyNumberText(value.data(), static_cast<int>(value.size()))) {
-        case 1: {
-          const int32_t number = rtl::StrToInt(value);
-          Store(name, [&](TrsKeyWrapper& key) { key.SetAsInteger(number); });
-          return;
-        }
-        case 2: {
-          const double number = rtl::StrToFloat(value);
-          Store(name, [&](TrsKeyWrapper& key) { key.SetAsFloat(number); });
-          return;
-        }
-        case 3: {
-          const int64_t number = rtl::StrToInt64(value);
-          Store(name, [&](TrsKeyWrapper& key) { key.SetAsInt64(number); });
-          return;
-        }
+        case 1: m_storage.WriteInteger(name, rtl::StrToInt(value)); return;
+        case 2: m_storage.WriteFloat(name, rtl::StrToFloat(value)); return;
+        case 3: m_storage.WriteInt64(name, rtl::StrToInt64(value)); return;
         default: {
-          double number;
-          if (IsExponentFloatText(value) && rtl::TryStrToFloat(value, number)) {
-            Store(name, [&](TrsKeyWrapper& key) { key.SetAsFloat(number); });
+          double d;
+          if (IsExponentFloatText(value) && rtl::TryStrToFloat(value, d)) {
+            m_storage.WriteFloat(name, d);
             return;
           }
           break;
@@ -374,27 +351,25 @@ class TrsIniData::Reader {
     switch (UpCaseAscii(first)) {
       case u'C':
         if (SamePrefix(value, u"curr:")) {
-          const Currency number = rtl::StrToCurr(value.substr(5));
-          Store(name, [&](TrsKeyWrapper& key) { key.SetAsCurrency(number); });
+          m_storage.WriteCurrency(name, rtl::StrToCurr(value.substr(5)));
           return;
         }
         break;
       case u'D':
         if (SamePrefix(value, u"date:")) {
-          const rtl::TDateTime date = rtl::StrToDateTime(value.substr(5));
-          Store(name, [&](TrsKeyWrapper& key) { key.SetAsDateTime(date); });
+          m_storage.WriteDateTime(name, rtl::StrToDateTime(value.substr(5)));
           return;
         }
         break;
       case u'F':
         if (value.size() == 5 && rtl::SameText(value, u"False")) {
-          Store(name, [](TrsKeyWrapper& key) { key.SetAsBoolean(false); });
+          m_storage.WriteBoolean(name, false);
           return;
         }
         if (SamePrefix(value, u"fxdate:")) {
-          rtl::TDateTime date = 0;
+          rtl::TDateTime dt = 0;
           // A text that is no ISO date is dropped: the line changes nothing.
-          if (IsoTextToDateTime(value.substr(7), date)) Store(name, [&](TrsKeyWrapper& key) { key.SetAsDateTime(date); });
+          if (IsoTextToDateTime(value.substr(7), dt)) m_storage.WriteDateTime(name, dt);
           return;
         }
         break;
@@ -406,8 +381,7 @@ class TrsIniData::Reader {
         break;
       case u'I':
         if (SamePrefix(value, u"int64:")) {
-          const int64_t number = rtl::StrToInt64(value.substr(6));
-          Store(name, [&](TrsKeyWrapper& key) { key.SetAsInt64(number); });
+          m_storage.WriteInt64(name, rtl::StrToInt64(value.substr(6)));
           return;
         }
         break;
@@ -420,23 +394,23 @@ class TrsIniData::Reader {
           TPoint p;
           p.X = rtl::StrToInt(x);
           p.Y = rtl::StrToInt(y);
-          Store(name, [&](TrsKeyWrapper& key) { key.SetAsPoint(p); });
+          m_storage.WritePoint(name, p);
           return;
         }
         break;
       case u'T':
         if (value.size() == 4 && rtl::SameText(value, u"True")) {
-          Store(name, [](TrsKeyWrapper& key) { key.SetAsBoolean(true); });
+          m_storage.WriteBoolean(name, true);
           return;
         }
         if (SamePrefix(value, u"text:")) {
-          StoreString(name, DecodeTextValue(value.substr(5)));
+          m_storage.WriteString(name, DecodeTextValue(value.substr(5)));
           return;
         }
         break;
       default: break;
     }
-    StoreString(name, String(value));
+    m_storage.WriteString(name, String(value));
   }
 
   // A byte value from start to the end of its line, continued over every following line while
@@ -451,8 +425,8 @@ class TrsIniData::Reader {
       i = SkipLineBreak(end);
     }
     m_pos = SkipLineBreak(end);
-    const std::string bytes = HexTextToBytes(m_text.data() + start, static_cast<int>(end - start));
-    Store(name, [&](TrsKeyWrapper& key) { key.SetAsBuffer(bytes.data(), static_cast<int>(bytes.size())); });
+    std::string bytes = HexTextToBytes(m_text.data() + start, static_cast<int>(end - start));
+    m_storage.WriteBuffer(name, bytes.data(), static_cast<int>(bytes.size()));
   }
 
   // The "text:" form: an optional opening quote, "$$" for "$", "$" and two hex digits for a

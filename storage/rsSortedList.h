@@ -13,9 +13,6 @@
 
 #include "storage/rsUtils.h"
 
-// No key (a range probe) orders before every name.
-inline bool NameKeyLess(const TrsNameKey& a, const TrsNameKey& b) { return b && (!a || *a < *b); }
-
 // A list of owned records kept sorted by (group, name key), with access by position.
 //
 // Order gives a record's group (a number from 0 up) and its name key. Each group keeps its
@@ -73,6 +70,7 @@ class TrsSortedList {
     int32_t local = 0;  // records of the group before it
   };
 
+  // No key (a range probe) orders before every name.
   static bool Less(const std::string* a, const std::string* b) { return b && (!a || *a < *b); }
   static const std::string* KeyOf(const Item& item) { return Order::Key(item).get(); }
   // The first place whose record does not order before the key.
@@ -90,8 +88,9 @@ class TrsSortedList {
   Item* NewRecord(Item&& item);
   void DeleteRecord(Item* item);
 
-  std::vector<Group> m_groups;   // by group number
-  std::vector<int32_t> m_fenwick = std::vector<int32_t>(1, 0);  // 1-based Fenwick tree of the groups' counts
+  std::vector<Group> m_groups;  // by group number
+  // The groups' counts as a Fenwick tree (1-based: entry i covers groups i - lowbit(i) to i - 1).
+  std::vector<int32_t> m_fenwick = std::vector<int32_t>(1, 0);
   int32_t m_count = 0;
   uint64_t m_changes = 0;
 

@@ -327,35 +327,36 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   int32_t SectionPrior();
 
   // ---- typed values: reads give the default for a missing key and never create it ----
-  String ReadString(const String& key, const String& defValue);
-  AnsiString ReadText(const String& key, const AnsiString& defValue);
-  int32_t ReadInteger(const String& key, int32_t defValue);
-  int64_t ReadInt64(const String& key, int64_t defValue);
-  double ReadFloat(const String& key, double defValue);
-  Currency ReadCurrency(const String& key, Currency defValue);
-  rtl::TDateTime ReadDateTime(const String& key, rtl::TDateTime defValue);
-  bool ReadBoolean(const String& key, bool defValue);
+  String ReadString(std::u16string_view key, const String& defValue);
+  AnsiString ReadText(std::u16string_view key, const AnsiString& defValue);
+  int32_t ReadInteger(std::u16string_view key, int32_t defValue);
+  int64_t ReadInt64(std::u16string_view key, int64_t defValue);
+  double ReadFloat(std::u16string_view key, double defValue);
+  Currency ReadCurrency(std::u16string_view key, Currency defValue);
+  rtl::TDateTime ReadDateTime(std::u16string_view key, rtl::TDateTime defValue);
+  bool ReadBoolean(std::u16string_view key, bool defValue);
   // (0, 0) for a missing key.
-  TPoint ReadPoint(const String& key);
-  void* ReadPointer(const String& key, void* defValue);
-  int32_t ReadBuffer(const String& key, void* buffer, int32_t count);
-  int32_t ReadStream(const String& key, TStream& stream);
-  int32_t ReadArray(const String& key, Variant& values);
+  TPoint ReadPoint(std::u16string_view key);
+  void* ReadPointer(std::u16string_view key, void* defValue);
+  int32_t ReadBuffer(std::u16string_view key, void* buffer, int32_t count);
+  int32_t ReadStream(std::u16string_view key, TStream& stream);
+  int32_t ReadArray(std::u16string_view key, Variant& values);
 
   // Writes create the key and its missing sections; a name that cannot be resolved writes nothing.
-  void WriteString(const String& key, const String& value);
-  void WriteText(const String& key, const AnsiString& value);
-  void WriteInteger(const String& key, int32_t value);
-  void WriteInt64(const String& key, int64_t value);
-  void WriteFloat(const String& key, double value);
-  void WriteCurrency(const String& key, Currency value);
-  void WriteDateTime(const String& key, rtl::TDateTime value);
-  void WriteBoolean(const String& key, bool value);
-  void WritePoint(const String& key, TPoint value);
-  void WritePointer(const String& key, void* value);
-  void WriteBuffer(const String& key, const void* buffer, int32_t count);
-  void WriteStream(const String& key, TStream& stream);
-  void WriteArray(const String& key, const Variant& values);
+  void WriteString(std::u16string_view key, const String& value);
+  void WriteString(std::u16string_view key, String&& value);
+  void WriteText(std::u16string_view key, const AnsiString& value);
+  void WriteInteger(std::u16string_view key, int32_t value);
+  void WriteInt64(std::u16string_view key, int64_t value);
+  void WriteFloat(std::u16string_view key, double value);
+  void WriteCurrency(std::u16string_view key, Currency value);
+  void WriteDateTime(std::u16string_view key, rtl::TDateTime value);
+  void WriteBoolean(std::u16string_view key, bool value);
+  void WritePoint(std::u16string_view key, TPoint value);
+  void WritePointer(std::u16string_view key, void* value);
+  void WriteBuffer(std::u16string_view key, const void* buffer, int32_t count);
+  void WriteStream(std::u16string_view key, TStream& stream);
+  void WriteArray(std::u16string_view key, const Variant& values);
 
   // ---- whole store ----
   // Removes every key (each with its removal event) and every section.

@@ -449,55 +449,55 @@ int32_t TrsKeyWrapper::GetAsArray(Variant& values) const {
 
 // ---- TrsStorage: Read* and Write* -----------------------------------------------------------
 
-String TrsStorage::ReadString(const String& key, const String& defValue) {
+String TrsStorage::ReadString(std::u16string_view key, const String& defValue) {
   return FindKey(key, false) < 0 ? defValue : FKeyWrapper->AsString();
 }
 
-AnsiString TrsStorage::ReadText(const String& key, const AnsiString& defValue) {
+AnsiString TrsStorage::ReadText(std::u16string_view key, const AnsiString& defValue) {
   return FindKey(key, false) < 0 ? defValue : rtl::StringToAnsi(FKeyWrapper->AsString());
 }
 
-int32_t TrsStorage::ReadInteger(const String& key, int32_t defValue) {
+int32_t TrsStorage::ReadInteger(std::u16string_view key, int32_t defValue) {
   return FindKey(key, false) < 0 ? defValue : FKeyWrapper->AsInteger();
 }
 
-int64_t TrsStorage::ReadInt64(const String& key, int64_t defValue) {
+int64_t TrsStorage::ReadInt64(std::u16string_view key, int64_t defValue) {
   return FindKey(key, false) < 0 ? defValue : FKeyWrapper->AsInt64();
 }
 
-double TrsStorage::ReadFloat(const String& key, double defValue) {
+double TrsStorage::ReadFloat(std::u16string_view key, double defValue) {
   return FindKey(key, false) < 0 ? defValue : FKeyWrapper->AsFloat();
 }
 
-Currency TrsStorage::ReadCurrency(const String& key, Currency defValue) {
+Currency TrsStorage::ReadCurrency(std::u16string_view key, Currency defValue) {
   return FindKey(key, false) < 0 ? defValue : FKeyWrapper->AsCurrency();
 }
 
-rtl::TDateTime TrsStorage::ReadDateTime(const String& key, rtl::TDateTime defValue) {
+rtl::TDateTime TrsStorage::ReadDateTime(std::u16string_view key, rtl::TDateTime defValue) {
   return FindKey(key, false) < 0 ? defValue : FKeyWrapper->AsDateTime();
 }
 
-bool TrsStorage::ReadBoolean(const String& key, bool defValue) {
+bool TrsStorage::ReadBoolean(std::u16string_view key, bool defValue) {
   return FindKey(key, false) < 0 ? defValue : FKeyWrapper->AsBoolean();
 }
 
-TPoint TrsStorage::ReadPoint(const String& key) {
+TPoint TrsStorage::ReadPoint(std::u16string_view key) {
   return FindKey(key, false) < 0 ? TPoint{} : FKeyWrapper->AsPoint();
 }
 
-void* TrsStorage::ReadPointer(const String& key, void* defValue) {
+void* TrsStorage::ReadPointer(std::u16string_view key, void* defValue) {
   return FindKey(key, false) < 0 ? defValue : FKeyWrapper->AsPointer();
 }
 
-int32_t TrsStorage::ReadBuffer(const String& key, void* buffer, int32_t count) {
+int32_t TrsStorage::ReadBuffer(std::u16string_view key, void* buffer, int32_t count) {
   return FindKey(key, false) < 0 ? 0 : FKeyWrapper->GetAsBuffer(buffer, count);
 }
 
-int32_t TrsStorage::ReadStream(const String& key, TStream& stream) {
+int32_t TrsStorage::ReadStream(std::u16string_view key, TStream& stream) {
   return FindKey(key, false) < 0 ? 0 : FKeyWrapper->GetAsStream(stream);
 }
 
-int32_t TrsStorage::ReadArray(const String& key, Variant& values) {
+int32_t TrsStorage::ReadArray(std::u16string_view key, Variant& values) {
   return FindKey(key, false) < 0 ? 0 : FKeyWrapper->GetAsArray(values);
 }
 
@@ -509,54 +509,58 @@ void TrsStorage::SetValue(const String& key, const Variant& value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsVariant(value);
 }
 
-void TrsStorage::WriteString(const String& key, const String& value) {
+void TrsStorage::WriteString(std::u16string_view key, const String& value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsString(value);
 }
 
-void TrsStorage::WriteText(const String& key, const AnsiString& value) {
+void TrsStorage::WriteString(std::u16string_view key, String&& value) {
+  if (FindKey(key, true) >= 0) FKeyWrapper->SetAsString(std::move(value));
+}
+
+void TrsStorage::WriteText(std::u16string_view key, const AnsiString& value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsString(rtl::AnsiToString(value));
 }
 
-void TrsStorage::WriteInteger(const String& key, int32_t value) {
+void TrsStorage::WriteInteger(std::u16string_view key, int32_t value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsInteger(value);
 }
 
-void TrsStorage::WriteInt64(const String& key, int64_t value) {
+void TrsStorage::WriteInt64(std::u16string_view key, int64_t value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsInt64(value);
 }
 
-void TrsStorage::WriteFloat(const String& key, double value) {
+void TrsStorage::WriteFloat(std::u16string_view key, double value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsFloat(value);
 }
 
-void TrsStorage::WriteCurrency(const String& key, Currency value) {
+void TrsStorage::WriteCurrency(std::u16string_view key, Currency value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsCurrency(value);
 }
 
-void TrsStorage::WriteDateTime(const String& key, rtl::TDateTime value) {
+void TrsStorage::WriteDateTime(std::u16string_view key, rtl::TDateTime value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsDateTime(value);
 }
 
-void TrsStorage::WriteBoolean(const String& key, bool value) {
+void TrsStorage::WriteBoolean(std::u16string_view key, bool value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsBoolean(value);
 }
 
-void TrsStorage::WritePoint(const String& key, TPoint value) {
+void TrsStorage::WritePoint(std::u16string_view key, TPoint value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsPoint(value);
 }
 
-void TrsStorage::WritePointer(const String& key, void* value) {
+void TrsStorage::WritePointer(std::u16string_view key, void* value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsPointer(value);
 }
 
-void TrsStorage::WriteBuffer(const String& key, const void* buffer, int32_t count) {
+void TrsStorage::WriteBuffer(std::u16string_view key, const void* buffer, int32_t count) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsBuffer(buffer, count);
 }
 
-void TrsStorage::WriteStream(const String& key, TStream& stream) {
+void TrsStorage::WriteStream(std::u16string_view key, TStream& stream) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsStream(stream);
 }
 
-void TrsStorage::WriteArray(const String& key, const Variant& values) {
+void TrsStorage::WriteArray(std::u16string_view key, const Variant& values) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsArray(values);
 }
