@@ -62,8 +62,11 @@ TEST(SortedList, AgreesWithASortedVectorUnderRandomInsertionsRemovalsAndSearches
     return std::lower_bound(ref.begin(), ref.end(), std::make_tuple(group, n, -1)) - ref.begin();
   };
   for (int step = 0; step < 6000; ++step) {
-    // Group 3 grows large; groups 0..40 stay small, and some never get a record.
-    const int32_t group = random() % 4 == 0 ? 3 : static_cast<int32_t>(random() % 41);
+    // Group 3 grows large; groups 0..40 stay small, and some never get a record; now and then a
+    // group far beyond the others appears (its count table is rebuilt while records stand).
+    const int32_t group = random() % 4 == 0    ? 3
+                          : random() % 50 == 0 ? static_cast<int32_t>(100 + step / 2)
+                                               : static_cast<int32_t>(random() % 41);
     const int n = static_cast<int>(random() % 400);
     const int action = static_cast<int>(random() % 10);
     if (action < 6) {
