@@ -106,7 +106,6 @@ class TrsSortedList {
     Item item;
   };
   std::vector<std::unique_ptr<Slot[]>> m_blocks;
-  size_t m_blockSize = 0;  // places in the last block
   size_t m_blockUsed = 0;  // places of the last block handed out
   std::vector<Item*> m_free;
 };
@@ -316,7 +315,7 @@ void TrsSortedList<Item, Order, RunSize>::Clear() {
   m_count = 0;
   m_blocks.clear();
   m_free.clear();
-  m_blockSize = m_blockUsed = 0;
+  m_blockUsed = 0;
   m_lastIndex = -1;
   ++m_changes;
 }
@@ -328,10 +327,8 @@ Item* TrsSortedList<Item, Order, RunSize>::NewRecord(Item&& item) {
     place = m_free.back();
     m_free.pop_back();
   } else {
-    if (m_blockUsed == m_blockSize) {
-      const size_t size = BlockSize(m_blocks.size());
-      m_blocks.push_back(std::make_unique<Slot[]>(size));
-      m_blockSize = size;
+    if (m_blocks.empty() || m_blockUsed == BlockSize(m_blocks.size() - 1)) {
+      m_blocks.push_back(std::make_unique<Slot[]>(BlockSize(m_blocks.size())));
       m_blockUsed = 0;
     }
     place = &m_blocks.back()[m_blockUsed++].item;

@@ -3,8 +3,10 @@
 #include "engine/Installregdata.h"
 #include "engine/Setupinidata.h"
 #include "platform/win/Registry.h"
+#include "tests/support/StringLists.h"
 #include "tests/support/TempMachine.h"
 
+using testsupport::Lines;
 using testsupport::TempMachine;
 
 namespace {
@@ -40,12 +42,6 @@ bool EntryExists(win::REGSAM view, const String& subkey) {
   win::RegKey key;
   return win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, (kUninstall + u"\\" + subkey).c_str(), 0, win::KEY_READ | view,
                             key.put()) == win::ERROR_SUCCESS;
-}
-
-std::vector<String> Lines(const TStringList& list) {
-  std::vector<String> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
-  return out;
 }
 
 TEST(InstalledPrograms, SixtyFourBitViewFirstAndOrdinalKeyOrder) {

@@ -4,18 +4,14 @@
 #include <vector>
 
 #include "platform/win/Machine.h"
+#include "tests/support/StringLists.h"
 #include "tests/support/TempMachine.h"
 #include "tools/Pnptools.h"
 
+using testsupport::Lines;
 using testsupport::TempMachine;
 
 namespace {
-
-std::vector<String> Lines(const TStringList& list) {
-  std::vector<String> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-  return lines;
-}
 
 void WriteDevices(const TempMachine& m, const std::string& text) { win::WriteFileAtomic(m.Root() / "devices.txt", text); }
 

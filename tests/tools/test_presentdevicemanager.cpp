@@ -7,6 +7,7 @@
 #include "platform/win/DebugOutput.h"
 #include "platform/win/DeviceNotify.h"
 #include "tests/support/Pump.h"
+#include "tests/support/StringLists.h"
 #include "tests/support/TempMachine.h"
 #include "tests/tools/helpers/WinsimOnMachine.h"
 #include "tools/Perinffile2.h"
@@ -14,15 +15,10 @@
 #include "tools/Presentdevicemanager.h"
 
 using testsupport::PumpUntil;
+using testsupport::Lines;
 using testsupport::TempMachine;
 
 namespace {
-
-std::vector<String> Lines(const TStringList& list) {
-  std::vector<String> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-  return lines;
-}
 
 std::vector<String> PresentIds(PresentDeviceManager& manager) {
   TStringList list;
