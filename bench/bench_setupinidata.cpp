@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "bench/TimesReporter.h"
-#include "engine/Setupinidata.h"
+#include "model/Setupinidata.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
 #include "tests/support/TempMachine.h"

@@ -7,7 +7,7 @@
 #include "storage/rsStorageData.h"
 
 enum class TrsIniCompactOption : uint8_t { coHexStr };
-using TrsIniCompactOptions = TrsSet<TrsIniCompactOption>;
+using TrsIniCompactOptions = EnumSet<TrsIniCompactOption>;
 
 class TrsIniData : public TrsStreamData {
  public:

@@ -212,7 +212,7 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view name, bool create, bool* creat
     sectionId = FindSectionId(sectionPart, create, Start::ByPath);
     if (sectionId <= 0) return -1;
   }
-  const TrsNameKey& nameKey = CachedNameSortKey(keyPart);
+  const NameCollationKey& nameKey = CachedNameSortKey(keyPart);
   int32_t index = FKeys.Find(sectionId, nameKey.get());
   if (index < 0 && create) {
     TrsKeyItem item;

@@ -19,8 +19,8 @@
 #include "platform/rtl/FloatConv.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Variants.h"
-#include "storage/rsSet.h"
-#include "storage/rsSortedList.h"
+#include "storage/EnumSet.h"
+#include "storage/SortedRecordList.h"
 #include "storage/rsUtils.h"
 
 class TrsStorage;
@@ -33,14 +33,14 @@ enum class TrsStorageOption : uint8_t {
   soSaveOnClose,       // Close saves before deactivating
   soSaveEmptySection,  // the writer also writes sections (and the root) without keys
 };
-using TrsStorageOptions = TrsSet<TrsStorageOption>;
+using TrsStorageOptions = EnumSet<TrsStorageOption>;
 
 // The operations in progress.
 enum class TrsStorageState : uint8_t { ssClearing, ssLoading, ssMerging, ssSaving, ssSavingChanges };
-using TrsStorageStates = TrsSet<TrsStorageState>;
+using TrsStorageStates = EnumSet<TrsStorageState>;
 
 // The events around loading and saving, which a storage and its data back-end both raise.
-class TrsLoadSaveEvents {
+class LoadSaveEvents {
  public:
   const TrsNotifyEvent& OnBeforeLoad() const { return FOnBeforeLoad; }
   void SetOnBeforeLoad(TrsNotifyEvent handler) { FOnBeforeLoad = std::move(handler); }
@@ -97,14 +97,14 @@ struct TrsKeyItem {
   String Name;
   int32_t SectionId = 0;  // 0: a key of the root
   TrsKeyValue Value;
-  TrsNameKey NameKey;  // collation key of Name: the list's order
+  NameCollationKey NameKey;  // collation key of Name: the list's order
 };
 
 struct TrsSectionItem {
   String Name;
   int32_t Id = 0;
   int32_t ParentId = 0;  // 0: directly under the root
-  TrsNameKey NameKey;
+  NameCollationKey NameKey;
 };
 
 // Notifications that the storage sends to its client components.
@@ -264,16 +264,16 @@ class TrsSectionWrapper {
 };
 
 // The lists' order: keys by section, then name; sections by parent, then name.
-struct TrsKeyOrder {
+struct KeyRecordOrder {
   static int32_t Group(const TrsKeyItem& item) { return item.SectionId; }
-  static const TrsNameKey& Key(const TrsKeyItem& item) { return item.NameKey; }
+  static const NameCollationKey& Key(const TrsKeyItem& item) { return item.NameKey; }
 };
-struct TrsSectionOrder {
+struct SectionRecordOrder {
   static int32_t Group(const TrsSectionItem& item) { return item.ParentId; }
-  static const TrsNameKey& Key(const TrsSectionItem& item) { return item.NameKey; }
+  static const NameCollationKey& Key(const TrsSectionItem& item) { return item.NameKey; }
 };
 
-class TrsStorage : public TObject, public TrsLoadSaveEvents {
+class TrsStorage : public TObject, public LoadSaveEvents {
  public:
   TrsStorage();
   ~TrsStorage() override;
@@ -466,8 +466,8 @@ class TrsStorage : public TObject, public TrsLoadSaveEvents {
   void Notify(TrsClientNotification value, const String& wParam) { FClientList.DoNotification(value, wParam, 0); }
   TrsKeyWrapper& PointAt(int32_t index);
 
-  TrsSortedList<TrsKeyItem, TrsKeyOrder> FKeys;
-  TrsSortedList<TrsSectionItem, TrsSectionOrder> FSections;
+  SortedRecordList<TrsKeyItem, KeyRecordOrder> FKeys;
+  SortedRecordList<TrsSectionItem, SectionRecordOrder> FSections;
   std::unordered_map<int32_t, TrsSectionItem*> FSectionsById;
   // The sections by parent and name as written: a path written as its sections were is
   // resolved without collating its names or searching the ordered list.

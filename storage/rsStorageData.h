@@ -9,7 +9,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Streams.h"
-#include "storage/rsSet.h"
+#include "storage/EnumSet.h"
 #include "storage/rsStorage.h"
 
 using TrsStorageDataProgressEvent = std::function<void(TObject* Sender, int Percent)>;
@@ -17,7 +17,7 @@ using TrsStorageDataProgressEvent = std::function<void(TObject* Sender, int Perc
 // still read (or written) as usual afterwards.
 using TrsStreamEvent = std::function<void(TObject* Sender, TStream& Stream, bool& DoStandard)>;
 
-class TrsStorageData : public TObject, public TrsLoadSaveEvents {
+class TrsStorageData : public TObject, public LoadSaveEvents {
  public:
   TrsStorageData();
   ~TrsStorageData() override;
@@ -62,7 +62,7 @@ class TrsStorageData : public TObject, public TrsLoadSaveEvents {
 enum class TrsStreamFileDir { fdCustom, fdApplication, fdWindows, fdUserProfile };
 
 enum class TrsStreamDataOption : uint8_t { doAutoName, doAutoCreateDir };
-using TrsStreamDataOptions = TrsSet<TrsStreamDataOption>;
+using TrsStreamDataOptions = EnumSet<TrsStreamDataOption>;
 
 enum class TrsInternalFileLoad { iflNone, iflAlways, iflNoRealFile };
 

@@ -176,7 +176,7 @@ String QuoteText(const String& text) {
 
 int CompareNames(std::u16string_view a, std::u16string_view b) { return rtl::CompareTextLocale(a, b); }
 
-const TrsNameKey& CachedNameSortKey(std::u16string_view name) {
+const NameCollationKey& CachedNameSortKey(std::u16string_view name) {
   // The same few names recur in every section (the settings of each step), and a section's name
   // is looked up again for each of its keys: keys are remembered instead of collated again, and
   // shared by the records. Per thread, and bounded well above the names of the largest
@@ -185,7 +185,7 @@ const TrsNameKey& CachedNameSortKey(std::u16string_view name) {
     using is_transparent = void;
     size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
   };
-  thread_local std::unordered_map<std::u16string, TrsNameKey, Hash, std::equal_to<>> cache;
+  thread_local std::unordered_map<std::u16string, NameCollationKey, Hash, std::equal_to<>> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   std::string key;
@@ -195,7 +195,7 @@ const TrsNameKey& CachedNameSortKey(std::u16string_view name) {
   return cache.emplace(name, std::move(shared)).first->second;
 }
 
-TrsNameKey SharedNameSortKey(std::u16string_view name) { return CachedNameSortKey(name); }
+NameCollationKey SharedNameSortKey(std::u16string_view name) { return CachedNameSortKey(name); }
 
 std::string NameSortKey(std::u16string_view name) { return *CachedNameSortKey(name); }
 

@@ -70,10 +70,10 @@ int CompareNames(std::u16string_view a, std::u16string_view b);
 // A byte key whose bytewise order is that of CompareNames (equal keys: equal names).
 std::string NameSortKey(std::u16string_view name);
 // The same key, shared: the records of a recurring name all hold one copy.
-using TrsNameKey = std::shared_ptr<const std::string>;
-TrsNameKey SharedNameSortKey(std::u16string_view name);
+using NameCollationKey = std::shared_ptr<const std::string>;
+NameCollationKey SharedNameSortKey(std::u16string_view name);
 // The shared key for a search: valid until the next call on the same thread.
-const TrsNameKey& CachedNameSortKey(std::u16string_view name);
+const NameCollationKey& CachedNameSortKey(std::u16string_view name);
 
 // Compares at most count characters, stopping early at a zero character of the first;
 // a-z are taken as A-Z, everything else by code.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vcl {
+namespace forms {
 
 // ---- tab control ------------------------------------------------------------------------
 
@@ -137,4 +137,4 @@ void TListView::SetSelected(TListItem* item) {
   }
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -9,7 +9,7 @@
 
 #include "platform/forms/Forms.h"
 
-namespace vcl {
+namespace forms {
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
 
@@ -159,4 +159,4 @@ class TListView : public TWinControl {
   TListItem* m_selected = nullptr;
 };
 
-}  // namespace vcl
+}  // namespace forms

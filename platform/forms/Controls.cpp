@@ -4,7 +4,7 @@
 
 #include "platform/forms/Forms.h"
 
-namespace vcl {
+namespace forms {
 
 TComponent::TComponent(TComponent* owner) : m_owner(owner) {
   if (m_owner) m_owner->m_components.push_back(this);
@@ -68,4 +68,4 @@ TWinControl::~TWinControl() {
   for (TControl* child : std::vector<TControl*>(m_controls)) child->SetParent(nullptr);
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -8,7 +8,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Strings.h"
 
-namespace vcl {
+namespace forms {
 
 using rtl::String;
 using rtl::TNotifyEvent;
@@ -108,4 +108,4 @@ class TWinControl : public TControl {
   std::vector<TControl*> m_controls;
 };
 
-}  // namespace vcl
+}  // namespace forms

@@ -1,6 +1,6 @@
 #include "platform/forms/Dialogs.h"
 
-namespace vcl {
+namespace forms {
 
 bool TOpenDialog::Execute() {
   TDialogAnswerer* answerer = Application->Answerer;
@@ -30,4 +30,4 @@ int MessageBox(const String& text, const String& caption, UINT flags) {
   return Application->MessageBox(text, caption, flags);
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -4,7 +4,7 @@
 
 #include "platform/forms/Forms.h"
 
-namespace vcl {
+namespace forms {
 
 class TOpenDialog : public TComponent {
  public:
@@ -28,4 +28,4 @@ void ShowMessage(const String& text);
 // A message box (MB_* flags); returns the button chosen (ID*).
 int MessageBox(const String& text, const String& caption, UINT flags);
 
-}  // namespace vcl
+}  // namespace forms

@@ -1,6 +1,6 @@
 #include "platform/forms/ExtCtrls.h"
 
-namespace vcl {
+namespace forms {
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
   m_handle = win::CreateWindowHandle([this](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
@@ -36,4 +36,4 @@ void TAnimate::Play(int fromFrame, int toFrame, int count) {
   Active = true;
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -3,7 +3,7 @@
 
 #include "platform/forms/Forms.h"
 
-namespace vcl {
+namespace forms {
 
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 enum TBevelStyle { bsLowered, bsRaised };
@@ -50,4 +50,4 @@ class TAnimate : public TWinControl {
   void Stop() { Active = false; }
 };
 
-}  // namespace vcl
+}  // namespace forms

@@ -6,7 +6,7 @@
 #include "platform/rtl/Thread.h"
 #include "platform/win/Process.h"
 
-namespace vcl {
+namespace forms {
 
 TScreen Screen;
 
@@ -353,4 +353,4 @@ void RunHandler(TObject* sender, const std::function<void()>& action) {
   }
 }
 
-}  // namespace vcl
+}  // namespace forms

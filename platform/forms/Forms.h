@@ -10,7 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Messages.h"
 
-namespace vcl {
+namespace forms {
 
 using win::HWND;
 using win::LPARAM;
@@ -190,7 +190,7 @@ struct TShownMessage {
 
 class TApplication : public TComponent {
  public:
-  // Becomes the current application (vcl::Application) until it is destroyed.
+  // Becomes the current application (forms::Application) until it is destroyed.
   TApplication();
   ~TApplication() override;
 
@@ -256,4 +256,4 @@ inline constexpr TApplicationRef Application{};
 // Runs `action` as a handler of the message loop would: an exception is shown, not raised.
 void RunHandler(TObject* sender, const std::function<void()>& action);
 
-}  // namespace vcl
+}  // namespace forms

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vcl {
+namespace forms {
 
 TMenuItem::TMenuItem(TPopupMenu* menu, const String& caption) : TComponent(menu), Caption(caption), m_menu(menu) {
   if (m_menu) m_menu->m_items.push_back(this);
@@ -23,4 +23,4 @@ void TPopupMenu::Popup(TComponent* forControl) {
   if (OnPopup) OnPopup(this);
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -5,7 +5,7 @@
 
 #include "platform/forms/Forms.h"
 
-namespace vcl {
+namespace forms {
 
 class TPopupMenu;
 
@@ -51,4 +51,4 @@ class TPopupMenu : public TComponent {
   std::vector<TMenuItem*> m_items;
 };
 
-}  // namespace vcl
+}  // namespace forms

@@ -2,7 +2,7 @@
 
 #include "platform/forms/Menus.h"
 
-namespace vcl {
+namespace forms {
 
 TScriptDriver::TScriptDriver() : m_application(*Application), m_previousAnswerer(m_application.Answerer) {
   m_application.Answerer = this;
@@ -172,4 +172,4 @@ void TScriptDriver::ModalShown(TCustomForm& form) {
   action(form);
 }
 
-}  // namespace vcl
+}  // namespace forms

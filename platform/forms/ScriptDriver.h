@@ -11,7 +11,7 @@
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Clock.h"
 
-namespace vcl {
+namespace forms {
 
 
 // A script asked for something the forms cannot do (a missing or disabled control ...).
@@ -90,4 +90,4 @@ class TScriptDriver : public TDialogAnswerer {
   std::deque<std::function<void(TCustomForm&)>> m_modals;
 };
 
-}  // namespace vcl
+}  // namespace forms

@@ -1,6 +1,6 @@
 #include "platform/forms/StdCtrls.h"
 
-namespace vcl {
+namespace forms {
 
 namespace {
 
@@ -124,4 +124,4 @@ void TComboBox::UserType(const String& text) {
   if (OnChange) OnChange(this);
 }
 
-}  // namespace vcl
+}  // namespace forms

@@ -8,7 +8,7 @@
 
 #include "platform/forms/Forms.h"
 
-namespace vcl {
+namespace forms {
 
 class TLabel : public TControl {
  public:
@@ -167,4 +167,4 @@ class TComboBox : public TWinControl {
   String m_text;
 };
 
-}  // namespace vcl
+}  // namespace forms

@@ -7,7 +7,7 @@
 #include "platform/forms/ScriptDriver.h"
 #include "platform/forms/StdCtrls.h"
 
-using namespace vcl;
+using namespace forms;
 
 namespace {
 

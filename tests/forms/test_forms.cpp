@@ -12,7 +12,7 @@
 #include "platform/rtl/Thread.h"
 #include "platform/win/Process.h"
 
-using namespace vcl;
+using namespace forms;
 using win::DWORD;
 
 namespace {

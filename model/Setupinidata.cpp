@@ -1,4 +1,4 @@
-#include "engine/Setupinidata.h"
+#include "model/Setupinidata.h"
 
 #include <variant>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Installregdata.h"
-#include "engine/Setupinidata.h"
+#include "model/Installregdata.h"
+#include "model/Setupinidata.h"
 #include "platform/win/Registry.h"
 #include "tests/support/StringLists.h"
 #include "tests/support/TempMachine.h"

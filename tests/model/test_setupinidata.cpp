@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Setupinidata.h"
+#include "model/Setupinidata.h"
 #include "platform/rtl/SysUtils.h"
 #include "storage/rsStorage.h"
 #include "tests/support/TempMachine.h"

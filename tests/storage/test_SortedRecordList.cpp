@@ -6,38 +6,38 @@
 #include <utility>
 #include <vector>
 
-#include "storage/rsSortedList.h"
+#include "storage/SortedRecordList.h"
 
 namespace {
 
 struct Record {
   // Records alive: a record destroyed twice, or never, shows here.
   static inline int live = 0;
-  Record(int32_t g, TrsNameKey k, int s) : group(g), key(std::move(k)), serial(s) { ++live; }
+  Record(int32_t g, NameCollationKey k, int s) : group(g), key(std::move(k)), serial(s) { ++live; }
   Record(Record&& other) noexcept : group(other.group), key(std::move(other.key)), serial(other.serial) { ++live; }
   Record(const Record&) = delete;
   ~Record() { --live; }
 
   int32_t group = 0;
-  TrsNameKey key;
+  NameCollationKey key;
   int serial = 0;  // tells the record's identity apart from its order
 };
 struct RecordOrder {
   static int32_t Group(const Record& r) { return r.group; }
-  static const TrsNameKey& Key(const Record& r) { return r.key; }
+  static const NameCollationKey& Key(const Record& r) { return r.key; }
 };
 
 // Runs of at most 4 records: every few insertions cut a run, so the run bookkeeping is
 // exercised by small groups as well as by the large one.
-using SmallRunList = TrsSortedList<Record, RecordOrder, 2>;
+using SmallRunList = SortedRecordList<Record, RecordOrder, 2>;
 
-TrsNameKey Key(int n) {
+NameCollationKey Key(int n) {
   char text[16];
   std::snprintf(text, sizeof text, "k%05d", n);
   return std::make_shared<const std::string>(text);
 }
 
-Record Probe(int32_t group, int n) { return Record(group, n < 0 ? TrsNameKey() : Key(n), 0); }
+Record Probe(int32_t group, int n) { return Record(group, n < 0 ? NameCollationKey() : Key(n), 0); }
 
 // The reference: (group, name number, serial) in order.
 using Reference = std::vector<std::tuple<int32_t, int, int>>;
@@ -121,7 +121,7 @@ TEST(SortedList, RecordsStayWhereTheyAreWhileOthersComeAndGoAndClearEmptiesTheLi
 
 TEST(SortedList, ClearDestroysEveryRecordOnceAfterRemovalsAcrossManyBlocks) {
   {
-    TrsSortedList<Record, RecordOrder> list;
+    SortedRecordList<Record, RecordOrder> list;
     for (int n = 0; n < 40000; ++n) list.Insert(Record(n % 97, Key(n), n));
     // Removed records leave free places in blocks of every size, which Clear must skip.
     for (int n = 0; n < 40000; n += 3) list.Erase(list.Find(Probe(n % 97, n)));

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/Setupinidata.h"
+#include "model/Setupinidata.h"
 #include "platform/win/Files.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
@@ -14,7 +14,7 @@ using testsupport::TempMachine;
 namespace {
 
 std::string ReadFixture(const char* name) {
-  std::ifstream in(std::string(VORNEL_ENGINE_FIXTURES) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(VORNEL_MODEL_FIXTURES) + "/" + name, std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();

@@ -6,17 +6,17 @@
 #include <initializer_list>
 
 template <typename E>
-class TrsSet {
+class EnumSet {
  public:
-  constexpr TrsSet() = default;
-  constexpr TrsSet(std::initializer_list<E> members) {
+  constexpr EnumSet() = default;
+  constexpr EnumSet(std::initializer_list<E> members) {
     for (E m : members) Include(m);
   }
   constexpr bool Contains(E m) const { return (m_bits & Bit(m)) != 0; }
   constexpr bool Empty() const { return m_bits == 0; }
   constexpr void Include(E m) { m_bits |= Bit(m); }
   constexpr void Exclude(E m) { m_bits &= ~Bit(m); }
-  friend constexpr bool operator==(TrsSet, TrsSet) = default;
+  friend constexpr bool operator==(EnumSet, EnumSet) = default;
 
  private:
   static constexpr uint32_t Bit(E m) { return uint32_t(1) << static_cast<unsigned>(m); }

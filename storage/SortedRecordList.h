@@ -28,12 +28,12 @@
 // until they are removed. The places of removed records are used again. A listed record's group
 // and name key must not change.
 template <typename Item, typename Order, size_t RunSize = 256>
-class TrsSortedList {
+class SortedRecordList {
  public:
-  TrsSortedList() = default;
-  TrsSortedList(const TrsSortedList&) = delete;
-  TrsSortedList& operator=(const TrsSortedList&) = delete;
-  ~TrsSortedList() { Clear(); }
+  SortedRecordList() = default;
+  SortedRecordList(const SortedRecordList&) = delete;
+  SortedRecordList& operator=(const SortedRecordList&) = delete;
+  ~SortedRecordList() { Clear(); }
 
   int32_t Count() const { return m_count; }
   // The record at a position; the caller checks the position.
@@ -113,7 +113,7 @@ class TrsSortedList {
 // ---- implementation ---------------------------------------------------------------------
 
 template <typename Item, typename Order, size_t RunSize>
-typename TrsSortedList<Item, Order, RunSize>::Place TrsSortedList<Item, Order, RunSize>::LowerBound(
+typename SortedRecordList<Item, Order, RunSize>::Place SortedRecordList<Item, Order, RunSize>::LowerBound(
     const Group& group, const std::string* key) const {
   Place place;
   if (group.runs.empty()) return place;
@@ -137,14 +137,14 @@ typename TrsSortedList<Item, Order, RunSize>::Place TrsSortedList<Item, Order, R
 }
 
 template <typename Item, typename Order, size_t RunSize>
-int32_t TrsSortedList<Item, Order, RunSize>::Before(int32_t id) const {
+int32_t SortedRecordList<Item, Order, RunSize>::Before(int32_t id) const {
   int32_t sum = 0;
   for (size_t i = std::min(static_cast<size_t>(id), m_fenwick.size() - 1); i > 0; i &= i - 1) sum += m_fenwick[i];
   return sum;
 }
 
 template <typename Item, typename Order, size_t RunSize>
-void TrsSortedList<Item, Order, RunSize>::AddToCount(int32_t id, int32_t delta) {
+void SortedRecordList<Item, Order, RunSize>::AddToCount(int32_t id, int32_t delta) {
   m_groups[static_cast<size_t>(id)].count += delta;
   m_count += delta;
   if (static_cast<size_t>(id) + 1 >= m_fenwick.size()) {
@@ -162,7 +162,7 @@ void TrsSortedList<Item, Order, RunSize>::AddToCount(int32_t id, int32_t delta) 
 }
 
 template <typename Item, typename Order, size_t RunSize>
-int32_t TrsSortedList<Item, Order, RunSize>::Locate(int32_t index, int32_t& local) const {
+int32_t SortedRecordList<Item, Order, RunSize>::Locate(int32_t index, int32_t& local) const {
   // Descends the Fenwick tree: the groups wholly before the position are skipped.
   const size_t size = m_fenwick.size() - 1;
   size_t step = 1;
@@ -180,7 +180,7 @@ int32_t TrsSortedList<Item, Order, RunSize>::Locate(int32_t index, int32_t& loca
 }
 
 template <typename Item, typename Order, size_t RunSize>
-void TrsSortedList<Item, Order, RunSize>::Remember(int32_t index, int32_t group, size_t run, size_t pos) const {
+void SortedRecordList<Item, Order, RunSize>::Remember(int32_t index, int32_t group, size_t run, size_t pos) const {
   m_lastIndex = index;
   m_lastGroup = group;
   m_lastRun = run;
@@ -188,7 +188,7 @@ void TrsSortedList<Item, Order, RunSize>::Remember(int32_t index, int32_t group,
 }
 
 template <typename Item, typename Order, size_t RunSize>
-Item& TrsSortedList<Item, Order, RunSize>::At(int32_t index) const {
+Item& SortedRecordList<Item, Order, RunSize>::At(int32_t index) const {
   if (m_lastIndex >= 0 && index == m_lastIndex) {
     return *m_groups[static_cast<size_t>(m_lastGroup)].runs[m_lastRun][m_lastPos].item;
   }
@@ -213,14 +213,14 @@ Item& TrsSortedList<Item, Order, RunSize>::At(int32_t index) const {
 }
 
 template <typename Item, typename Order, size_t RunSize>
-int32_t TrsSortedList<Item, Order, RunSize>::Rank(int32_t id, const std::string* key) const {
+int32_t SortedRecordList<Item, Order, RunSize>::Rank(int32_t id, const std::string* key) const {
   if (id < 0) return 0;
   if (!ValidGroup(id)) return m_count;
   return Before(id) + LowerBound(m_groups[static_cast<size_t>(id)], key).local;
 }
 
 template <typename Item, typename Order, size_t RunSize>
-int32_t TrsSortedList<Item, Order, RunSize>::Find(int32_t id, const std::string* key) const {
+int32_t SortedRecordList<Item, Order, RunSize>::Find(int32_t id, const std::string* key) const {
   if (!ValidGroup(id)) return -1;
   const Group& group = m_groups[static_cast<size_t>(id)];
   const Place place = LowerBound(group, key);
@@ -232,7 +232,7 @@ int32_t TrsSortedList<Item, Order, RunSize>::Find(int32_t id, const std::string*
 }
 
 template <typename Item, typename Order, size_t RunSize>
-int32_t TrsSortedList<Item, Order, RunSize>::Insert(Item&& item) {
+int32_t SortedRecordList<Item, Order, RunSize>::Insert(Item&& item) {
   const int32_t id = Order::Group(item);
   if (id < 0) return -1;
   if (!ValidGroup(id)) m_groups.resize(static_cast<size_t>(id) + 1);
@@ -273,7 +273,7 @@ int32_t TrsSortedList<Item, Order, RunSize>::Insert(Item&& item) {
 }
 
 template <typename Item, typename Order, size_t RunSize>
-void TrsSortedList<Item, Order, RunSize>::Erase(int32_t index) {
+void SortedRecordList<Item, Order, RunSize>::Erase(int32_t index) {
   int32_t local;
   const int32_t id = Locate(index, local);
   Group& group = m_groups[static_cast<size_t>(id)];
@@ -290,7 +290,7 @@ void TrsSortedList<Item, Order, RunSize>::Erase(int32_t index) {
 }
 
 template <typename Item, typename Order, size_t RunSize>
-void TrsSortedList<Item, Order, RunSize>::Clear() {
+void SortedRecordList<Item, Order, RunSize>::Clear() {
   // The records go in the order of their places in the blocks, not in list order: a large list
   // is then released front to back instead of all over its memory.
   // Blocks and free places are both taken in address order, so that one walk tells them apart.
@@ -321,7 +321,7 @@ void TrsSortedList<Item, Order, RunSize>::Clear() {
 }
 
 template <typename Item, typename Order, size_t RunSize>
-Item* TrsSortedList<Item, Order, RunSize>::NewRecord(Item&& item) {
+Item* SortedRecordList<Item, Order, RunSize>::NewRecord(Item&& item) {
   Item* place;
   if (!m_free.empty()) {
     place = m_free.back();
@@ -337,7 +337,7 @@ Item* TrsSortedList<Item, Order, RunSize>::NewRecord(Item&& item) {
 }
 
 template <typename Item, typename Order, size_t RunSize>
-void TrsSortedList<Item, Order, RunSize>::DeleteRecord(Item* item) {
+void SortedRecordList<Item, Order, RunSize>::DeleteRecord(Item* item) {
   item->~Item();
   m_free.push_back(item);
 }

@@ -1,6 +1,6 @@
-#include "engine/Installregdata.h"
+#include "model/Installregdata.h"
 
-#include "engine/Setupinidata.h"
+#include "model/Setupinidata.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Registry.h"
