@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -34,7 +35,12 @@ class PresentDeviceManager {
   // Whether a present device equals the id (bus, vendor, product, subsystem, interface).
   bool isDevicePresent(const HARDWARE_ID& hardwareId);
 
+  // Expires when the manager goes: a listening window that may outlive it (its owner frees the
+  // manager first) asks this before it calls the manager again.
+  std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
  private:
+  std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
   std::map<String, HARDWARE_ID> m_presentDevices;
   std::vector<deviceChangeEventCallback> m_listeners;
 };

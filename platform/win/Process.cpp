@@ -6,12 +6,27 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/win/Paths.h"
 
 namespace win {
 
+namespace {
+std::mutex g_selfPathLock;
+String g_selfPath;  // set by SetModuleFileNameSelf; empty: the real one
+}  // namespace
+
+void SetModuleFileNameSelf(const String& path) {
+  std::lock_guard lock(g_selfPathLock);
+  g_selfPath = path;
+}
+
 String GetModuleFileNameSelf() {
+  {
+    std::lock_guard lock(g_selfPathLock);
+    if (!g_selfPath.empty()) return g_selfPath;
+  }
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};

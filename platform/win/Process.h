@@ -6,8 +6,13 @@
 
 namespace win {
 
-// The executable's own path as a Windows path (/proc/self/exe mapped onto the machine).
+// The executable's own path as a Windows path: the one set by SetModuleFileNameSelf, else
+// /proc/self/exe mapped onto the machine.
 String GetModuleFileNameSelf();
+// Makes the program's own path read as the given Windows path, as if it had been started from
+// there (tests run the program's windows in-process as if from a medium on the machine); an
+// empty path goes back to the real one.
+void SetModuleFileNameSelf(const String& path);
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 

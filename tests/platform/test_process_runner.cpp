@@ -7,6 +7,9 @@
 
 #include <vector>
 
+#include "platform/rtl/CmdLine.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Process.h"
 #include "tests/support/TempMachine.h"
 
 namespace {
@@ -61,6 +64,15 @@ TEST_F(ProcessAccess, TheProgramsOwnProcessIsOpenedButNeverEnded) {
   EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
   EXPECT_TRUE(win::CloseHandle(self));
   EXPECT_FALSE(win::CloseHandle(self));  // a closed handle stays closed
+}
+
+TEST_F(ProcessAccess, TheOwnPathSetForAMediumIsWhatTheProgramSeesUntilItIsCleared) {
+  const String real = win::GetModuleFileNameSelf();
+  win::SetModuleFileNameSelf(u"D:\\Medium\\Vornel.exe");
+  EXPECT_EQ(win::GetModuleFileNameSelf(), u"D:\\Medium\\Vornel.exe");
+  EXPECT_EQ(rtl::ExtractFilePath(rtl::ParamStr(0)), u"D:\\Medium\\");
+  win::SetModuleFileNameSelf({});
+  EXPECT_EQ(win::GetModuleFileNameSelf(), real);
 }
 
 }  // namespace

@@ -231,4 +231,13 @@ TEST(PresentDeviceManager, DevicePluggedByAnotherProgramReachesTheWindow) {
   EXPECT_EQ(PresentIds(*window.manager), std::vector<String>{});
 }
 
+TEST(PresentDeviceManager, ItsLifetimeExpiresWhenItGoes) {
+  TempMachine m;
+  MainWindow window;
+  std::weak_ptr<const void> lifetime = window.manager->lifetime();
+  EXPECT_FALSE(lifetime.expired());
+  window.manager.reset();
+  EXPECT_TRUE(lifetime.expired());
+}
+
 }  // namespace
