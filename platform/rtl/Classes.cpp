@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/win/Files.h"
+#include "platform/rtl/SystemHooks.h"
 
 namespace rtl {
 
@@ -251,10 +251,12 @@ void TStringList::LoadFromFile(const String& fileName) {
   std::string bytes;
   // The class library opens the file denying writers: a file that another program is still
   // writing cannot be loaded.
-  if (!win::ReadWholeFileDenyWrite(fileName, bytes)) {
-    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, win::LastErrorMessage()}));
+  const SystemHooks& system = GetSystemHooks();
+  if (!system.readWholeFile || !system.readWholeFile(fileName, bytes, true)) {
+    String reason = system.lastErrorMessage ? system.lastErrorMessage() : String();
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, reason}));
   }
-  SetText(win::DecodeText(bytes));
+  SetText(DecodeText(bytes));
 }
 
 }  // namespace rtl

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/win/Process.h"
+#include "platform/rtl/SystemHooks.h"
 
 namespace rtl {
 namespace {
@@ -11,6 +11,11 @@ namespace {
 std::mutex g_lock;
 String g_cmdLine;
 bool g_set = false;
+
+String ModuleFileName() {
+  auto hook = GetSystemHooks().moduleFileName;
+  return hook ? hook() : String();
+}
 
 String QuoteIfNeeded(const String& arg) {
   if (!arg.empty() && arg.find_first_of(u" \t") == String::npos) return arg;
@@ -28,7 +33,7 @@ void InitCommandLine(int argc, char** argv) {
   } else {
     for (int i = 0; i < argc; ++i) {
       if (i > 0) line += u' ';
-      line += i == 0 ? QuoteIfNeeded(win::GetModuleFileNameSelf()) : QuoteIfNeeded(FromUtf8(argv[i]));
+      line += i == 0 ? QuoteIfNeeded(ModuleFileName()) : QuoteIfNeeded(FromUtf8(argv[i]));
     }
   }
   SetCommandLine(line);
@@ -43,7 +48,7 @@ void SetCommandLine(const String& rawCommandLine) {
 const String& CmdLine() {
   std::lock_guard lock(g_lock);
   if (!g_set) {
-    g_cmdLine = QuoteIfNeeded(win::GetModuleFileNameSelf());
+    g_cmdLine = QuoteIfNeeded(ModuleFileName());
     g_set = true;
   }
   return g_cmdLine;
@@ -84,7 +89,7 @@ int ParamCount() {
 }
 
 String ParamStr(int index) {
-  if (index == 0) return win::GetModuleFileNameSelf();
+  if (index == 0) return ModuleFileName();
   auto params = SplitParams(CmdLine());
   if (index < 0 || static_cast<size_t>(index) >= params.size()) return {};
   return params[static_cast<size_t>(index)];

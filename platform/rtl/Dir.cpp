@@ -1,6 +1,6 @@
 #include "platform/rtl/Dir.h"
 
-#include "platform/win/Files.h"
+#include "platform/rtl/SystemHooks.h"
 
 namespace rtl {
 namespace {
@@ -13,11 +13,10 @@ bool PassesMask(int attributes, int mask) {
 }
 
 // Copies the entry to the block when the mask lets it through.
-bool Take(const win::WIN32_FIND_DATAW& data, ffblk* blk) {
-  const int attributes = static_cast<int>(data.dwFileAttributes);
-  if (!PassesMask(attributes, blk->ff_mask)) return false;
-  blk->ff_attrib = attributes;
-  blk->ff_name = data.cFileName;
+bool Take(FindEntry& entry, ffblk* blk) {
+  if (!PassesMask(entry.attributes, blk->ff_mask)) return false;
+  blk->ff_attrib = entry.attributes;
+  blk->ff_name = std::move(entry.name);
   return true;
 }
 
@@ -28,27 +27,29 @@ ffblk::~ffblk() { findclose(this); }
 int findfirst(std::u16string_view pathname, ffblk* blk, int attrib) {
   findclose(blk);
   blk->ff_mask = attrib;
-  win::WIN32_FIND_DATAW data;
-  win::HANDLE handle = win::FindFirstFileW(pathname, &data);
-  if (handle == win::INVALID_HANDLE_VALUE) return -1;
+  const SystemHooks& system = GetSystemHooks();
+  if (!system.findFirst) return -1;
+  FindEntry entry;
+  void* handle = system.findFirst(pathname, entry);
+  if (!handle) return -1;
   blk->ff_handle = handle;
-  if (Take(data, blk) || findnext(blk) == 0) return 0;
+  if (Take(entry, blk) || findnext(blk) == 0) return 0;
   findclose(blk);
   return -1;
 }
 
 int findnext(ffblk* blk) {
   if (!blk->ff_handle) return -1;
-  win::WIN32_FIND_DATAW data;
-  while (win::FindNextFileW(blk->ff_handle, &data)) {
-    if (Take(data, blk)) return 0;
+  FindEntry entry;
+  while (GetSystemHooks().findNext(blk->ff_handle, entry)) {
+    if (Take(entry, blk)) return 0;
   }
   return -1;
 }
 
 int findclose(ffblk* blk) {
   if (!blk->ff_handle) return -1;
-  win::FindClose(blk->ff_handle);
+  GetSystemHooks().findClose(blk->ff_handle);
   blk->ff_handle = nullptr;
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "platform/rtl/IniFiles.h"
 
-#include "platform/win/Files.h"
+#include "platform/rtl/SystemHooks.h"
 
 namespace rtl {
 namespace {
@@ -16,9 +16,10 @@ String Unquote(String value) {
 
 TIniFile::TIniFile(const String& fileName) : m_fileName(fileName) {
   std::string bytes;
-  if (!win::ReadWholeFile(fileName, bytes)) return;
+  auto read = GetSystemHooks().readWholeFile;
+  if (!read || !read(fileName, bytes, false)) return;
   TStringList lines;
-  lines.SetText(win::DecodeText(bytes));
+  lines.SetText(DecodeText(bytes));
   Section* current = nullptr;  // null outside a section, and in a section that stood before
   for (int i = 0; i < lines.Count(); ++i) {
     String line = Trim(lines[i]);

@@ -13,13 +13,9 @@
 #include <mutex>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SystemHooks.h"
 
 namespace rtl {
-namespace detail {
-// Supplied by the machine layer: the code page the machine names, or 0 when it names none.
-int MachineAnsiCodePage();
-}  // namespace detail
-
 namespace {
 
 std::atomic<int> g_codePage{0};
@@ -159,7 +155,8 @@ int AnsiCodePage() {
   if (cp == 0) {
     static std::once_flag once;
     std::call_once(once, [] {
-      int machine = detail::MachineAnsiCodePage();
+      auto fromMachine = GetSystemHooks().ansiCodePage;
+      int machine = fromMachine ? fromMachine() : 0;
       int expected = 0;
       g_codePage.compare_exchange_strong(expected, machine > 0 ? machine : 1252);
     });
@@ -380,6 +377,21 @@ String S(std::string_view ascii) {
   String out(ascii.size(), u'\0');
   for (size_t i = 0; i < ascii.size(); ++i) out[i] = static_cast<unsigned char>(ascii[i]);
   return out;
+}
+
+String DecodeText(const std::string& bytes) {
+  auto u = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) return FromUtf8(std::string_view(bytes).substr(3));
+  if (bytes.size() >= 2 && ((u(0) == 0xFF && u(1) == 0xFE) || (u(0) == 0xFE && u(1) == 0xFF))) {
+    bool le = u(0) == 0xFF;
+    String out;
+    out.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      out.push_back(le ? static_cast<char16_t>(u(i) | (u(i + 1) << 8)) : static_cast<char16_t>((u(i) << 8) | u(i + 1)));
+    }
+    return out;
+  }
+  return AnsiToString(bytes);
 }
 
 }  // namespace rtl

@@ -26,6 +26,8 @@ String AnsiToString(std::string_view ansi);
 AnsiString StringToAnsi(std::u16string_view text);
 // The same with an explicit code page.
 String CodePageToString(std::string_view bytes, int codePage);
+// Text of a file's bytes: UTF-8 or UTF-16 (LE/BE) by byte-order mark, else the ANSI code page.
+String DecodeText(const std::string& bytes);
 AnsiString StringToCodePage(std::u16string_view text, int codePage);
 
 // UTF-8 for host output and host paths; invalid sequences become U+FFFD.

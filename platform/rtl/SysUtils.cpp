@@ -5,12 +5,9 @@
 #include <optional>
 #include <shared_mutex>
 
-namespace rtl {
-namespace detail {
-// Supplied by the machine layer: the machine's regional settings.
-TFormatSettings MachineFormatSettings();
-}  // namespace detail
+#include "platform/rtl/SystemHooks.h"
 
+namespace rtl {
 // ---- exceptions -------------------------------------------------------------------------
 
 Exception::Exception(String message) : m_message(std::move(message)), m_utf8(ToUtf8(m_message)) {}
@@ -233,7 +230,8 @@ const TFormatSettings& FormatSettings() {
     std::shared_lock lock(g_settingsLock);
     if (g_settings) return *g_settings;
   }
-  TFormatSettings fromMachine = detail::MachineFormatSettings();
+  auto machine = GetSystemHooks().formatSettings;
+  TFormatSettings fromMachine = machine ? machine() : TFormatSettings{};
   std::unique_lock lock(g_settingsLock);
   if (!g_settings) g_settings = fromMachine;
   return *g_settings;

@@ -1,11 +1,13 @@
 #include "platform/rtl/Thread.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <deque>
 #include <memory>
 
 #include "platform/rtl/Clock.h"
-#include "platform/win/Process.h"
 
 namespace rtl {
 
@@ -41,7 +43,8 @@ void WakeMain() {
 
 }  // namespace
 
-bool IsMainThread() { return win::GetCurrentThreadId() == win::GetCurrentProcessId(); }
+// The main thread of a Linux process has the process's id as its thread id.
+bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
 void SetWakeMainThread(std::function<void()> wake) {
   std::lock_guard lock(Sync().mutex);
@@ -100,7 +103,7 @@ void TThread::Start() {
 }
 
 void TThread::Run() {
-  m_threadId = win::GetCurrentThreadId();
+  m_threadId = static_cast<uint32_t>(::syscall(SYS_gettid));
   try {
     Execute();
   } catch (...) {

@@ -549,19 +549,4 @@ BOOL DeleteFileW(std::u16string_view path) {
   return TRUE;
 }
 
-String DecodeText(const std::string& bytes) {
-  auto u = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) return rtl::FromUtf8(std::string_view(bytes).substr(3));
-  if (bytes.size() >= 2 && ((u(0) == 0xFF && u(1) == 0xFE) || (u(0) == 0xFE && u(1) == 0xFF))) {
-    bool le = u(0) == 0xFF;
-    String out;
-    out.reserve(bytes.size() / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      out.push_back(le ? static_cast<char16_t>(u(i) | (u(i + 1) << 8)) : static_cast<char16_t>((u(i) << 8) | u(i + 1)));
-    }
-    return out;
-  }
-  return rtl::AnsiToString(bytes);
-}
-
 }  // namespace win

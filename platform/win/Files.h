@@ -65,7 +65,4 @@ BOOL CreateDirectoryW(std::u16string_view path);
 bool ForceDirectories(std::u16string_view path);
 BOOL DeleteFileW(std::u16string_view path);
 
-// Text of a file's bytes: UTF-8 or UTF-16 (LE/BE) by byte-order mark, else the ANSI code page.
-String DecodeText(const std::string& bytes);
-
 }  // namespace win

@@ -549,4 +549,26 @@ void SetMessageProcessor(std::function<void()> processor) {
   Reg().processor = std::move(processor);
 }
 
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            ULONG_PTR* result) {
+  LRESULT answer = 0;
+  bool answered = false;
+  if (IsTopWindowHandle(hwnd)) {
+    answered = SendMessageToTopWindow(hwnd, msg, wParam, lParam, timeoutMs, (flags & SMTO_ABORTIFHUNG) != 0, answer);
+  } else if (IsWindow(hwnd)) {
+    // This process's own windows answer on their thread; they are not made to hang here.
+    answer = SendMessage(hwnd, msg, wParam, lParam);
+    answered = true;
+  } else {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  }
+  if (result) *result = static_cast<ULONG_PTR>(answer);
+  return answered ? 1 : 0;
+}
+
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            ULONG_PTR* result) {
+  return SendMessageTimeoutA(hwnd, msg, wParam, lParam, flags, timeoutMs, result);
+}
+
 }  // namespace win

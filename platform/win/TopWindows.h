@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/win/Machine.h"
-#include "platform/win/Messages.h"
+#include "platform/win/MessageCodes.h"
 #include "platform/win/Types.h"
 
 namespace win {
@@ -83,18 +83,6 @@ BOOL PostMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // answers or the window goes); false with ERROR_TIMEOUT when it does not come in time.
 bool SendMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, bool abortIfHung,
                             LRESULT& result);
-
-constexpr UINT SMTO_NORMAL = 0x0000;
-constexpr UINT SMTO_BLOCK = 0x0001;
-constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
-
-// SendMessage with a time-out: nonzero when the window answered (its answer in *result), 0 when
-// it timed out (ERROR_TIMEOUT) or there is no such window. SMTO_ABORTIFHUNG returns at once
-// for a program that does not answer.
-LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            ULONG_PTR* result);
-LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            ULONG_PTR* result);
 
 inline HWND const HWND_TOP = reinterpret_cast<HWND>(0);
 inline HWND const HWND_BOTTOM = reinterpret_cast<HWND>(1);

@@ -87,7 +87,7 @@ std::string Fnv1a(const std::string& bytes) {
 bool ReadDriverPackage(const String& infPath, DriverPackage& package) {
   std::string bytes;
   if (!win::ReadWholeFile(infPath, bytes)) return false;
-  Sections sections = ReadSections(win::DecodeText(bytes));
+  Sections sections = ReadSections(rtl::DecodeText(bytes));
   package = DriverPackage{};
   package.infPath = infPath;
   package.contentHash = Fnv1a(bytes);

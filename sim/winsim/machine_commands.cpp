@@ -11,7 +11,6 @@
 #include "platform/rtl/Strings.h"
 #include "platform/win/Machine.h"
 #include "sim/winsim/Commands.h"
-#include "tools/Ostools_2.h"
 
 namespace fs = std::filesystem;
 
@@ -110,10 +109,12 @@ int CmdShow(const Args& args) {
     return 2;
   }
   auto machine = ExistingMachine();
-  int code = getOsCode();
+  // The OS code the machine was made as; its [Version] and [System] settings below are what the
+  // program's version query reports, and may have been changed since.
+  int code = static_cast<int>(machine->SettingInt("Version", "OsCode", 0));
   const OsKind* kind = FindOsKind(code);
   std::cout << "machine: " << machine->Root().string() << "\n"
-            << "OS code: " << code << " " << getOsName(code) << " (" << (kind ? kind->text : "?") << ")\n\n"
+            << "made as OS code: " << code << " (" << (kind ? kind->text : "?") << ")\n\n"
             << machine->Settings().Serialize();
   return 0;
 }

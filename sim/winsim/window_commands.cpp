@@ -2,6 +2,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "platform/win/Messages.h"
 #include "platform/win/TopWindows.h"
 #include "sim/winsim/Commands.h"
 

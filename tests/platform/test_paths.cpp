@@ -71,10 +71,10 @@ TEST(Files, ReadWriteAndDecode) {
   std::string bytes;
   ASSERT_TRUE(win::ReadWholeFile(u"c:\\data\\sub\\A.TXT", bytes));
   EXPECT_EQ(bytes, utf16le);
-  EXPECT_EQ(win::DecodeText(bytes), u"a\u00E9");
-  EXPECT_EQ(win::DecodeText(std::string("\xFE\xFF\0a", 4)), u"a");
-  EXPECT_EQ(win::DecodeText("\xEF\xBB\xBF\xC3\xA9"), u"\u00E9");
-  EXPECT_EQ(win::DecodeText("\xE9"), u"\u00E9");
+  EXPECT_EQ(rtl::DecodeText(bytes), u"a\u00E9");
+  EXPECT_EQ(rtl::DecodeText(std::string("\xFE\xFF\0a", 4)), u"a");
+  EXPECT_EQ(rtl::DecodeText("\xEF\xBB\xBF\xC3\xA9"), u"\u00E9");
+  EXPECT_EQ(rtl::DecodeText("\xE9"), u"\u00E9");
   EXPECT_FALSE(win::ReadWholeFile(u"C:\\Data\\missing.txt", bytes));
   EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(win::DeleteFileW(u"C:\\DATA\\SUB\\a.txt"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/Clock.h"
+#include "platform/win/Messages.h"
 #include "platform/win/TopWindows.h"
 #include "tests/support/TempMachine.h"
 

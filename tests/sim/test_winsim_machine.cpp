@@ -25,7 +25,7 @@ TEST(WinsimInit, MakesTheMachineThatShowReports) {
   auto show = Winsim({"show"});
   win::Machine::SetCurrent(current.Root());
   ASSERT_EQ(show.status, 0) << show.err;
-  EXPECT_NE(show.out.find("OS code: 6300032 OsWin81_32 (32-bit Windows 8.1)"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("made as OS code: 6300032 (32-bit Windows 8.1)"), std::string::npos) << show.out;
   EXPECT_NE(show.out.find("SeLoadDriverPrivilege=absent"), std::string::npos);
 }
 

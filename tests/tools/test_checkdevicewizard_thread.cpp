@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/win/Resources.h"
+#include "platform/win/Messages.h"
 #include "platform/win/TopWindows.h"
 #include "tests/support/TempMachine.h"
 #include "tests/tools/helpers/WinsimOnMachine.h"
