@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/TempMachine.h"
+#include "sim/lib/TempMachine.h"
 #include "tools/Dirtools_2.h"
 #include "tools/Inffiletools.h"
 
@@ -28,12 +28,12 @@ namespace {
 
 constexpr int kPackages = 5000;
 
-std::unique_ptr<testsupport::TempMachine> g_machine;  // 64-bit Windows 7
+std::unique_ptr<sim::TempMachine> g_machine;  // 64-bit Windows 7
 fs::path g_hostStore;
 
 // A package folder as the driver store keeps it: the INF, its catalog and its driver.
 void MakeDriverStore() {
-  g_machine = std::make_unique<testsupport::TempMachine>();
+  g_machine = std::make_unique<sim::TempMachine>();
   g_hostStore = g_machine->Host("C:\\Windows\\System32\\DriverStore\\FileRepository");
   for (int i = 0; i < kPackages; ++i) {
     char name[64];

@@ -5,11 +5,12 @@
 #include <sys/wait.h>
 #include <time.h>
 
-#include "tests/support/TempMachine.h"
-#include "tests/tools/helpers/ChildPrograms.h"
+#include "sim/lib/TempMachine.h"
 #include "tools/Execute_2.h"
 
 namespace {
+
+const char* const kExitWith = "C:\\Program Files\\Test App\\exitwith.exe";
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -25,9 +26,9 @@ double WallSeconds() {
 
 // 200 short children one after the other; the time per iteration is the time per child.
 void ShortChildren(benchmark::State& state) {
-  testsupport::TempMachine machine;
-  childprograms::InstallAll(machine);
-  const String line = u"\"" + rtl::FromUtf8(childprograms::kExitWith) + u"\" 3010";
+  sim::TempMachine machine;
+  machine.PlaceProgram(kExitWith, VORNEL_EXITWITH_HELPER);
+  const String line = u"\"" + rtl::FromUtf8(kExitWith) + u"\" 3010";
   for (auto _ : state) {
     if (executeAndWait(line.c_str()) != 3010) state.SkipWithError("wrong exit code");
   }
@@ -52,9 +53,9 @@ BENCHMARK(HostSpawnBaseline)->Iterations(200)->Unit(benchmark::kMillisecond)->Us
 
 // One child that sleeps 2 s: the CPU time of the waiting thread, absolute and as a share of a core.
 void WaitWhileChildSleeps(benchmark::State& state) {
-  testsupport::TempMachine machine;
-  childprograms::InstallAll(machine);
-  const String line = u"\"" + rtl::FromUtf8(childprograms::kExitWith) + u"\" --sleep-ms 2000 0";
+  sim::TempMachine machine;
+  machine.PlaceProgram(kExitWith, VORNEL_EXITWITH_HELPER);
+  const String line = u"\"" + rtl::FromUtf8(kExitWith) + u"\" --sleep-ms 2000 0";
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     double cpu0 = ThreadCpuSeconds(), wall0 = WallSeconds();

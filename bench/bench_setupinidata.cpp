@@ -10,7 +10,7 @@
 #include "model/Setupinidata.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
-#include "tests/support/TempMachine.h"
+#include "sim/lib/TempMachine.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void Attach(TrsStorage& st, TrsIniData& data) {
 
 // One machine with the configuration file, every step's texts filled.
 struct Setting {
-  testsupport::TempMachine machine;
+  sim::TempMachine machine;
   Setting() {
     TrsStorage st;
     TrsIniData data;

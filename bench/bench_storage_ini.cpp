@@ -17,7 +17,7 @@
 #include "platform/rtl/Strings.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
-#include "tests/support/TempMachine.h"
+#include "sim/lib/TempMachine.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void Fill(TrsStorage& st) {
 // The whole benchmark setting: one machine, the configuration file written by the storage, and
 // the same content as the UTF-8 file that SimpleIni reads.
 struct Setting {
-  testsupport::TempMachine machine;
+  sim::TempMachine machine;
   std::filesystem::path simpleFile;
   static constexpr const char16_t* kFile = u"C:\\Vornel\\Vornel.vnx";
 

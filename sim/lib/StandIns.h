@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sim/lib/StandIn.h"
+#include "sim/lib/StandInSupport.h"
 
 namespace sim {
 

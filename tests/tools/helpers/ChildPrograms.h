@@ -22,9 +22,7 @@ inline const char* const kMapFiles = "C:\\Program Files\\Test App\\mapfiles.exe"
 
 // Places a test program on the machine under a Windows path (a link to the built program).
 inline void Install(const testsupport::TempMachine& machine, const std::string& winPath, const char* builtProgram) {
-  auto host = machine.Host(winPath);
-  std::filesystem::create_directories(host.parent_path());
-  std::filesystem::create_symlink(builtProgram, host);
+  machine.PlaceProgram(winPath, builtProgram);
 }
 
 inline void InstallAll(const testsupport::TempMachine& machine) {

@@ -1,4 +1,4 @@
-#include "tests/support/TempMachine.h"
+#include "sim/lib/TempMachine.h"
 
 #include <stdexcept>
 
@@ -8,7 +8,7 @@
 
 namespace fs = std::filesystem;
 
-namespace testsupport {
+namespace sim {
 
 TempMachine::TempMachine(const win::MachineSpec& spec) {
   std::string tmpl = (fs::temp_directory_path() / "winsim-test-XXXXXX").string();
@@ -37,4 +37,10 @@ void TempMachine::WriteFile(const std::string& winPath, const std::string& bytes
   if (!win::WriteWholeFile(rtl::FromUtf8(winPath), bytes)) throw std::runtime_error("cannot write " + winPath);
 }
 
-}  // namespace testsupport
+void TempMachine::PlaceProgram(const std::string& winPath, const fs::path& builtProgram) const {
+  fs::path host = Host(winPath);
+  fs::create_directories(host.parent_path());
+  fs::create_symlink(builtProgram, host);
+}
+
+}  // namespace sim

@@ -1,4 +1,4 @@
-#include "sim/lib/StandIn.h"
+#include "sim/lib/StandInSupport.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
