@@ -377,6 +377,8 @@ class TrsStorage : public TObject, public LoadSaveEvents {
   // Writes the whole store through the back-end. Refused (TrsException) after a load that
   // failed part-way, until a load succeeds: the partial content must not replace the file.
   void Save();
+  // A load failed part-way and no load has succeeded since: Save refuses.
+  bool LoadFailed() const { return FLoadFailed; }
   TrsStorageData* StorageData() const { return FStorageData; }
   void SetStorageData(TrsStorageData* value);
   TrsStorageOptions Options() const { return FOptions; }

@@ -1,9 +1,11 @@
 #include "platform/forms/Forms.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Thread.h"
+#include "platform/win/Machine.h"
 #include "platform/win/Process.h"
 
 namespace forms {
@@ -13,6 +15,10 @@ TScreen Screen;
 namespace {
 
 std::atomic<TApplication*> g_current{nullptr};
+
+// A program that runs on a machine with no script to answer it has the machine's person before
+// its screen: machine.ini [Person] says what that person does.
+bool OnMachineUnscripted(const TApplication& app) { return !app.Answerer && std::getenv("WINSIM_MACHINE"); }
 
 int DefaultAnswer(UINT flags) {
   switch (flags & 0xF) {
@@ -304,7 +310,13 @@ void TApplication::HandleMessage() {
 
 void TApplication::Run() {
   if (!m_mainForm) return;
-  if (ShowMainForm) m_mainForm->Show();
+  if (ShowMainForm) {
+    m_mainForm->Show();
+    // [Person] CloseMainWindow=1: the person closes the main window as soon as it appears.
+    if (OnMachineUnscripted(*this) && win::Machine::Current()->SettingInt("Person", "CloseMainWindow", 0) == 1) {
+      win::PostMessage(m_mainForm->Handle(), win::WM_CLOSE, 0, 0);
+    }
+  }
   while (!m_terminated) HandleMessage();
 }
 
@@ -342,6 +354,12 @@ String TApplication::DisplayTitle() const {
 int TApplication::MessageBox(const String& text, const String& caption, UINT flags) {
   int answer = Answerer ? Answerer->MessageBox(text, caption, flags) : DefaultAnswer(flags);
   MessageLog.push_back(TShownMessage{caption, text, flags, answer});
+  // What the person saw goes to the machine's journal (journal/dialogs.log), one line a box.
+  if (OnMachineUnscripted(*this)) {
+    String line = caption + u": " + text;
+    for (auto& c : line) c = c == u'\r' || c == u'\n' ? u' ' : c;
+    win::AppendJournal(*win::Machine::Current(), "dialogs", rtl::ToUtf8(line));
+  }
   return answer;
 }
 

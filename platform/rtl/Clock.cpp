@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace rtl {
@@ -10,7 +11,10 @@ namespace {
 
 // Never destroyed: timers and sleeps may still ask for the time while the process ends.
 SystemClock& TheSystemClock() {
-  static SystemClock* clock = new SystemClock;
+  static SystemClock* clock = [] {
+    const char* scale = std::getenv("WINSIM_CLOCK_SCALE");
+    return new SystemClock(scale ? static_cast<uint32_t>(std::strtoul(scale, nullptr, 10)) : 1);
+  }();
   return *clock;
 }
 std::atomic<Clock*> g_clock{nullptr};
@@ -21,17 +25,19 @@ std::function<void()> g_advanceListener;
 }  // namespace
 
 uint64_t SystemClock::NowMs() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
+  return m_scale * static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
 }
 
-void SystemClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SystemClock::Sleep(uint32_t ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds((ms + m_scale - 1) / m_scale));
+}
 
 int SystemClock::HostWaitFor(uint64_t dueMs) {
   uint64_t now = NowMs();
   if (dueMs <= now) return 0;
-  uint64_t left = dueMs - now;
+  uint64_t left = (dueMs - now + m_scale - 1) / m_scale;
   return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
 }
 

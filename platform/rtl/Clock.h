@@ -22,12 +22,17 @@ class Clock {
   virtual int HostWaitFor(uint64_t dueMs) = 0;
 };
 
-// The system's monotonic clock.
+// The system's monotonic clock; with a scale above 1 its time runs that many times faster than
+// the host's (a process started with WINSIM_CLOCK_SCALE=N, for tests that run real programs).
 class SystemClock : public Clock {
  public:
+  explicit SystemClock(uint32_t scale = 1) : m_scale(scale < 1 ? 1 : scale) {}
   uint64_t NowMs() override;
   void Sleep(uint32_t ms) override;
   int HostWaitFor(uint64_t dueMs) override;
+
+ private:
+  uint32_t m_scale;
 };
 
 // A clock that stands still until Advance moves it; sleepers wake when their time has come.

@@ -33,6 +33,33 @@ String GetModuleFileNameSelf() {
   return WindowsPath(exe);
 }
 
+String StartedAsPath(const char* argv0) {
+  if (!argv0 || !*argv0) return {};
+  const std::string startedAs = argv0;
+  String winPath;
+  if (startedAs.size() > 2 && startedAs[1] == ':') {
+    winPath = rtl::FromUtf8(startedAs);
+  } else if (startedAs.find('/') != std::string::npos) {
+    // The folder is mapped (links resolved); the last component is kept as written.
+    std::error_code ec;
+    auto host = std::filesystem::absolute(startedAs, ec).lexically_normal();
+    if (ec) return {};
+    String folder = WindowsPath(host.parent_path());
+    if (folder.empty()) return {};
+    if (folder.back() != u'\\') folder += u'\\';
+    winPath = folder + rtl::FromUtf8(host.filename().string());
+  } else {
+    return {};
+  }
+  // A machine drive only, never the host's root seen as Z:.
+  if (winPath.size() < 3 || winPath[0] == u'Z' || winPath[0] == u'z') return {};
+  auto host = HostPath(winPath);
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !host || !std::filesystem::equivalent(*host, exe, ec) || ec) return {};
+  return winPath;
+}
+
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }

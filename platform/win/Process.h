@@ -13,6 +13,11 @@ String GetModuleFileNameSelf();
 // there (tests run the program's windows in-process as if from a medium on the machine); an
 // empty path goes back to the real one.
 void SetModuleFileNameSelf(const String& path);
+// The Windows path the program was started by (argv[0]) when it names this very executable on a
+// drive of the machine: the path the platform's runner gives ("D:\\Vornel.exe"), or a host path
+// typed by a person. A copy or a link placed on a drive thus keeps its drive's path, where
+// /proc/self/exe would name the link's target. Empty otherwise.
+String StartedAsPath(const char* argv0);
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Runs the sample medium (demo/medium) on a fresh simulated machine: Vornel.exe is put beside it
+# on drive D:, installs silently (/S) and uninstalls silently (/S0), and after each run the demo
+# prints what changed: Uninstall entries, driver store, the programs started, the response file
+# and the last lines of the debug output.
+# usage: demo/run-demo.sh BUILD-DIR [OS-CODE]     (make demo runs it)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+os=${2:-6100064}
+winsim=$build/sim/winsim
+vornel=$build/app/Vornel
+for program in "$winsim" "$vornel"; do
+  [[ -x $program ]] || { echo "demo: $program is not built (run make demo)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornel-demo.XXXXXX")
+export WINSIM_MACHINE=$work/machine
+"$winsim" init "$WINSIM_MACHINE" --os "$os" | sed 's/^made/Machine: made/'
+
+# A file of the build placed on the machine: a hard link where possible, else a copy.
+place() { mkdir -p "$(dirname "$2")"; ln -f "$1" "$2" 2>/dev/null || cp "$1" "$2"; }
+c=$WINSIM_MACHINE/drive_c
+d=$WINSIM_MACHINE/drive_d
+mkdir -p "$d"
+cp -r "$here/medium/." "$d/"
+place "$vornel" "$d/Vornel.exe"
+for folder in driver encoder; do place "$c/winsim/DPInst.exe" "$d/$folder/DPInst.exe"; done
+for folder in tools utilities; do place "$c/winsim/setup.exe" "$d/$folder/setup.exe"; done
+
+# The machine had the product's earlier version, and the TV tuner is plugged in.
+cp -r "$here/earlier" "$c/earlier"
+place "$c/winsim/DPInst.exe" "$c/earlier/driver/DPInst.exe"
+"$winsim" run -- 'msiexec.exe /i "C:\earlier\VornelOld.msi" /quiet' >/dev/null
+"$winsim" run -- 'C:\earlier\driver\DPInst.exe /sa /sw /f' >/dev/null
+"$winsim" device plug 'USB\VID_1234&PID_5678' --interface tuner >/dev/null
+echo "Medium:  D:\\ holds Vornel.exe, Vornel.vnx and $(cd "$d" && ls -d */ | tr -d / | paste -sd, | sed 's/,/, /g')"
+
+uninstall_key='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
+# One line per Uninstall entry of both registry views: display name and version.
+entries() {
+  for view in 32 64; do
+    "$winsim" reg dump "$uninstall_key" --view $view 2>/dev/null |
+      awk -F'"' '/^"DisplayName"=/ {name=$4} /^"DisplayVersion"=/ {version=$4}
+                 /^\[/ {if (name != "") print name (version != "" ? " " version : ""); name=""; version=""}
+                 END {if (name != "") print name (version != "" ? " " version : "")}'
+  done | sort -u
+}
+store() { "$winsim" store list 2>/dev/null | sed 's/.*\\\(.*\\.*\)$/\1/' | sort; }
+journal_lines() { "$winsim" journal | wc -l; }
+# "+ new; - gone" between two sorted lists, on one line.
+changes() {
+  local out
+  out=$( (comm -13 "$1" "$2" | sed 's/^/+ /'; comm -23 "$1" "$2" | sed 's/^/- /') | paste -sd';' | sed 's/;/;  /g')
+  echo "${out:-no change}"
+}
+show() {
+  printf '  %-17s %s\n' "$1" "$2"
+}
+files() { (cd "$c" && find . -type f | sort); }
+state() { entries >"$work/$1.entries"; store >"$work/$1.store"; files >"$work/$1.files"; }
+
+echo "Before:"
+state before
+show "Uninstall entries" "$(paste -sd';' "$work/before.entries" | sed 's/;/;  /g')"
+show "Driver store" "$(paste -sd' ' "$work/before.store")"
+
+run() {
+  local name=$1 line=$2 mark
+  mark=$(journal_lines)
+  echo
+  echo "$name: $line"
+  local result
+  result=$("$winsim" run -- "$line")
+  local previous=$3
+  state "$name"
+  show "Vornel" "$result"
+  show "Uninstall entries" "$(changes "$work/$previous.entries" "$work/$name.entries")"
+  show "Driver store" "$(changes "$work/$previous.store" "$work/$name.store")"
+  "$winsim" journal | tail -n +"$((mark + 1))" | sed -n 's/^[^:]*: started: //p' | sed 's/^/  started          /'
+  if [[ -f $d/RESULT.TXT ]]; then
+    show "Response file" "$(tr -d '\r' <"$d/RESULT.TXT" | paste -sd' ')"
+    rm -f "$d/RESULT.TXT"
+  fi
+  "$winsim" debug | tail -n 3 | sed 's/^\[[^]]*\] //' | sed 's/^/  debug output     /'
+}
+
+run Install 'D:\Vornel.exe /S -F2D:\RESULT.TXT' before
+run Uninstall 'D:\Vornel.exe /S0' Install
+
+echo
+# What the install added and the uninstall left behind.
+left=""
+for kind in entries store files; do
+  left+=$(comm -13 "$work/before.$kind" "$work/Install.$kind" | comm -12 - "$work/Uninstall.$kind")
+done
+if [[ -z $left ]]; then
+  echo "The uninstall left no Uninstall entry, driver-store package or file of the install behind."
+else
+  echo "The uninstall left behind:"; echo "$left" | sed 's/^/  /'
+fi
+echo "The machine stays in $WINSIM_MACHINE (winsim reg dump, winsim store list, winsim journal, winsim debug)."

@@ -1,0 +1,167 @@
+// A test machine with the stand-in programs and the sample medium (demo/medium) on drive D:
+// beside Vornel.exe, for the tests that run the program as a process or in this process, and
+// what they look at afterwards. Tests that use it link vornel_sim and define SIM_PROGRAMS_DIR
+// and DEMO_DIR.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Strings.h"
+#include "platform/win/DeviceNotify.h"
+#include "platform/win/Paths.h"
+#include "platform/win/ProcessRunner.h"
+#include "platform/win/Registry.h"
+#include "sim/lib/StandIns.h"
+#include "tests/sim/StandInMachine.h"
+
+namespace testsupport {
+
+class MediumMachine : public simtest::StandInMachine {
+ public:
+  explicit MediumMachine(const win::MachineSpec& spec = {}) : StandInMachine(spec) {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(DEMO_DIR) / "medium", Root() / "drive_d", fs::copy_options::recursive);
+    PlaceProgram("DPInst.exe", "D:\\driver\\DPInst.exe");
+    PlaceProgram("DPInst.exe", "D:\\encoder\\DPInst.exe");
+    PlaceProgram("setup.exe", "D:\\tools\\setup.exe");
+    PlaceProgram("setup.exe", "D:\\utilities\\setup.exe");
+  }
+
+  // Puts a program of the build on D: as Vornel.exe, a symbolic link to it (so that the program
+  // must find its folder by the path it was started by).
+  void PlaceVornel(const std::filesystem::path& program) const {
+    std::filesystem::create_symlink(std::filesystem::canonical(program), Root() / "drive_d" / "Vornel.exe");
+  }
+  // Replaces the medium's configuration.
+  void WriteConfiguration(const std::string& bytes, const char* name = "Vornel.vnx") const {
+    WriteFile(std::string("D:\\") + name, bytes);
+  }
+
+  // The machine as the product's earlier version left it: its MSI product and, where Windows
+  // has a driver store, its driver package there.
+  void InstallEarlierVersion() const {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(DEMO_DIR) / "earlier", Root() / "drive_c" / "earlier", fs::copy_options::recursive);
+    PlaceProgram("DPInst.exe", "C:\\earlier\\driver\\DPInst.exe");
+    Run(u"msiexec.exe /i \"C:\\earlier\\VornelOld.msi\" /quiet");
+    if (!sim::DriverStoreDir().empty()) Run(u"C:\\earlier\\driver\\DPInst.exe /sa /sw /f");
+  }
+  void PlugTuner() const {
+    win::DeviceRecord tuner;
+    tuner.instanceId = "USB\\VID_1234&PID_5678\\5&1A2B3C4D&0&0001";
+    tuner.hardwareIds = {"USB\\VID_1234&PID_5678&REV_0100", "USB\\VID_1234&PID_5678"};
+    tuner.interfaces = {win::KSCATEGORY_BDA_NETWORK_TUNER};
+    std::string error;
+    if (win::PlugDevice(tuner, error) < 0) throw std::runtime_error(error);
+  }
+
+  // Starts a program of the machine and waits for it (at most a minute); its exit code.
+  win::DWORD Run(const String& commandLine) const {
+    win::STARTUPINFOW si{};
+    si.cb = sizeof si;
+    win::PROCESS_INFORMATION pi{};
+    if (!win::CreateProcessW(nullptr, commandLine.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, &si,
+                             &pi)) {
+      throw std::runtime_error("cannot start " + rtl::ToUtf8(commandLine));
+    }
+    win::DWORD code = win::STILL_ACTIVE;
+    if (win::WaitForSingleObject(pi.hProcess, 60000) != win::WAIT_OBJECT_0) {
+      win::TerminateProcess(pi.hProcess, 1);
+      win::WaitForSingleObject(pi.hProcess, win::INFINITE);
+    }
+    win::GetExitCodeProcess(pi.hProcess, &code);
+    win::CloseHandle(pi.hProcess);
+    win::CloseHandle(pi.hThread);
+    return code;
+  }
+
+  // The display names of the Uninstall entries of both registry views.
+  std::set<std::string> UninstallEntries() const {
+    std::set<std::string> names;
+    for (win::REGSAM view : {win::KEY_WOW64_32KEY, win::KEY_WOW64_64KEY}) {
+      win::RegKey key;
+      if (win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, sim::kUninstallKey, 0, win::KEY_READ | view, key.put()) !=
+          win::ERROR_SUCCESS) {
+        continue;
+      }
+      for (win::DWORD i = 0;; ++i) {
+        char16_t name[256];
+        win::DWORD length = 256;
+        if (win::RegEnumKeyExW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != win::ERROR_SUCCESS) {
+          break;
+        }
+        win::RegKey entry;
+        String displayName;
+        if (win::RegOpenKeyExW(key.get(), name, 0, win::KEY_READ, entry.put()) == win::ERROR_SUCCESS &&
+            win::RegQueryString(entry.get(), u"DisplayName", displayName) == win::ERROR_SUCCESS) {
+          names.insert(rtl::ToUtf8(displayName));
+        }
+      }
+    }
+    return names;
+  }
+
+  // The INF files of the driver store, by file name.
+  std::set<std::string> DriverStore() const {
+    std::set<std::string> infs;
+    String store = sim::DriverStoreDir();
+    if (store.empty()) return infs;
+    auto host = win::HostPath(store);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(*host, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().extension() == ".inf") infs.insert(it->path().filename().string());
+    }
+    return infs;
+  }
+
+  // The files of drive C:, relative to it.
+  std::set<std::string> FilesOfC() const {
+    std::set<std::string> files;
+    auto root = Root() / "drive_c";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), root).string());
+    }
+    return files;
+  }
+
+  // The lines of a journal (debug, programs, dialogs ...).
+  std::vector<std::string> JournalLines(const std::string& name) const {
+    std::vector<std::string> lines;
+    std::istringstream in(Journal(name));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The debug output's texts, without the process and thread ids.
+  std::vector<std::string> DebugLines() const {
+    std::vector<std::string> lines = JournalLines("debug");
+    for (auto& line : lines) {
+      if (!line.empty() && line[0] == '[' && line.find("] ") != std::string::npos) line = line.substr(line.find("] ") + 2);
+    }
+    return lines;
+  }
+  // The command lines the stand-in programs were started with.
+  std::vector<std::string> StartedPrograms() const {
+    std::vector<std::string> started;
+    for (const auto& line : JournalLines("programs")) {
+      auto at = line.find(": started: ");
+      if (at != std::string::npos) started.push_back(line.substr(at + 11));
+    }
+    return started;
+  }
+};
+
+// The elements of `after` that are not in `before`.
+inline std::set<std::string> Added(const std::set<std::string>& before, const std::set<std::string>& after) {
+  std::set<std::string> added;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
+  return added;
+}
+
+}  // namespace testsupport
