@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 namespace rtl {
@@ -39,6 +40,27 @@ int SystemClock::HostWaitFor(uint64_t dueMs) {
   if (dueMs <= now) return 0;
   uint64_t left = (dueMs - now + m_scale - 1) / m_scale;
   return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
+}
+
+double Clock::LocalDateTime() {
+  // Seconds of the host's local time, counted from 30 December 1899.
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  int64_t localSeconds = static_cast<int64_t>(now) + local.tm_gmtoff;
+  constexpr int64_t kUnixEpochDays = 25569;  // 1 January 1970
+  return static_cast<double>(kUnixEpochDays) + static_cast<double>(localSeconds) / 86400.0;
+}
+
+double ManualClock::LocalDateTime() {
+  std::lock_guard lock(m_mutex);
+  return m_localBase + static_cast<double>(m_now - m_localBaseMs) / 86400000.0;
+}
+
+void ManualClock::SetLocalDateTime(double value) {
+  std::lock_guard lock(m_mutex);
+  m_localBase = value;
+  m_localBaseMs = m_now;
 }
 
 uint64_t ManualClock::NowMs() {

@@ -20,6 +20,8 @@ class Clock {
   // How long (host milliseconds, -1 for "until woken") a blocking wait may last to notice that
   // the time dueMs has come. A manual clock answers -1: its Advance wakes the waiters instead.
   virtual int HostWaitFor(uint64_t dueMs) = 0;
+  // The local date and time: days since 30 December 1899, the time of day as the fraction.
+  virtual double LocalDateTime();
 };
 
 // The system's monotonic clock; with a scale above 1 its time runs that many times faster than
@@ -42,6 +44,9 @@ class ManualClock : public Clock {
   uint64_t NowMs() override;
   void Sleep(uint32_t ms) override;
   int HostWaitFor(uint64_t) override { return -1; }
+  // The date and time set last, moved on by Advance (1 January 2026, 00:00:00 until one is set).
+  double LocalDateTime() override;
+  void SetLocalDateTime(double value);
 
   // Moves the time on, wakes the sleepers whose time has come and tells the clock listener
   // (the message queues, whose timers may now be due).
@@ -56,6 +61,8 @@ class ManualClock : public Clock {
   std::condition_variable m_changed;
   uint64_t m_now;
   std::multiset<uint64_t> m_dues;
+  double m_localBase = 46023.0;  // 2026-01-01 00:00:00
+  uint64_t m_localBaseMs = m_now;
 };
 
 // The current clock (the system clock unless one was set).

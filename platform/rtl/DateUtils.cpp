@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/rtl/Clock.h"
+
 namespace rtl {
 
 namespace {
@@ -118,6 +120,8 @@ TDateTime EncodeTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t m
   if (!TryEncodeTime(hour, minute, second, msec, value)) throw EConvertError(u"Invalid argument to time encode");
   return value;
 }
+
+TDateTime Now() { return CurrentClock().LocalDateTime(); }
 
 TDateTime ComposeDateTime(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
 

@@ -24,6 +24,9 @@ bool TryEncodeTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t mse
 // so that the fraction is always the time of day.
 TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 
+// The local date and time now, from the current clock (which tests replace).
+TDateTime Now();
+
 // True for a finite value inside [MinDateTime, MaxDateTime].
 bool IsValidDateTime(TDateTime value);
 // Raise EConvertError "Invalid date-time value" for a value outside that range (NaN included).

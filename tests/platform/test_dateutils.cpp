@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/DateUtils.h"
 
 using namespace rtl;
@@ -85,3 +86,14 @@ TEST_F(Dates, TextReadsBackAndBadTextIsRefused) {
 }
 
 }  // namespace
+
+TEST(DateNow, ComesFromTheReplaceableClockAndMovesOnWithIt) {
+  ScopedManualClock clock;
+  clock->SetLocalDateTime(ComposeDateTime(EncodeDate(2024, 2, 29), EncodeTime(23, 59, 58, 0)));
+  uint16_t y, mo, d, h, mi, s, ms;
+  DecodeDateTime(Now(), y, mo, d, h, mi, s, ms);
+  EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, s}), std::vector<int>({2024, 2, 29, 23, 59, 58}));
+  clock->Advance(3000);  // across midnight
+  DecodeDateTime(Now(), y, mo, d, h, mi, s, ms);
+  EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, s}), std::vector<int>({2024, 3, 1, 0, 0, 1}));
+}

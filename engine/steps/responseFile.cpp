@@ -1,0 +1,37 @@
+#include "engine/steps/responseFile.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Files.h"
+#include "platform/win/Types.h"
+#include "tools/Mydebugmsg.h"
+
+String g_responseFileName;
+
+namespace {
+
+String twoDigits(int value) {
+  String text = rtl::IntToStr(value % 100);
+  return text.size() < 2 ? u"0" + text : text;
+}
+
+}  // namespace
+
+AnsiString responseFileText(int exitCode) {
+  uint16_t year, month, day, hour, minute, second, msec;
+  rtl::DecodeDateTime(rtl::Now(), year, month, day, hour, minute, second, msec);
+  const rtl::TFormatSettings& regional = rtl::FormatSettings();
+  const String dateSep(1, regional.DateSeparator), timeSep(1, regional.TimeSeparator);
+  String text = u"[ResponseResult]\r\nResultCode=" + rtl::IntToStr(exitCode) + u"\r\nDateTime=" + twoDigits(year) +
+                dateSep + twoDigits(month) + dateSep + twoDigits(day) + u" " + twoDigits(hour) + timeSep +
+                twoDigits(minute) + timeSep + twoDigits(second) + u"\r\n";
+  return rtl::StringToAnsi(text);
+}
+
+void writeResponseFile(int exitCode) {
+  if (g_responseFileName.empty()) return;
+  if (!win::WriteWholeFile(g_responseFileName, responseFileText(exitCode))) {
+    String reason = win::SysErrorMessage(win::GetLastError());
+    myDebugMsgW((u"Cannot write the response file " + g_responseFileName + u": " + reason).c_str());
+  }
+}
