@@ -16,6 +16,9 @@ namespace {
 constexpr char16_t CR = u'\r';
 constexpr char16_t LF = u'\n';
 
+// The settings of the fixed "fxdate:" form, which no regional setting changes.
+const rtl::TFormatSettings kFixedSettings{};
+
 bool IsAscii(std::u16string_view text) {
   for (char16_t c : text) {
     if (c >= 0x80) return false;
@@ -218,15 +221,18 @@ void TrsIniData::WriteValue(const String& name, const TrsKeyValue& value) {
       WriteAscii("curr:");
       WriteText(rtl::CurrToStr(value.VCurrency()));
       break;
-    case kvtDateTime:
+    case kvtDateTime: {
+      const rtl::TDateTime dateTime = value.VDateTime();
+      const bool inCalendar = rtl::IsValidDateTime(dateTime);
       if (FFixedDTFormat) {
         WriteAscii("fxdate:");
-        WriteText(DateTimeToIsoText(value.VDateTime()));
+        WriteText(inCalendar ? DateTimeToIsoText(dateTime) : OutOfCalendarText(dateTime, kFixedSettings));
       } else {
         WriteAscii("date:");
-        WriteText(rtl::DateTimeToStr(value.VDateTime()));
+        WriteText(inCalendar ? rtl::DateTimeToStr(dateTime) : OutOfCalendarText(dateTime));
       }
       break;
+    }
     case kvtBoolean: WriteAscii(value.VBoolean() != 0 ? "True" : "False"); break;
     case kvtPoint:
       WriteAscii("point:");
@@ -264,7 +270,7 @@ class TrsIniData::Reader {
  private:
   size_t Size() const { return m_text.size(); }
   char16_t At(size_t i) const { return m_text[i]; }
-  bool IsLineEnd(size_t i) const { return i >= Size() || At(i) == 0 || At(i) == CR || At(i) == LF; }
+  bool IsLineEnd(size_t i) const { return i >= Size() || IsIniLineEnd(At(i)); }
   // A zero character ends a line like a line break does.
   bool AtLineStart(size_t i) const { return i == 0 || At(i - 1) == CR || At(i - 1) == LF || At(i - 1) == 0; }
 
@@ -303,8 +309,8 @@ class TrsIniData::Reader {
       const size_t lineEnd = LineEnd(m_pos);
       size_t b = m_pos, e = lineEnd;
       m_pos = SkipLineBreak(lineEnd);
-      while (b < e && At(b) <= u' ') ++b;
-      while (e > b && At(e - 1) <= u' ') --e;
+      while (b < e && IsIniBlank(At(b))) ++b;
+      while (e > b && IsIniBlank(At(e - 1))) --e;
       if (b == e) continue;
       std::u16string_view line = m_text.substr(b, e - b);
       if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
@@ -313,8 +319,7 @@ class TrsIniData::Reader {
       }
       size_t eq = line.find(u'=');
       if (eq == std::u16string_view::npos) continue;
-      char16_t first = line.front();
-      if (first == u'#' || first == u'/' || first == u';' || first == u'\\') continue;
+      if (IsIniCommentStart(line.front())) continue;
       ++m_owner.ProgressItemCurrent;
       m_owner.DoProgress();
       StoreValue(line.substr(0, eq), line.substr(eq + 1), b + eq + 1);
@@ -357,7 +362,11 @@ class TrsIniData::Reader {
         break;
       case u'D':
         if (SamePrefix(value, u"date:")) {
-          m_storage.WriteDateTime(name, rtl::StrToDateTime(value.substr(5)));
+          const std::u16string_view text = value.substr(5);
+          rtl::TDateTime dt;
+          // A text that is neither raises the conversion error of a date text.
+          if (!rtl::TryStrToDateTime(text, dt) && !TryOutOfCalendarText(text, dt)) dt = rtl::StrToDateTime(text);
+          m_storage.WriteDateTime(name, dt);
           return;
         }
         break;
@@ -368,8 +377,10 @@ class TrsIniData::Reader {
         }
         if (SamePrefix(value, u"fxdate:")) {
           rtl::TDateTime dt = 0;
-          // A text that is no ISO date is dropped: the line changes nothing.
-          if (IsoTextToDateTime(value.substr(7), dt)) m_storage.WriteDateTime(name, dt);
+          // A text that is no ISO date (nor the text of a value outside the calendar) is dropped:
+          // the line changes nothing.
+          if (IsoTextToDateTime(value.substr(7), dt) || TryOutOfCalendarText(value.substr(7), dt, kFixedSettings))
+            m_storage.WriteDateTime(name, dt);
           return;
         }
         break;
@@ -469,21 +480,29 @@ class TrsIniData::Reader {
 namespace {
 
 // The text of a file image: UTF-16 (little- or big-endian) or UTF-8 by its byte-order mark,
-// else 8-bit text in the ANSI code page. An odd last byte of UTF-16 text is not part of it.
-// UTF-16 in this machine's own byte order is read where it stands (a file of the largest
-// configuration is some 100 MB); any other text is decoded into owned.
-std::u16string_view DecodeIniText(const char* data, size_t size, String& owned) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
-  if (size >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
-    const size_t units = (size - 2) / 2;
-    const bool little = byte(0) == 0xFF;
+// else 8-bit text in the ANSI code page. UTF-16 without a mark shows itself by its first
+// character: an ASCII character and a zero byte (little-endian) or the reverse (big-endian); no
+// 8-bit text begins so. An odd last byte of UTF-16 text is not part of it. UTF-16 in this
+// machine's own byte order is read where it stands (a file of the largest configuration is some
+// 100 MB); any other text is decoded into owned. wide tells whether the text was UTF-16.
+std::u16string_view DecodeIniText(const char* data, size_t size, String& owned, bool& wide) {
+  auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(data[i])); };
+  auto ascii = [](unsigned b) { return b >= 1 && b < 0x80; };
+  const bool mark = size >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
+  const bool bareLittle = !mark && size >= 2 && ascii(byte(0)) && byte(1) == 0;
+  const bool bareBig = !mark && size >= 2 && byte(0) == 0 && ascii(byte(1));
+  wide = mark || bareLittle || bareBig;
+  if (wide) {
+    const size_t start = mark ? 2 : 0;
+    const size_t units = (size - start) / 2;
+    const bool little = mark ? byte(0) == 0xFF : bareLittle;
     if (little == (std::endian::native == std::endian::little) &&
-        reinterpret_cast<uintptr_t>(data + 2) % alignof(char16_t) == 0) {
-      return std::u16string_view(reinterpret_cast<const char16_t*>(data + 2), units);
+        reinterpret_cast<uintptr_t>(data + start) % alignof(char16_t) == 0) {
+      return std::u16string_view(reinterpret_cast<const char16_t*>(data + start), units);
     }
     owned.assign(units, u'\0');
     for (size_t i = 0; i < units; ++i) {
-      const unsigned a = byte(2 + 2 * i), b = byte(3 + 2 * i);
+      const unsigned a = byte(start + 2 * i), b = byte(start + 1 + 2 * i);
       owned[i] = static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b));
     }
     return owned;
@@ -514,8 +533,8 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
     size = bytes.size();
   }
   if (size == 0) return;
-  IsUnicode = size >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF'));
-  CharSize = IsUnicode ? 2 : 1;
   String decoded;
-  Reader(*this, *Storage(), DecodeIniText(data, size, decoded)).Run();
+  const std::u16string_view text = DecodeIniText(data, size, decoded, IsUnicode);
+  CharSize = IsUnicode ? 2 : 1;
+  Reader(*this, *Storage(), text).Run();
 }

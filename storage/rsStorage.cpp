@@ -204,6 +204,14 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view name, bool create, bool* creat
   if (created) *created = false;
   std::u16string_view sectionPart, keyPart;
   SplitKeyName(name, sectionPart, keyPart);
+  // The file must be able to keep every key of the store (no such key can exist, so this refuses
+  // only its creation), and nothing is made for a key that is refused.
+  if (create && !IsKeepableKeyName(keyPart)) {
+    RaiseStorageError(ekSetKeyValue,
+                      rtl::Format(u"Can't create key \"%s\": the configuration file cannot keep a key name that "
+                                  u"holds \"=\" or a line break or begins with a blank or a comment character.",
+                                  {String(keyPart)}));
+  }
   int32_t sectionId;
   if (sectionPart.empty()) {
     sectionId = !name.empty() && IsKeyPathDelimiter(name[0]) ? 0 : FSectionId;
@@ -654,6 +662,8 @@ void TrsStorage::ClearAll() {
     FSectionId = 0;
     FRootSection.clear();
     FKeyIndex = FKeyIterationsBegin = FKeyIterationsEnd = -1;
+    // Nothing of a file that failed to load is left.
+    FFailedLoads.clear();
   }
   Notify(scnClear, String());
 }

@@ -374,8 +374,9 @@ class TrsStorage : public TObject, public LoadSaveEvents {
   void Load();
   // Reads the back-end's data into the store without emptying it first.
   void Merge();
-  // Writes the whole store through the back-end. Refused (TrsException) after a load that
-  // failed part-way, until a load succeeds: the partial content must not replace the file.
+  // Writes the whole store through the back-end. Refused (TrsException) over a file whose load
+  // (Load or Merge) failed part-way, until a Load succeeds or ClearAll empties the store: part of
+  // that file must not replace the whole of it. Saving to any other file is not refused.
   void Save();
   // A load failed part-way and no load has succeeded since: Save refuses.
   bool LoadFailed() const { return FLoadFailed; }
@@ -503,7 +504,13 @@ class TrsStorage : public TObject, public LoadSaveEvents {
   bool FActive = false;
   bool FLazyActive = false;
   bool FLoading = false;
-  bool FLoadFailed = false;
+  // The media whose load failed part-way since the store was last emptied: the back-end and its
+  // file name (the back-end alone counts for a medium without a file).
+  struct FailedLoad {
+    const TrsStorageData* data;
+    String medium;
+  };
+  std::vector<FailedLoad> FFailedLoads;
   TrsStorageOptions FOptions{TrsStorageOption::soSaveOnClose};
   TrsStorageData* FStorageData = nullptr;
   TrsStorageStates FCurrentStates;

@@ -37,6 +37,8 @@ class TrsStorageData : public TObject, public LoadSaveEvents {
   void DoSave();
   // Reports the progress percentage when it grew.
   void DoProgress();
+  // The file that a load reads and a save writes; "" for a medium without a file.
+  virtual String MediumName() const { return {}; }
 
   const TrsStorageDataProgressEvent& OnProgress() const { return FOnProgress; }
   void SetOnProgress(TrsStorageDataProgressEvent handler) { FOnProgress = std::move(handler); }
@@ -80,6 +82,7 @@ class TrsStreamData : public TrsStorageData {
   void SetUnicode(bool value) { FUnicode = value; }
   // The file that FileDir and FileName name (a Windows path on the machine).
   String FullFileName() const;
+  String MediumName() const override { return FullFileName(); }
 
   // A copy of the data kept with the component, read instead of (or for want of) the file.
   TMemoryStream& InternalFile() { return FInternalFile; }

@@ -71,8 +71,6 @@ void TrsStorage::Load() {
   StateScope loading(FCurrentStates, TrsStorageState::ssLoading);
   ClearAll();
   Merge();
-  // The whole content is the file's again.
-  FLoadFailed = false;
 }
 
 void TrsStorage::Merge() {
@@ -82,13 +80,14 @@ void TrsStorage::Merge() {
     {
       const bool clientsActive = FClientList.Active();
       FClientList.SetActive(false);
+      const String medium = FStorageData->MediumName();
       try {
         FStorageData->AttachStorage(this);
         FStorageData->DoLoad();
       } catch (...) {
         FClientList.SetActive(clientsActive);
         // The store holds part of the file now: it must not be saved over it.
-        FLoadFailed = true;
+        FFailedLoads.push_back({FStorageData, medium});
         throw;
       }
       FClientList.SetActive(clientsActive);
@@ -99,10 +98,16 @@ void TrsStorage::Merge() {
 }
 
 void TrsStorage::Save() {
-  if (FLoadFailed && FStorageData) {
-    throw TrsException(
-        u"Storage library error: The configuration is not saved, because loading it failed and only part of "
-        u"it was read.");
+  if (FStorageData) {
+    const String medium = FStorageData->MediumName();
+    for (const FailedLoad& failed : FFailedLoads) {
+      const bool same = medium.empty() && failed.medium.empty() ? failed.data == FStorageData
+                                                                 : rtl::SameText(failed.medium, medium);
+      if (!same) continue;
+      throw TrsException(u"Storage library error: The configuration " +
+                         (medium.empty() ? String() : u"file \"" + medium + u"\" ") +
+                         u"is not saved, because loading it failed and only part of it was read.");
+    }
   }
   StateScope saving(FCurrentStates, TrsStorageState::ssSaving);
   if (FOnBeforeSave) FOnBeforeSave(this);

@@ -86,8 +86,7 @@ String TrsKeyWrapper::AsString() const {
     case kvtFloat: return rtl::FloatToStr(v.VDouble());
     case kvtCurrency: return rtl::CurrToStr(v.VCurrency());
     case kvtDateTime:
-      if (!rtl::IsValidDateTime(v.VDateTime())) RaiseRead(u"string");
-      return rtl::DateTimeToStr(v.VDateTime());
+      return rtl::IsValidDateTime(v.VDateTime()) ? rtl::DateTimeToStr(v.VDateTime()) : OutOfCalendarText(v.VDateTime());
     case kvtBoolean: return v.VBoolean() ? u"True" : u"False";
     case kvtPoint: return rtl::Format(u"(%d,%d)", {v.X(), v.Y()});
     case kvtInt64: return rtl::IntToStr(v.VInt64());

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
+
+#include "platform/rtl/FloatConv.h"
 
 namespace {
 
@@ -169,12 +172,52 @@ bool IsoTextToDateTime(std::u16string_view text, rtl::TDateTime& value) {
   return true;
 }
 
+String OutOfCalendarText(rtl::TDateTime value, const rtl::TFormatSettings& settings) {
+  return rtl::FloatToStr(value, settings);
+}
+
+bool TryOutOfCalendarText(std::u16string_view text, rtl::TDateTime& value, const rtl::TFormatSettings& settings) {
+  double number;
+  if (text == u"NAN") {
+    number = std::numeric_limits<double>::quiet_NaN();
+  } else if (text == u"INF" || text == u"-INF") {
+    number = text[0] == u'-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  } else if (!rtl::TryStrToFloat(text, number, settings)) {
+    return false;
+  }
+  if (rtl::IsValidDateTime(number)) return false;
+  value = number;
+  return true;
+}
+
 String QuoteText(const String& text) {
   if (text.empty() || (text.front() == u'"' && text.back() == u'"')) return text;
   return u"\"" + text + u"\"";
 }
 
-int CompareNames(std::u16string_view a, std::u16string_view b) { return rtl::CompareTextLocale(a, b); }
+namespace {
+
+// The form in which two names are the same name: simple upper-casing, with a quick way for the
+// plain ASCII names that a configuration is made of.
+String NameForm(std::u16string_view name) {
+  for (char16_t c : name) {
+    if (c >= 0x80) return rtl::UpperCase(name);
+  }
+  String form(name);
+  for (char16_t& c : form) c = UpCaseAscii(c);
+  return form;
+}
+
+}  // namespace
+
+int CompareNames(std::u16string_view a, std::u16string_view b) {
+  const String formA = NameForm(a), formB = NameForm(b);
+  if (formA == formB) return 0;
+  // The locale's order, made total by the code units where it takes two names as equal.
+  const int order = rtl::CompareTextLocale(formA, formB);
+  if (order != 0) return order;
+  return formA < formB ? -1 : 1;
+}
 
 const NameCollationKey& CachedNameSortKey(std::u16string_view name) {
   // The same few names recur in every section (the settings of each step), and a section's name
@@ -188,8 +231,26 @@ const NameCollationKey& CachedNameSortKey(std::u16string_view name) {
   thread_local std::unordered_map<std::u16string, NameCollationKey, Hash, std::equal_to<>> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
+  // The locale's key of the name's form, then a zero byte (which no collation key holds) and the
+  // form's code units, each in one to three bytes as UTF-8 lays out a number (a layout that keeps
+  // their order, one byte for ASCII): the same order as CompareNames.
+  const String form = NameForm(name);
   std::string key;
-  rtl::CompareTextLocaleKey(name, key);
+  rtl::CompareTextLocaleKey(form, key);
+  key.reserve(key.size() + 1 + form.size());
+  key.push_back('\0');
+  for (char16_t c : form) {
+    if (c < 0x80) {
+      key.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      key.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      key.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      key.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      key.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      key.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
   auto shared = std::make_shared<const std::string>(std::move(key));
   if (cache.size() >= 65536) cache.clear();
   return cache.emplace(name, std::move(shared)).first->second;
@@ -213,6 +274,14 @@ String NextPathPart(std::u16string_view path, int32_t& position) {
   while (end < path.size() && !IsKeyPathDelimiter(path[end])) ++end;
   position = static_cast<int32_t>(end) + 1;
   return start < path.size() ? String(path.substr(start, end - start)) : String();
+}
+
+bool IsKeepableKeyName(std::u16string_view name) {
+  if (!name.empty() && (IsIniBlank(name[0]) || IsIniCommentStart(name[0]))) return false;
+  for (char16_t c : name) {
+    if (c == u'=' || IsIniLineEnd(c)) return false;
+  }
+  return true;
 }
 
 bool HasWideChars(std::u16string_view text) {

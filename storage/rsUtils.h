@@ -62,10 +62,20 @@ String DateTimeToIsoText(rtl::TDateTime value);
 // a field is no 16-bit non-negative number; a field outside the calendar raises EConvertError.
 bool IsoTextToDateTime(std::u16string_view text, rtl::TDateTime& value);
 
+// A date-time value outside the calendar has no date text: its text is its float text ("NAN",
+// "INF" and "-INF" included), so that it can still be read and saved.
+String OutOfCalendarText(rtl::TDateTime value, const rtl::TFormatSettings& settings = rtl::FormatSettings());
+// Reads such a text back: false for every other text, a value inside the calendar included.
+bool TryOutOfCalendarText(std::u16string_view text, rtl::TDateTime& value,
+                          const rtl::TFormatSettings& settings = rtl::FormatSettings());
+
 // The text in double quotes unless it is empty or already begins and ends with one.
 String QuoteText(const String& text);
 
-// Locale-aware comparison with letter case ignored: orders and finds every name of the store.
+// Orders and finds every name of the store. Two names are the same name exactly when they are
+// equal after simple case mapping (upper-casing that keeps the length); different names are
+// ordered by the user's locale with letter case ignored, and names that the locale takes as equal
+// (full-width and normal letters, ligatures, ignorable characters) by their code units.
 int CompareNames(std::u16string_view a, std::u16string_view b);
 // A byte key whose bytewise order is that of CompareNames (equal keys: equal names).
 std::string NameSortKey(std::u16string_view name);
@@ -88,6 +98,19 @@ bool IsKeyPathDelimiter(char16_t c);
 // The characters from the 1-based position up to the next delimiter (or the end); the position
 // is left on that delimiter, or one past the end. A delimiter at the position gives "".
 String NextPathPart(std::u16string_view path, int32_t& position);
+
+// The line rules of the INI text, shared by its reader and by the store, which refuses key names
+// that a key line could not bring back.
+// A character that the reader trims from both ends of a line: code 32 or below.
+inline bool IsIniBlank(char16_t c) { return c <= u' '; }
+// A character that ends a line: zero, CR or LF.
+inline bool IsIniLineEnd(char16_t c) { return c == 0 || c == u'\r' || c == u'\n'; }
+// A first character that makes a line a comment.
+inline bool IsIniCommentStart(char16_t c) { return c == u'#' || c == u'/' || c == u';' || c == u'\\'; }
+// True when the key line "name=value" reads back as a key of this very name: the name holds no
+// "=" and no line end, and begins neither with a blank (trimmed away) nor with a comment
+// character.
+bool IsKeepableKeyName(std::u16string_view name);
 
 // True when a character's code is 256 or more.
 bool HasWideChars(std::u16string_view text);

@@ -55,8 +55,8 @@ std::string IniStorage::SaveBytes() {
   return FileBytes();
 }
 
-std::string IniStorage::FileBytes() const {
-  std::ifstream in(machine.Host(kFile), std::ios::binary);
+std::string IniStorage::FileBytes(const char* winPath) const {
+  std::ifstream in(machine.Host(winPath), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

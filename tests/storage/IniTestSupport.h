@@ -34,7 +34,8 @@ struct IniStorage {
   void LoadBytes(const std::string& bytes);
   // Saves, then gives the file's bytes.
   std::string SaveBytes();
-  std::string FileBytes() const;
+  // The bytes of the file, or of another file of the machine.
+  std::string FileBytes(const char* winPath = kFile) const;
 };
 
 }  // namespace storagetest

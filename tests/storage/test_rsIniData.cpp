@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"
@@ -223,6 +224,9 @@ TEST(IniReader, EveryEncodingGivesTheSameStore) {
       {"utf16be", Utf16Be(kSampleText)},
       {"ansi", Ansi(kSampleText)},
       {"utf8 with mark", Utf8WithMark(kSampleText)},
+      // UTF-16 shows itself without a mark by its first character, an ASCII one and a zero byte.
+      {"utf16le without mark", Utf16Le(kSampleText, false)},
+      {"utf16be without mark", Utf16Be(kSampleText).substr(2)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,6 +324,14 @@ TEST(IniReader, Utf8MarkIsNotPartOfTheFirstHeader) {
   EXPECT_EQ(Dump(s.storage), "S\tK\tstring\t\xC3\xA9\n");
 }
 
+TEST(IniReader, AKeyPartThatAKeyLineCannotKeepEndsTheLoadWithTheStorageError) {
+  // "S\;k" places the key ";k" in section S, which the next save would write as a comment.
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[T]\r\nA=1\r\nS\\;k=2\r\nB=3\r\n"));
+  EXPECT_THROW(s.storage.Load(), TrsException);
+  EXPECT_EQ(Dump(s.storage), "T\tA\tinteger\t1\n");
+}
+
 TEST(IniReader, FailureRules) {
   struct Case {
     const char* name;
@@ -405,6 +417,60 @@ TEST(IniRoundTrip, TheProgramsValuesComeBackUnchanged) {
     }
     EXPECT_EQ(s.storage.ReadInteger(u"N", 0), -12);
   }
+}
+
+TEST(IniRoundTrip, NamesThatDifferByMoreThanLetterCaseStayApart) {
+  IniStorage s;
+  const String text = u"[S]\r\n\uFF21=1\r\na=2\r\n";
+  s.LoadBytes(Utf16Le(text));
+  EXPECT_EQ(Dump(s.storage), "S\ta\tinteger\t2\nS\t\xEF\xBC\xA1\tinteger\t1\n");
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[S]\r\na=2\r\n\uFF21=1\r\n\r\n"));
+}
+
+TEST(IniRoundTrip, EveryNameThatTheStoreTakesComesBack) {
+  IniStorage s;
+  s.storage.SetRootSection(u"S");
+  for (const char16_t* name : {u"[x]", u"[y", u"a;b", u"a#b", u"trailing ", u"x\ty", u"", u"\uFB01"})
+    s.storage.WriteString(name, name);
+  s.storage.WriteInteger(u"T\\[z]", 1);
+  const std::string before = Dump(s.storage);
+  s.SaveBytes();
+  s.storage.Load();
+  EXPECT_EQ(Dump(s.storage), before);
+}
+
+TEST(IniRoundTrip, DateTimesOutsideTheCalendarKeepTheirValue) {
+  const double values[] = {3e6, -7e5, 1e300, -1.5e20, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (bool fixed : {false, true}) {
+    for (char16_t separator : {u'.', u','}) {
+      SCOPED_TRACE(std::string(fixed ? "fxdate" : "date") + " " + static_cast<char>(separator));
+      SettingsGuard guard;
+      guard.SetDecimalSeparator(separator);
+      IniStorage s;
+      s.data.SetFixedDateTimeFormat(fixed);
+      s.storage.SetRootSection(u"S");
+      for (size_t i = 0; i < std::size(values); ++i) s.storage.WriteDateTime(u"D" + rtl::IntToStr(i), values[i]);
+      const std::string before = Dump(s.storage);
+      const std::string bytes = s.SaveBytes();
+      s.storage.Load();
+      EXPECT_EQ(Dump(s.storage), before);
+      s.storage.SetRootSection(u"S");
+      for (size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(values[i]);
+        EXPECT_EQ(s.storage.GetKeyType(u"D" + rtl::IntToStr(i)), kvtDateTime);
+        const double back = s.storage.ReadDateTime(u"D" + rtl::IntToStr(i), 0);
+        EXPECT_TRUE(back == values[i] || (std::isnan(back) && std::isnan(values[i])));
+      }
+      EXPECT_EQ(s.SaveBytes(), bytes);
+    }
+  }
+  // The smallest file: the value's float text after the prefix.
+  IniStorage s;
+  s.storage.WriteDateTime(u"\\D", 3e6);
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[]\r\nD=date:3000000\r\n\r\n"));
+  // A float text of a date inside the calendar is still no date text.
+  EXPECT_THROW(s.LoadBytes(Utf16Le(u"[S]\r\nD=date:5.5\r\n")), rtl::EConvertError);
 }
 
 TEST(IniRoundTrip, FilesOfTheOldQuotingRuleReadAsBefore) {

@@ -120,6 +120,59 @@ TEST_F(Store, SectionsAndKeysStaySortedWhateverTheOrderOfWriting) {
   EXPECT_EQ(KeyOrder(storage).front().substr(0, 7), "Step_2:");
 }
 
+TEST_F(Store, NamesThatDifferByMoreThanLetterCaseAreDifferentKeys) {
+  storage.SetRootSection(u"S");
+  storage.WriteInteger(u"\uFF21", 1);  // full-width A
+  storage.WriteInteger(u"a", 2);
+  storage.WriteInteger(u"A", 3);       // the same name as a
+  storage.WriteInteger(u"\uFB01", 4);  // the ligature fi
+  storage.WriteInteger(u"FI", 5);
+  EXPECT_EQ(KeyOrder(storage), Strings({"S:a", "S:\xEF\xBC\xA1", "S:FI", "S:\xEF\xAC\x81"}));
+  EXPECT_EQ(storage.ReadInteger(u"\uFF21", 0), 1);
+  EXPECT_EQ(storage.ReadInteger(u"a", 0), 3);
+  storage.SetRootSection(u"\uFF33");  // full-width S: another section
+  EXPECT_EQ(SectionOrder(storage), Strings({"S", "\xEF\xBC\xB3"}));
+}
+
+TEST_F(Store, KeyNamesThatTheFileCannotKeepAreRefused) {
+  storage.SetRootSection(u"S");
+  const struct {
+    String name, keyPart;
+  } refused[] = {
+      {u"a=b", u"a=b"},
+      {u";note", u";note"},
+      {u"#also", u"#also"},
+      {u" padded ", u" padded "},
+      {u"\tx", u"\tx"},
+      {u"line\r\nbreak", u"line\r\nbreak"},
+      {u"cr\rx", u"cr\rx"},
+      {String(u"nul\0x", 5), String(u"nul\0x", 5)},
+      {u"T\\;k", u";k"},  // a key part after a section
+      {u"T/ k", u" k"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(rtl::ToUtf8(c.name));
+    try {
+      storage.WriteString(c.name, u"v");
+      ADD_FAILURE() << "created";
+    } catch (const TrsException& e) {
+      EXPECT_NE(e.Message().find(u"\"" + c.keyPart + u"\""), String::npos) << rtl::ToUtf8(e.Message());
+      EXPECT_EQ(e.Message().rfind(u"TrsStorage set key value error: ", 0), 0u);
+    }
+  }
+  // Nothing was made for them, not even the section of a refused key.
+  EXPECT_EQ(storage.GetKeyItemCount(), 0);
+  EXPECT_EQ(SectionOrder(storage), Strings({"S"}));
+  // Every way of making a key refuses them.
+  storage.WriteInteger(u"K", 1);
+  EXPECT_THROW(storage.KeyRename(u"K", u"#K"), TrsException);
+  EXPECT_THROW(storage.SetValue(u"x=y", Variant(int32_t{1})), TrsException);
+  EXPECT_EQ(KeyOrder(storage), Strings({"S:K"}));
+  // Names that a key line keeps are taken.
+  for (const char16_t* name : {u"[x]", u"a;b", u"a#b", u"trailing ", u"x\ty", u"T\\", u"\uFF21"}) storage.WriteInteger(name, 2);
+  EXPECT_EQ(storage.GetKeyItemCount(), 8);
+}
+
 TEST_F(Store, SubsectionsFollowTheCreationOrderOfTheirParents) {
   for (const char16_t* path : {u"B", u"A", u"A\\Z", u"B\\Y"}) storage.SectionAdd(path);
   EXPECT_EQ(SectionOrder(storage), Strings({"A", "B", "B\\Y", "A\\Z"}));

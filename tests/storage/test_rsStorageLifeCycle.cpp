@@ -184,4 +184,53 @@ TEST(StorageLifeCycle, AFailedLoadIsNeverSavedOverTheFile) {
   EXPECT_EQ(s.FileBytes(), Utf16Le(u"[S]\r\nA=1\r\n\r\n"));
 }
 
+// The refusal holds for the file whose load failed, and for no other.
+const char16_t kBadText[] = u"[S]\r\nA=1\r\nB=int64:x\r\n";
+const char* const kOther = "C:\\Cfg\\Other.vnx";
+
+TEST(StorageLifeCycle, ClearAllLiftsTheRefusal) {
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(kBadText));
+  EXPECT_THROW(s.storage.Load(), rtl::EConvertError);
+  s.storage.ClearAll();
+  s.storage.WriteInteger(u"\\New", 1);
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[]\r\nNew=1\r\n\r\n"));
+}
+
+TEST(StorageLifeCycle, AnotherFileIsSavedWhileTheFailedOneStaysRefused) {
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(kBadText));
+  EXPECT_THROW(s.storage.Load(), rtl::EConvertError);
+  s.data.SetFileName(rtl::FromUtf8(kOther));
+  s.storage.Save();
+  EXPECT_EQ(s.FileBytes(kOther), Utf16Le(u"[S]\r\nA=1\r\n\r\n"));
+  s.data.SetFileName(u"c:\\cfg\\VORNEL.vnx");  // the same file, written otherwise
+  try {
+    s.storage.Save();
+    ADD_FAILURE() << "saved";
+  } catch (const TrsException& e) {
+    EXPECT_NE(e.Message().find(u"VORNEL.vnx"), String::npos) << rtl::ToUtf8(e.Message());
+  }
+  EXPECT_EQ(s.FileBytes(), Utf16Le(kBadText));
+}
+
+TEST(StorageLifeCycle, AFailedMergeIntoALoadedStoreRefusesOnlyTheMergedFile) {
+  IniStorage s;
+  s.LoadBytes(Utf16Le(u"[S]\r\nZ=9\r\n"));
+  s.machine.WriteFile(kOther, Utf16Le(kBadText));
+  s.data.SetFileName(rtl::FromUtf8(kOther));
+  EXPECT_THROW(s.storage.Merge(), rtl::EConvertError);
+  s.data.SetFileName(rtl::FromUtf8(IniStorage::kFile));
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[S]\r\nA=1\r\nZ=9\r\n\r\n"));
+  // Part of the merged file must not replace the whole of it.
+  s.data.SetFileName(rtl::FromUtf8(kOther));
+  EXPECT_THROW(s.storage.Save(), TrsException);
+  EXPECT_EQ(s.FileBytes(kOther), Utf16Le(kBadText));
+  // A Merge that fails into a store that holds nothing else refuses that file too.
+  IniStorage fresh;
+  fresh.machine.WriteFile(IniStorage::kFile, Utf16Le(kBadText));
+  EXPECT_THROW(fresh.storage.Merge(), rtl::EConvertError);
+  EXPECT_THROW(fresh.storage.Save(), TrsException);
+}
+
 }  // namespace

@@ -228,8 +228,6 @@ TEST_F(Values, ConversionsOutsideTheTargetRangeRaiseTheStorageError) {
       {[&] { storage.WriteFloat(u"K", 1e300); }, gCurrency, "currency"},
       {[&] { storage.WriteFloat(u"K", std::numeric_limits<double>::infinity()); }, gCurrency, "currency"},
       {[&] { storage.WriteInt64(u"K", INT64_MAX / 1000); }, gCurrency, "currency"},
-      {[&] { storage.WriteDateTime(u"K", nan); }, gString, "string"},
-      {[&] { storage.WriteDateTime(u"K", 1e12); }, gString, "string"},
       {[&] { storage.WriteDateTime(u"K", 1e30); }, gInteger, "integer"},
   };
   for (auto& c : cases) {
@@ -239,6 +237,11 @@ TEST_F(Values, ConversionsOutsideTheTargetRangeRaiseTheStorageError) {
   }
   storage.WriteFloat(u"K", nan);
   EXPECT_EQ(storage.ReadString(u"K", u""), u"NAN");
+  // A date-time outside the calendar has no date text: it reads as its float text.
+  storage.WriteDateTime(u"K", nan);
+  EXPECT_EQ(storage.ReadString(u"K", u""), u"NAN");
+  storage.WriteDateTime(u"K", 1e12);
+  EXPECT_EQ(storage.ReadString(u"K", u""), u"1000000000000");
   storage.WriteInt64(u"K", INT64_MAX / 10000);
   EXPECT_EQ(storage.ReadCurrency(u"K", Currency{}).Value, INT64_MAX / 10000 * 10000);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "tests/storage/StorageTestSupport.h"
@@ -186,6 +187,53 @@ TEST_F(Utils, NextPathPartStopsOnTheDelimiter) {
   pos = 1;
   EXPECT_EQ(NextPathPart(u"ab/cd", pos), u"ab");
   EXPECT_EQ(pos, 3);
+}
+
+// Two names are one name exactly when simple case mapping makes them equal; the locale's
+// comparison orders names but decides no equality.
+struct NamePairCase {
+  const char* what;
+  const char16_t *a, *b;
+  bool same;
+};
+
+class NamePairs : public Utils, public ::testing::WithParamInterface<NamePairCase> {};
+
+TEST_P(NamePairs, AreOneNameExactlyWhenEqualAfterSimpleCaseMapping) {
+  const NamePairCase& c = GetParam();
+  EXPECT_EQ(CompareNames(c.a, c.b) == 0, c.same);
+  EXPECT_EQ(NameSortKey(c.a) == NameSortKey(c.b), c.same);
+  // One total order, the same by comparison and by key.
+  const int ab = CompareNames(c.a, c.b), ba = CompareNames(c.b, c.a);
+  EXPECT_EQ(ab < 0, ba > 0);
+  EXPECT_EQ(ab < 0, NameSortKey(c.a) < NameSortKey(c.b));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamePairs,
+    ::testing::Values(NamePairCase{"letter case", u"InstallData", u"INSTALLDATA", true},
+                      NamePairCase{"accented letter case", u"\u00E9t\u00E9", u"\u00C9T\u00C9", true},
+                      NamePairCase{"greek letter case", u"\u03C3", u"\u03A3", true},
+                      NamePairCase{"full width", u"\uFF21", u"a", false},
+                      NamePairCase{"ligature", u"\uFB01le", u"file", false},
+                      NamePairCase{"circled digit", u"step\u2460", u"step1", false},
+                      NamePairCase{"superscript", u"x\u00B2", u"x2", false},
+                      NamePairCase{"soft hyphen", u"a\u00ADb", u"ab", false},
+                      NamePairCase{"control character", u"a\u0001b", u"ab", false},
+                      NamePairCase{"accent", u"e", u"\u00E9", false}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST_F(Utils, NamesKeepTheLocaleOrderAndTheCodeUnitsBreakItsTies) {
+  EXPECT_LT(CompareNames(u"apple", u"Banana"), 0);
+  EXPECT_LT(CompareNames(u"step_10", u"Step_2"), 0);
+  // The locale takes these as equal: the code units of their upper-case forms decide.
+  EXPECT_LT(CompareNames(u"a", u"\uFF21"), 0);
+  EXPECT_LT(CompareNames(u"a\u0001b", u"ab"), 0);
+  EXPECT_LT(CompareNames(u"\uFF21", u"b"), 0);
 }
 
 TEST_F(Utils, ComparisonsOfNamesAndPrefixes) {

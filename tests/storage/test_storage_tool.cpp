@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,12 +15,14 @@ using namespace storagetest;
 
 namespace {
 
-std::string ReadFixture(const char* name) {
-  std::ifstream in(std::string(VORNEL_STORAGE_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string ReadHost(const std::filesystem::path& host) {
+  std::ifstream in(host, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
+
+std::string ReadFixture(const char* name) { return ReadHost(std::string(VORNEL_STORAGE_FIXTURES) + "/" + name); }
 
 // The fixture's text with CR LF line ends, as UTF-16.
 String FixtureText(const char* name) {
@@ -78,6 +81,33 @@ TEST(StorageTool, RoundTripKeepsQuotedPathsAndCommandLines) {
   EXPECT_EQ(saved.str(), Utf16Le(FixtureText("program.saved.ini")));
   // And the saved file reads back to the same store.
   EXPECT_EQ(RunTool("dump 'C:\\Media\\Saved.vnx'").out, ReadFixture("program.dump"));
+}
+
+// Every configuration fixture, as it stands and as UTF-16: a load and a save keep the store, and a
+// second round trip writes the same bytes as the first.
+TEST(StorageTool, EveryFixtureRoundTripsToTheSameStoreAndTheSameBytes) {
+  int fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VORNEL_STORAGE_FIXTURES)) {
+    if (entry.path().extension() != ".ini") continue;
+    ++fixtures;
+    const std::string name = entry.path().filename().string();
+    const struct {
+      const char* form;
+      std::string bytes;
+    } forms[] = {{"as it stands", ReadFixture(name.c_str())}, {"utf16le", Utf16Le(FixtureText(name.c_str()))}};
+    for (const auto& form : forms) {
+      SCOPED_TRACE(name + ", " + form.form);
+      testsupport::TempMachine machine;
+      machine.WriteFile("C:\\F\\In.ini", form.bytes);
+      const Result before = RunTool("dump 'C:\\F\\In.ini'");
+      ASSERT_EQ(before.status, 0);
+      ASSERT_EQ(RunTool("roundtrip 'C:\\F\\In.ini' 'C:\\F\\One.ini'").status, 0);
+      ASSERT_EQ(RunTool("roundtrip 'C:\\F\\One.ini' 'C:\\F\\Two.ini'").status, 0);
+      EXPECT_EQ(ReadHost(machine.Host("C:\\F\\Two.ini")), ReadHost(machine.Host("C:\\F\\One.ini")));
+      EXPECT_EQ(RunTool("dump 'C:\\F\\One.ini'").out, before.out);
+    }
+  }
+  EXPECT_GE(fixtures, 3);
 }
 
 TEST(StorageTool, BadUse) {
