@@ -40,7 +40,7 @@ void PerInfFile::parseInfFile() {
 
   String modelsName;
   {
-    TIniFile ini(m_infFilePath);
+    TIniFile ini(m_infFilePath, TIniSyntax::Inf);
     m_classGuid = ini.ReadString(u"Version", u"ClassGUID", u"Error");
     String driverVer = ini.ReadString(u"Version", u"DriverVer", u"0.0.0.0000");
     size_t comma = driverVer.find(u',');
@@ -150,19 +150,24 @@ bool PerInfFile::parseHardwareIdLine(const String& line, HARDWARE_ID& hardwareId
       {u"AVSTREAM\\", 3, {}, {}},
       {u"STREAM\\", 3, {}, {}},
   };
+  // The ids stand after the first "=", before the comment: the description key before them may
+  // itself name a device (%USB\VID_045E&PID_930A.DeviceDesc%), and a comment may name anything.
+  const std::u16string_view text = rtl::CutInfComment(line);
+  const size_t equals = text.find(u'=');
+  if (equals == std::u16string_view::npos) return false;
+  const std::u16string_view ids = text.substr(equals + 1);
   for (const auto& bus : kBuses) {
-    size_t start = line.find(bus.prefix);
-    if (start == String::npos) continue;
+    const size_t start = ids.find(bus.prefix);
+    if (start == std::u16string_view::npos) continue;
+    // The id text runs from the bus prefix to the end, the compatible ids after it included.
+    String id = rtl::Trim(ids.substr(start));
     auto number = [&](std::u16string_view marker) {
-      size_t p = marker.empty() ? String::npos : line.find(marker);
-      return p == String::npos ? 0 : hexPieceToInt(std::u16string_view(line).substr(p + marker.size(), 4));
+      size_t p = marker.empty() ? String::npos : id.find(marker);
+      return p == String::npos ? 0 : hexPieceToInt(std::u16string_view(id).substr(p + marker.size(), 4));
     };
     hardwareId.busType = bus.busType;
     hardwareId.vid = number(bus.vendorMarker);
     hardwareId.pid = number(bus.productMarker);
-    String id = line.substr(start);
-    size_t comment = id.find(u';');
-    if (comment != String::npos) id = rtl::Trim(std::u16string_view(id).substr(0, comment));
     hardwareId.id = std::move(id);
     return true;
   }

@@ -14,7 +14,16 @@ String Unquote(String value) {
 
 }  // namespace
 
-TIniFile::TIniFile(const String& fileName) : m_fileName(fileName) {
+std::u16string_view CutInfComment(std::u16string_view line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == u'"') quoted = !quoted;
+    if (line[i] == u';' && !quoted) return line.substr(0, i);
+  }
+  return line;
+}
+
+TIniFile::TIniFile(const String& fileName, TIniSyntax syntax) : m_fileName(fileName) {
   std::string bytes;
   auto read = GetSystemHooks().readWholeFile;
   if (!read || !read(fileName, bytes, false)) return;
@@ -22,7 +31,7 @@ TIniFile::TIniFile(const String& fileName) : m_fileName(fileName) {
   lines.SetText(DecodeText(bytes));
   Section* current = nullptr;  // null outside a section, and in a section that stood before
   for (int i = 0; i < lines.Count(); ++i) {
-    String line = Trim(lines[i]);
+    String line = Trim(syntax == TIniSyntax::Inf ? CutInfComment(lines[i]) : lines[i]);
     if (line.empty() || line[0] == u';') continue;
     if (line[0] == u'[') {
       size_t close = line.find(u']');

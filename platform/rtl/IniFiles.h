@@ -20,9 +20,13 @@ namespace rtl {
 // - section and key names match without regard to letter case; of a section or a key that
 //   stands twice, the first holds.
 // The file is read once, when the reader is made; a file that cannot be read reads as empty.
+// With TIniSyntax::Inf the lines are read as SetupAPI reads an INF file: a ";" outside double
+// quotes begins a comment, which is cut from the line first (CutInfComment).
+enum class TIniSyntax { Profile, Inf };
+
 class TIniFile {
  public:
-  explicit TIniFile(const String& fileName);
+  explicit TIniFile(const String& fileName, TIniSyntax syntax = TIniSyntax::Profile);
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
 
@@ -44,6 +48,11 @@ class TIniFile {
   std::unordered_map<String, Section> m_sections;  // by upper-cased section name
 };
 
+// A line of an INF file without its comment: the text before the first ";" that stands outside
+// double quotes (the whole line when it has none).
+std::u16string_view CutInfComment(std::u16string_view line);
+
 }  // namespace rtl
 
 using rtl::TIniFile;
+using rtl::TIniSyntax;

@@ -70,6 +70,26 @@ TEST_P(IniFileEncodings, ReadsValuesAndKeysAsTheProfileFunctionsDo) {
 
 INSTANTIATE_TEST_SUITE_P(AnsiAndUtf16, IniFileEncodings, ::testing::Values(false, true));
 
+TEST(IniFile, TheInfSyntaxCutsCommentsOutsideDoubleQuotes) {
+  TempMachine m;
+  m.WriteFile("C:\\drv\\x.inf",
+              "[Version] ; v\r\nDriverVer = ; filled in at build time\r\nA = 1 ; one\r\nB = \"x;y\" ; z\r\n"
+              "C = \"x\";y\r\nD ; = 4\r\n");
+  TIniFile inf(u"C:\\drv\\x.inf", TIniSyntax::Inf);
+  const struct {
+    const char16_t *key, *value;
+  } cases[] = {{u"DriverVer", u""}, {u"A", u"1"}, {u"B", u"x;y"}, {u"C", u"x"}, {u"D", u"<default>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.key));
+    EXPECT_EQ(inf.ReadString(u"Version", c.key, u"<default>"), c.value);
+  }
+  // Other INI files keep the profile functions' reading.
+  TIniFile profile(u"C:\\drv\\x.inf");
+  EXPECT_EQ(profile.ReadString(u"Version", u"A", u""), u"1 ; one");
+  EXPECT_EQ(rtl::CutInfComment(u"%D%=I,\"a;b\";c"), u"%D%=I,\"a;b\"");
+  EXPECT_EQ(rtl::CutInfComment(u"no comment"), u"no comment");
+}
+
 TEST(IniFile, AFileThatCannotBeReadGivesTheDefaults) {
   TempMachine m;
   TIniFile ini(u"C:\\drv\\missing.inf");

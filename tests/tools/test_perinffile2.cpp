@@ -204,6 +204,58 @@ TEST(PerInfFile, ModelLinesGiveTheirIds) {
   EXPECT_EQ(inf.m_bAmd64Models, 0);
 }
 
+TEST(PerInfFile, ModelLinesAreReadAfterTheirFirstEqualsSignWithoutTheirComment) {
+  struct Case {
+    const char* what;
+    const char* line;
+    int busType;
+    const char16_t* id;
+    int vid, pid;
+  } cases[] = {
+      {"a description key that names another device", "%USB\\VID_045E&PID_930A.DeviceDesc%=Inst, USB\\VID_0547&PID_1002",
+       1, u"USB\\VID_0547&PID_1002", 0x0547, 0x1002},
+      {"a comment that names another bus", "%D%=Inst, PCI\\VEN_8086&DEV_10D3 ; USB\\VID_1234&PID_5678", 0,
+       u"PCI\\VEN_8086&DEV_10D3", 0x8086, 0x10D3},
+      {"markers only in the comment", "%D%=Inst, USB\\CLASS_02 ; VID_1234&PID_5678", 1, u"USB\\CLASS_02", 0, 0},
+      {"a quoted \";\" is no comment", "\"Dev; one\"=Inst, USB\\VID_0001&PID_0002 ; c", 1, u"USB\\VID_0001&PID_0002", 1,
+       2},
+      {"compatible ids stay part of the id text", "%D%=Inst,USB\\VID_0001&PID_0002,USB\\CLASS_FF ; c", 1,
+       u"USB\\VID_0001&PID_0002,USB\\CLASS_FF", 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempMachine m;
+    m.WriteFile("C:\\drv\\test.inf", Inf("%M%=Models", std::string("[Models]\n") + c.line + "\n"));
+    PerInfFile inf(u"C:\\drv\\test.inf");
+    ASSERT_EQ(inf.m_hardwareIds.size(), 1u);
+    EXPECT_EQ(inf.m_hardwareIds[0].busType, c.busType);
+    EXPECT_EQ(inf.m_hardwareIds[0].id, c.id);
+    EXPECT_EQ(inf.m_hardwareIds[0].vid, c.vid);
+    EXPECT_EQ(inf.m_hardwareIds[0].pid, c.pid);
+  }
+  // A device named only in a comment, or with no "=" before it, gives no id.
+  TempMachine m;
+  EXPECT_TRUE(ParseText(m, Inf("%M%=Models", "[Models]\n%D%=Inst ; USB\\VID_1234&PID_5678\nUSB\\VID_1234&PID_5678\n")).ids.empty());
+}
+
+TEST(PerInfFile, CommentsAreCutFromVersionAndManufacturerValues) {
+  TempMachine m;
+  const std::string version =
+      "[Version]\nClassGUID = {4d36e972-e325-11ce-bfc1-08002be10318} ; Net\n"
+      "DriverVer = 10/23/2012,6.1.7600.16385;stamped\n";
+  Parsed p = ParseText(m, Inf("%M%=Models ; c", kPlain, version));
+  EXPECT_EQ(p.ids, std::vector<std::u16string>{u"USB\\VID_0003&PID_0003"});
+  PerInfFile inf(u"C:\\drv\\test.inf");
+  EXPECT_EQ(inf.m_classGuid, u"{4d36e972-e325-11ce-bfc1-08002be10318}");
+  EXPECT_EQ(inf.m_driverDate, u"10/23/2012");
+  EXPECT_EQ(inf.m_driverVersion, u"6.1.7600.16385");
+  // A value that is only a comment is empty; a ";" inside double quotes stays.
+  m.WriteFile("C:\\drv\\q.inf", "[Version]\nClassGUID=\"{G;1}\" ; x\nDriverVer = ; will be filled in at build time\n");
+  PerInfFile quoted(u"C:\\drv\\q.inf");
+  EXPECT_EQ(quoted.m_classGuid, u"{G;1}");
+  EXPECT_EQ(quoted.m_driverVersion, u"");
+}
+
 TEST(PerInfFile, VersionEntries) {
   TempMachine m;
   struct Case {
@@ -364,9 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
         // As published: the model sections are decorated NT$ARCH$ (stamped at build time), which
         // none of the model tests finds.
         FixtureCase{"lsi_u3.inf", "", u"{4D36E97B-E325-11CE-BFC1-08002BE10318}", u"06/12/2008", u"5.09.10.04", {}, 0, 0},
-        // The reader keeps an inline comment: DriverVer's value is the comment itself.
-        FixtureCase{"cxwmbclass.inf", "", u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"",
-                    u"; will be filled in at build time by StampInf", {}, 0, 0},
+        // DriverVer holds only a comment: its value is empty.
+        FixtureCase{"cxwmbclass.inf", "", u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"", u"", {}, 0, 0},
         // UTF-16: its empty undecorated [Msft] section decides.
         FixtureCase{"netvadapter.inf", "", u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"06/22/2010", u"6.1.7065.0", {}, 0, 0},
         FixtureCase{"toastpkg.inf", "", u"{B85B7C50-6A01-11d2-B841-00C04FAD5171}", u"09/21/2006", u"6.0.5736.1", {}, 0, 0},
@@ -382,8 +433,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {InfId(0, u"PCI\\VEN_1000&DEV_0020", 0x1000, 0x20), InfId(0, u"PCI\\VEN_1000&DEV_0021", 0x1000, 0x21)}, 1, 0},
         // The commented model lines are skipped and the inline comment is cut from the id.
         FixtureCase{"cxwmbclass.inf", Stamp(FixtureBytes("cxwmbclass.inf"), "NT$ARCH$.10.0...16299", "NTamd64"),
-                    u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"", u"; will be filled in at build time by StampInf",
+                    u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"", u"",
                     {InfId(1, u"USB\\VID_1199&PID_9071&MI_0C", 0x1199, 0x9071)}, 0, 1},
+        // A real file that gives ids as published: its undecorated [Models] section decides.
+        FixtureCase{"smbus.inf", "", u"{4D36E97D-E325-11CE-BFC1-08002BE10318}", u"04/27/2017", u"100.0.0.0",
+                    {InfId(0, u"PCI\\VEN_8086&DEV_2930&SUBSYS_11001AF4", 0x8086, 0x2930),
+                     InfId(0, u"PCI\\VEN_8086&CC_0C0500", 0x8086, 0), InfId(0, u"PCI\\VEN_8086&CC_0C05", 0x8086, 0)},
+                    1, 0},
         FixtureCase{"UcmCxUcsi.inf", Stamp(FixtureBytes("UcmCxUcsi.inf"), "NT$ARCH$.10.0...16299", "NTx86"),
                     u"{e6f1aa1c-7f3b-4473-b2e8-c97d8ac71d53}", u"", u"0.0.0.0000", {}, 0, 0}));
 
