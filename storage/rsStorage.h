@@ -378,8 +378,9 @@ class TrsStorage : public TObject, public LoadSaveEvents {
   // (Load or Merge) failed part-way, until a Load succeeds or ClearAll empties the store: part of
   // that file must not replace the whole of it. Saving to any other file is not refused.
   void Save();
-  // A load failed part-way and no load has succeeded since: Save refuses.
-  bool LoadFailed() const { return FLoadFailed; }
+  // The back-end's file is one whose load failed part-way (since the store was last emptied):
+  // Save refuses.
+  bool LoadFailed() const;
   TrsStorageData* StorageData() const { return FStorageData; }
   void SetStorageData(TrsStorageData* value);
   TrsStorageOptions Options() const { return FOptions; }

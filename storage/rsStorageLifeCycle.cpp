@@ -97,17 +97,22 @@ void TrsStorage::Merge() {
   if (FOnAfterLoad) FOnAfterLoad(this);
 }
 
+bool TrsStorage::LoadFailed() const {
+  if (!FStorageData) return false;
+  const String medium = FStorageData->MediumName();
+  for (const FailedLoad& failed : FFailedLoads) {
+    if (medium.empty() && failed.medium.empty() ? failed.data == FStorageData : rtl::SameText(failed.medium, medium))
+      return true;
+  }
+  return false;
+}
+
 void TrsStorage::Save() {
-  if (FStorageData) {
+  if (LoadFailed()) {
     const String medium = FStorageData->MediumName();
-    for (const FailedLoad& failed : FFailedLoads) {
-      const bool same = medium.empty() && failed.medium.empty() ? failed.data == FStorageData
-                                                                 : rtl::SameText(failed.medium, medium);
-      if (!same) continue;
-      throw TrsException(u"Storage library error: The configuration " +
-                         (medium.empty() ? String() : u"file \"" + medium + u"\" ") +
-                         u"is not saved, because loading it failed and only part of it was read.");
-    }
+    throw TrsException(u"Storage library error: The configuration " +
+                       (medium.empty() ? String() : u"file \"" + medium + u"\" ") +
+                       u"is not saved, because loading it failed and only part of it was read.");
   }
   StateScope saving(FCurrentStates, TrsStorageState::ssSaving);
   if (FOnBeforeSave) FOnBeforeSave(this);

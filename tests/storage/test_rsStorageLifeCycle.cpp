@@ -201,10 +201,13 @@ TEST(StorageLifeCycle, AnotherFileIsSavedWhileTheFailedOneStaysRefused) {
   IniStorage s;
   s.machine.WriteFile(IniStorage::kFile, Utf16Le(kBadText));
   EXPECT_THROW(s.storage.Load(), rtl::EConvertError);
+  EXPECT_TRUE(s.storage.LoadFailed());
   s.data.SetFileName(rtl::FromUtf8(kOther));
+  EXPECT_FALSE(s.storage.LoadFailed());
   s.storage.Save();
   EXPECT_EQ(s.FileBytes(kOther), Utf16Le(u"[S]\r\nA=1\r\n\r\n"));
   s.data.SetFileName(u"c:\\cfg\\VORNEL.vnx");  // the same file, written otherwise
+  EXPECT_TRUE(s.storage.LoadFailed());
   try {
     s.storage.Save();
     ADD_FAILURE() << "saved";
