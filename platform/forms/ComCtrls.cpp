@@ -16,7 +16,16 @@ TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), Tabs(new TStri
   };
 }
 
-void TTabControl::SetTabIndex(int index) { m_tabIndex = index >= 0 && index < Tabs->Count() ? index : -1; }
+void TTabControl::SetTabIndex(int index) {
+  if (ComponentState() & rtl::csLoading) m_loadedIndex = index;
+  m_tabIndex = index >= 0 && index < Tabs->Count() ? index : -1;
+}
+
+void TTabControl::Loaded() {
+  TWinControl::Loaded();
+  if (m_loadedIndex >= 0) SetTabIndex(m_loadedIndex);
+  m_loadedIndex = -1;
+}
 
 void TTabControl::UserSelect(int index) {
   bool allow = true;
@@ -43,6 +52,13 @@ void TTabSheet::SetPageControl(TPageControl* pageControl) {
     if (!m_pageControl->m_active) m_pageControl->m_active = this;
     SetParent(m_pageControl);
   }
+}
+
+void TTabSheet::SetParentComponent(TComponent* parent) {
+  if (auto* pageControl = dynamic_cast<TPageControl*>(parent))
+    SetPageControl(pageControl);
+  else
+    TWinControl::SetParentComponent(parent);
 }
 
 int TTabSheet::PageIndex() const {

@@ -14,6 +14,7 @@ namespace forms {
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
 
 class TTabControl : public TWinControl {
+  RTL_PUBLISHED
  public:
   explicit TTabControl(TComponent* owner);
   // Tab captions with attached objects (not owned). The first tab added becomes the selected one.
@@ -23,15 +24,19 @@ class TTabControl : public TWinControl {
   void UserSelect(int index);
   TTabChangingEvent OnChanging;
   TNotifyEvent OnChange;
+  // An index read from a stream is set once the tabs have been read too.
+  void Loaded() override;
 
  private:
   std::unique_ptr<TStringList> m_tabs;
   int m_tabIndex = -1;
+  int m_loadedIndex = -1;
 };
 
 class TPageControl;
 
 class TTabSheet : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
   ~TTabSheet() override;
@@ -41,6 +46,8 @@ class TTabSheet : public TWinControl {
   int PageIndex() const;
   // A sheet whose tab is hidden cannot be chosen by the user; code may still activate it.
   bool TabVisible = true;
+  // Read from a stream inside a page control: the sheet becomes one of its pages.
+  void SetParentComponent(TComponent* parent) override;
 
  private:
   friend class TPageControl;
@@ -48,6 +55,7 @@ class TTabSheet : public TWinControl {
 };
 
 class TPageControl : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
   ~TPageControl() override;
@@ -93,7 +101,9 @@ class TListItem {
   std::unique_ptr<TStringList> m_subItems;
 };
 
-struct TListColumn {
+class TListColumn : public TPersistent {
+  RTL_PUBLISHED
+ public:
   String Caption;
   int Width = 50;
 };
@@ -133,6 +143,7 @@ using TLVChangeEvent = std::function<void(TObject* Sender, TListItem* Item, TIte
 
 // One row selected at most.
 class TListView : public TWinControl {
+  RTL_PUBLISHED
  public:
   explicit TListView(TComponent* owner);
   ~TListView() override;

@@ -6,25 +6,6 @@
 
 namespace forms {
 
-TComponent::TComponent(TComponent* owner) : m_owner(owner) {
-  if (m_owner) m_owner->m_components.push_back(this);
-}
-
-TComponent::~TComponent() {
-  DestroyComponents();
-  if (m_owner) std::erase(m_owner->m_components, this);
-}
-
-void TComponent::DestroyComponents() {
-  while (!m_components.empty()) m_components.back()->Free();  // each takes itself off the list
-}
-
-TComponent* TComponent::FindComponent(const String& name) const {
-  for (TComponent* c : m_components)
-    if (rtl::CompareTextLocale(c->Name, name) == 0) return c;
-  return nullptr;
-}
-
 TControl::TControl(TComponent* owner) : TComponent(owner) {
   if (auto* parent = dynamic_cast<TWinControl*>(owner)) SetParent(parent);
 }
@@ -58,6 +39,15 @@ bool TControl::CanUse() const {
     if (!c->Visible && !dynamic_cast<const TCustomForm*>(c)) return false;
   }
   return true;
+}
+
+void TControl::SetParentComponent(TComponent* parent) {
+  if (auto* windowed = dynamic_cast<TWinControl*>(parent)) SetParent(windowed);
+}
+
+void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+  for (TControl* control : std::vector<TControl*>(m_controls))
+    if (control->Owner() == root) proc(control);
 }
 
 void TControl::Click() {

@@ -13,44 +13,25 @@ namespace forms {
 using rtl::String;
 using rtl::TNotifyEvent;
 using rtl::TObject;
+using rtl::TComponent;
+using rtl::TPersistent;
 
-struct TFont {
+class TFont : public TPersistent {
+  RTL_PUBLISHED
+ public:
   String Name = u"MS Sans Serif";
   int Size = 8;
   bool Bold = false;
   bool Italic = false;
   bool Underline = false;
+  bool StrikeOut = false;
   uint32_t Color = 0;  // 0x00BBGGRR
 };
 
+// The sides of its parent that a control keeps its distance to (a set of bits).
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
-// An object with a name that may own others: owned components are freed, last first, when
-// their owner goes (after the owner's own BeforeDestruction, e.g. a form's destroy handler).
-class TComponent : public TObject {
- public:
-  explicit TComponent(TComponent* owner);
-  ~TComponent() override;
-  TComponent(const TComponent&) = delete;
-  TComponent& operator=(const TComponent&) = delete;
-
-  String Name;
-  int Tag = 0;
-
-  TComponent* Owner() const { return m_owner; }
-  int ComponentCount() const { return static_cast<int>(m_components.size()); }
-  TComponent* Components(int index) const { return m_components.at(static_cast<size_t>(index)); }
-  // The owned component of that name (case ignored), or null; not searched deeper.
-  TComponent* FindComponent(const String& name) const;
-
- protected:
-  // Frees the owned components now, last first.
-  void DestroyComponents();
-
- private:
-  TComponent* m_owner;
-  std::vector<TComponent*> m_components;
-};
 
 class TWinControl;
 class TCustomForm;
@@ -58,6 +39,7 @@ class TPopupMenu;
 
 // A visible element: position and size in its parent's client area, font, caption.
 class TControl : public TComponent {
+  RTL_PUBLISHED
  public:
   // The parent is the owner when the owner is a windowed control; SetParent changes it.
   explicit TControl(TComponent* owner);
@@ -68,6 +50,7 @@ class TControl : public TComponent {
   int Width = 0;
   int Height = 0;
   TFont Font;
+  unsigned Anchors = akLeft | akTop;
   bool Visible = true;
   bool Enabled = true;
   // Text of buttons, labels, check boxes, group boxes, tab sheets and forms (multi-line with \n).
@@ -89,12 +72,17 @@ class TControl : public TComponent {
   // button checks itself. The scripted driver calls it.
   virtual void UserClick() { Click(); }
 
+  // Read from a stream inside a windowed control: that control becomes the parent.
+  void SetParentComponent(TComponent* parent) override;
+  bool HasParent() const override { return true; }
+
  private:
   TWinControl* m_parent = nullptr;
 };
 
 // A control that holds others.
 class TWinControl : public TControl {
+  RTL_PUBLISHED
  public:
   using TControl::TControl;
   ~TWinControl() override;
@@ -102,6 +90,8 @@ class TWinControl : public TControl {
   int TabOrder = 0;
   int ControlCount() const { return static_cast<int>(m_controls.size()); }
   TControl* Controls(int index) const { return m_controls.at(static_cast<size_t>(index)); }
+  // Streams the controls it holds that root owns.
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
  private:
   friend class TControl;

@@ -7,6 +7,7 @@
 namespace forms {
 
 class TOpenDialog : public TComponent {
+  RTL_PUBLISHED
  public:
   using TComponent::TComponent;
   String FileName;

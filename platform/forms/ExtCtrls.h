@@ -9,6 +9,7 @@ enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightL
 enum TBevelStyle { bsLowered, bsRaised };
 
 class TBevel : public TControl {
+  RTL_PUBLISHED
  public:
   using TControl::TControl;
   TBevelShape Shape = bsBox;
@@ -18,6 +19,7 @@ class TBevel : public TControl {
 // Fires OnTimer every Interval ms on the current clock, on the thread that made it, while
 // Enabled. Ticks come through the message queue: a late queue gets one tick, not a burst.
 class TTimer : public TComponent {
+  RTL_PUBLISHED
  public:
   explicit TTimer(TComponent* owner);
   ~TTimer() override;
@@ -39,6 +41,7 @@ enum TCommonAVI { aviNone, aviFindFolder, aviFindFile, aviFindComputer, aviCopyF
 
 // Plays a clip while Active; headless, it only keeps its settings.
 class TAnimate : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
   bool Active = false;

@@ -101,6 +101,14 @@ void TCustomForm::PlaceOnScreen() {
     CentreOn(*this, 0, 0, Screen.Width, Screen.Height);
 }
 
+void TCustomForm::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    auto* control = dynamic_cast<TControl*>(c);
+    if (control ? control->Parent() == this : !c->HasParent()) proc(c);
+  }
+}
+
 void TCustomForm::Show() {
   if (!m_placed) {
     PlaceOnScreen();

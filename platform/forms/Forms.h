@@ -74,6 +74,7 @@ extern TScreen Screen;
 class TButton;
 
 class TCustomForm : public TWinControl {
+  RTL_PUBLISHED
  public:
   explicit TCustomForm(TComponent* owner);
   ~TCustomForm() override;
@@ -101,6 +102,10 @@ class TCustomForm : public TWinControl {
 
   // The window handle, made on the thread that built the form.
   HWND Handle() const { return m_handle; }
+
+  // Streams what it owns in the order it was made: the components that stand alone, and the
+  // controls placed on the form itself (each with its own controls nested).
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
   void Show();
   void Hide();
@@ -142,6 +147,7 @@ class TCustomForm : public TWinControl {
 };
 
 class TForm : public TCustomForm {
+  RTL_PUBLISHED
  public:
   using TCustomForm::TCustomForm;
 };

@@ -10,8 +10,11 @@ namespace forms {
 class TPopupMenu;
 
 class TMenuItem : public TComponent {
+  RTL_PUBLISHED
  public:
   TMenuItem(TPopupMenu* menu, const String& caption);
+  // An item owned by owner that is in no menu yet (as a stream makes it).
+  explicit TMenuItem(TComponent* owner) : TComponent(owner), m_menu(nullptr) {}
   ~TMenuItem() override;
   // "-" makes a separator.
   String Caption;
@@ -23,6 +26,10 @@ class TMenuItem : public TComponent {
   void Click() {
     if (Enabled && OnClick) OnClick(this);
   }
+  // Read from a stream inside a popup menu: the item goes at the end of its items.
+  void SetParentComponent(TComponent* parent) override;
+  bool HasParent() const override { return true; }
+  TPopupMenu* Menu() const { return m_menu; }
 
  private:
   friend class TPopupMenu;
@@ -30,9 +37,15 @@ class TMenuItem : public TComponent {
 };
 
 class TPopupMenu : public TComponent {
+  RTL_PUBLISHED
  public:
   using TComponent::TComponent;
-  ~TPopupMenu() override { DestroyComponents(); }  // the items, while their list still stands
+  // Frees the items it owns while their list still stands; items owned by another (a form read
+  // from a stream) stay, out of the menu.
+  ~TPopupMenu() override {
+    DestroyComponents();
+    for (TMenuItem* item : m_items) item->m_menu = nullptr;
+  }
   // Adds an item at the end, owned by the menu.
   TMenuItem* Add(const String& caption, const String& name = {});
   TMenuItem* AddSeparator() { return Add(u"-"); }
@@ -45,6 +58,8 @@ class TPopupMenu : public TComponent {
   TNotifyEvent OnPopup;
   // Opens the menu (headless: records the control and runs OnPopup).
   void Popup(TComponent* forControl);
+  // Streams its items that root owns.
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
  private:
   friend class TMenuItem;

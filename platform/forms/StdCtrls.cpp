@@ -57,7 +57,16 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner), Items(new TStringLis
   Items->OnItemsMoved = [this](int index, int delta) { ItemsMoved(index, delta); };
 }
 
-void TListBox::SetItemIndex(int index) { m_itemIndex = index >= 0 && index < Items->Count() ? index : -1; }
+void TListBox::SetItemIndex(int index) {
+  if (ComponentState() & rtl::csLoading) m_loadedIndex = index;
+  m_itemIndex = index >= 0 && index < Items->Count() ? index : -1;
+}
+
+void TListBox::Loaded() {
+  TWinControl::Loaded();
+  if (m_loadedIndex >= 0) SetItemIndex(m_loadedIndex);
+  m_loadedIndex = -1;
+}
 
 void TListBox::UserSelect(int index) {
   SetItemIndex(index);
@@ -94,7 +103,14 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), Items(new TStringL
   Items->OnItemsMoved = [this](int index, int delta) { FollowEntry(m_itemIndex, index, delta); };
 }
 
+void TComboBox::Loaded() {
+  TWinControl::Loaded();
+  if (m_loadedIndex >= 0) SetItemIndex(m_loadedIndex);
+  m_loadedIndex = -1;
+}
+
 void TComboBox::SetItemIndex(int index) {
+  if (ComponentState() & rtl::csLoading) m_loadedIndex = index;
   m_itemIndex = index >= 0 && index < Items->Count() ? index : -1;
   m_text = m_itemIndex >= 0 ? (*Items)[m_itemIndex] : String();
 }

@@ -11,6 +11,7 @@
 namespace forms {
 
 class TLabel : public TControl {
+  RTL_PUBLISHED
  public:
   using TControl::TControl;
   TAlignment Alignment = taLeftJustify;
@@ -19,6 +20,7 @@ class TLabel : public TControl {
 };
 
 class TStaticText : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
   TAlignment Alignment = taLeftJustify;
@@ -26,11 +28,13 @@ class TStaticText : public TWinControl {
 };
 
 class TGroupBox : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
 };
 
 class TButton : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
   // Enter clicks the default button of a form, Escape its cancel button.
@@ -42,6 +46,7 @@ class TButton : public TWinControl {
 };
 
 class TEdit : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
   const String& Text() const { return m_text; }
@@ -56,6 +61,7 @@ class TEdit : public TWinControl {
 };
 
 class TMemo : public TWinControl {
+  RTL_PUBLISHED
  public:
   // Every change of Lines fires OnChange (a batch between BeginUpdate and EndUpdate once).
   explicit TMemo(TComponent* owner);
@@ -73,6 +79,7 @@ class TMemo : public TWinControl {
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 class TCheckBox : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
   bool Checked() const { return m_state == cbChecked; }
@@ -88,6 +95,7 @@ class TCheckBox : public TWinControl {
 
 // Radio buttons with the same parent exclude each other.
 class TRadioButton : public TWinControl {
+  RTL_PUBLISHED
  public:
   using TWinControl::TWinControl;
   bool Checked() const { return m_checked; }
@@ -102,6 +110,7 @@ class TRadioButton : public TWinControl {
 
 // A list of strings with attached objects (not owned) and one selected entry.
 class TListBox : public TWinControl {
+  RTL_PUBLISHED
  public:
   explicit TListBox(TComponent* owner);
   TStringList* const Items;
@@ -114,6 +123,8 @@ class TListBox : public TWinControl {
   void EndUpdate() { Items->EndUpdate(); }
   void Clear() { Items->Clear(); }
   int Count() const { return Items->Count(); }
+  // An index read from a stream is set once the entries have been read too.
+  void Loaded() override;
 
  protected:
   virtual void ItemsMoved(int index, int delta);
@@ -121,11 +132,13 @@ class TListBox : public TWinControl {
  private:
   std::unique_ptr<TStringList> m_items;
   int m_itemIndex = -1;
+  int m_loadedIndex = -1;
 };
 
 // A list box with a check mark per entry. The marks set by code fire nothing; the user's
 // toggle fires OnClickCheck.
 class TCheckListBox : public TListBox {
+  RTL_PUBLISHED
  public:
   explicit TCheckListBox(TComponent* owner) : TListBox(owner) {}
   bool Checked(int index) const;
@@ -144,6 +157,7 @@ enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
 
 // Items with attached values and an editable text.
 class TComboBox : public TWinControl {
+  RTL_PUBLISHED
  public:
   explicit TComboBox(TComponent* owner);
   TStringList* const Items;
@@ -160,10 +174,13 @@ class TComboBox : public TWinControl {
   void UserType(const String& text);
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
+  // An index read from a stream is set once the entries have been read too.
+  void Loaded() override;
 
  private:
   std::unique_ptr<TStringList> m_items;
   int m_itemIndex = -1;
+  int m_loadedIndex = -1;
   String m_text;
 };
 

@@ -259,4 +259,70 @@ void TStringList::LoadFromFile(const String& fileName) {
   SetText(DecodeText(bytes));
 }
 
+// ---- components ---------------------------------------------------------------------------
+
+TComponent::TComponent(TComponent* owner) : m_owner(owner) {
+  if (m_owner) m_owner->m_components.push_back(this);
+}
+
+TComponent::~TComponent() {
+  m_state |= csDestroying;
+  // Those that asked to be told hear of it first, while this component is still whole enough.
+  while (!m_freeNotifies.empty()) {
+    TComponent* other = m_freeNotifies.back();
+    m_freeNotifies.pop_back();
+    std::erase(other->m_freeNotifies, this);
+    other->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (m_owner) {
+    std::erase(m_owner->m_components, this);
+    m_owner->Notification(this, opRemove);
+  }
+}
+
+void TComponent::DestroyComponents() {
+  while (!m_components.empty()) m_components.back()->Free();  // each takes itself off the list
+}
+
+TComponent* TComponent::FindComponent(const String& name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : m_components)
+    if (CompareTextLocale(c->Name, name) == 0) return c;
+  return nullptr;
+}
+
+void TComponent::FreeNotification(TComponent* other) {
+  if (!other || other == this) return;
+  if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), other) == m_freeNotifies.end()) {
+    m_freeNotifies.push_back(other);
+    other->m_freeNotifies.push_back(this);
+  }
+}
+
+void TComponent::RemoveFreeNotification(TComponent* other) {
+  if (!other) return;
+  std::erase(m_freeNotifies, other);
+  std::erase(other->m_freeNotifies, this);
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove) RemoveFreeNotification(component);
+  // The owner passes the news on to everything it owns.
+  for (size_t i = m_components.size(); i-- > 0;)
+    if (i < m_components.size()) m_components[i]->Notification(component, operation);
+}
+
+const std::string* TComponent::MethodName(std::string_view property) const {
+  auto it = m_methodNames.find(property);
+  return it == m_methodNames.end() ? nullptr : &it->second;
+}
+
+void TComponent::SetMethodName(std::string_view property, std::string handler) {
+  if (handler.empty())
+    m_methodNames.erase(std::string(property));
+  else
+    m_methodNames[std::string(property)] = std::move(handler);
+}
+
 }  // namespace rtl

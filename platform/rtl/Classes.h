@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -167,8 +170,121 @@ class TStringList {
   }
 };
 
+// ---- streaming errors -----------------------------------------------------------------------
+
+// The class library's stream errors: a stream that cannot be read ("Stream read error"), a bad
+// image ("Invalid stream format"), and the reader's and writer's errors (unknown class or
+// property, a missing method, a bad value), and the text form's parser errors.
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EFilerError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EReadError : public EFilerError {
+ public:
+  using EFilerError::EFilerError;
+};
+class EWriteError : public EFilerError {
+ public:
+  using EFilerError::EFilerError;
+};
+class EClassNotFound : public EFilerError {
+ public:
+  using EFilerError::EFilerError;
+};
+// A text form that does not parse; a stream error too, so that one handler takes every bad form.
+class EParserError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class TClassInfo;
+
+// An object with published properties: its class's table (TypInfo.h) says which, and the
+// component streaming reads and writes them.
+class TPersistent : public TObject {
+ public:
+  static const TClassInfo& StaticClassInfo();
+  virtual const TClassInfo& ClassInfo() const { return StaticClassInfo(); }
+};
+
+// Declares a class's own table of published properties (defined with TClassBuilder).
+#define RTL_PUBLISHED                                  \
+ public:                                               \
+  static const ::rtl::TClassInfo& StaticClassInfo();   \
+  const ::rtl::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+enum TComponentStateFlag : unsigned { csLoading = 1, csReading = 2, csDestroying = 4 };
+enum TOperation { opInsert, opRemove };
+
+// An object with a name that may own others: owned components are freed, last first, when
+// their owner goes (after the owner's own BeforeDestruction, e.g. a form's destroy handler).
+class TComponent : public TPersistent {
+  RTL_PUBLISHED
+ public:
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  String Name;
+  int Tag = 0;
+
+  TComponent* Owner() const { return m_owner; }
+  int ComponentCount() const { return static_cast<int>(m_components.size()); }
+  TComponent* Components(int index) const { return m_components.at(static_cast<size_t>(index)); }
+  // The owned component of that name (case ignored), or null; not searched deeper.
+  TComponent* FindComponent(const String& name) const;
+
+  // The class a stream names this component by: its table's name, or the name that the stream
+  // gave the root it was read into (a form's own class).
+  std::string ClassName() const;
+  void SetClassName(std::string name) { m_className = std::move(name); }
+
+  // csLoading from the start of reading a component from a stream until its Loaded.
+  unsigned ComponentState() const { return m_state; }
+  void SetComponentState(unsigned flag, bool on) { m_state = on ? (m_state | flag) : (m_state & ~flag); }
+
+  // Called once a stream has been read completely and its references resolved.
+  virtual void Loaded() { SetComponentState(csLoading, false); }
+  // The components written nested inside this one when root is streamed (in order).
+  virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {}
+  // The component that this one is nested in when read from a stream (a control's parent).
+  virtual void SetParentComponent(TComponent* parent) {}
+  // True for components that are streamed nested in another (controls, menu items).
+  virtual bool HasParent() const { return false; }
+
+  // The component is told, through Notification(this, opRemove), when another one that it asked
+  // to be told of (or one that it owns) is being destroyed.
+  void FreeNotification(TComponent* other);
+  void RemoveFreeNotification(TComponent* other);
+  // The default forgets the component as one to tell, and passes the news to the owned ones.
+  virtual void Notification(TComponent* component, TOperation operation);
+
+  // The name of the handler that a stream bound to an event property (kept for writing it back).
+  const std::string* MethodName(std::string_view property) const;
+  void SetMethodName(std::string_view property, std::string handler);
+
+ protected:
+  // Frees the owned components now, last first.
+  void DestroyComponents();
+
+ private:
+  TComponent* m_owner;
+  std::vector<TComponent*> m_components;
+  std::vector<TComponent*> m_freeNotifies;
+  std::map<std::string, std::string, std::less<>> m_methodNames;
+  std::string m_className;
+  unsigned m_state = 0;
+};
 
 }  // namespace rtl
+
+using rtl::TComponent;
+using rtl::TPersistent;
 
 using rtl::TNotifyEvent;
 using rtl::TObject;
