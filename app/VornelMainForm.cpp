@@ -18,7 +18,6 @@
 #include "tools/Stringtools.h"
 #include "tools/checkDeviceWizard_thread.h"
 
-String g_responseFileName;
 TsetupMain_Form* setupMain_Form = nullptr;
 
 namespace {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/steps/responseFile.h"  // g_responseFileName, named by the "-F2" token
 #include "platform/forms/ComCtrls.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
@@ -19,9 +20,6 @@ class CheckDeviceWizardThread;
 class PresentDeviceManager;
 class TrsStorage;
 class TrsIniData;
-
-// The response file named on the command line ("-F2" token); empty when none was named.
-extern String g_responseFileName;
 
 class TsetupMain_Form : public forms::TForm {
  public:

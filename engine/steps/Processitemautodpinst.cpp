@@ -1,18 +1,12 @@
 #include "engine/steps/Processitemautodpinst.h"
 
-#include "tools/Mydebugmsg.h"
+#include "engine/steps/Processitemshared.h"
 
 ProcessItemAutoDPInst::ProcessItemAutoDPInst(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
     InstallRegData* installRegData, bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
-// Not built yet: the step does nothing.
-bool ProcessItemAutoDPInst::doInstall(OneSetupParam*) {
-  myDebugMsgA("ProcessItemAutoDPInst::doInstall: work not built yet");
-  return false;
-}
+bool ProcessItemAutoDPInst::doInstall(OneSetupParam* param) { return installDPInstPackage(*this, param); }
 
-bool ProcessItemAutoDPInst::doUninstall(OneSetupParam*) {
-  myDebugMsgA("ProcessItemAutoDPInst::doUninstall: work not built yet");
-  return false;
-}
+// The command runs as the entry holds it (buildUninstallCmdLine leaves kind 92 alone).
+bool ProcessItemAutoDPInst::doUninstall(OneSetupParam* param) { return uninstallMatchingPrograms(*this, param); }

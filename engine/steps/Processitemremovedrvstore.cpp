@@ -1,18 +1,15 @@
 #include "engine/steps/Processitemremovedrvstore.h"
 
-#include "tools/Mydebugmsg.h"
-
 ProcessItemRemoveDrvStore::ProcessItemRemoveDrvStore(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
     InstallRegData* installRegData, bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
-// Not built yet: the step does nothing.
-bool ProcessItemRemoveDrvStore::doInstall(OneSetupParam*) {
-  myDebugMsgA("ProcessItemRemoveDrvStore::doInstall: work not built yet");
-  return false;
-}
+// Kind 93 runs the uninstall operation only.
+bool ProcessItemRemoveDrvStore::doInstall(OneSetupParam*) { return false; }
 
-bool ProcessItemRemoveDrvStore::doUninstall(OneSetupParam*) {
-  myDebugMsgA("ProcessItemRemoveDrvStore::doUninstall: work not built yet");
-  return false;
+bool ProcessItemRemoveDrvStore::doUninstall(OneSetupParam* param) {
+  postInstallMsg(param, kProgressStart);
+  const bool removed = removeDrvStorePackages(param->UninstallDrvStoreInf, param->UninstallDrvStoreVidPid);
+  postInstallMsg(param, kProgressEnd);
+  return removed;
 }

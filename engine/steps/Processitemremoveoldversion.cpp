@@ -1,18 +1,18 @@
 #include "engine/steps/Processitemremoveoldversion.h"
 
-#include "tools/Mydebugmsg.h"
-
 ProcessItemRemoveOldVersion::ProcessItemRemoveOldVersion(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
     InstallRegData* installRegData, bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
-// Not built yet: the step does nothing.
-bool ProcessItemRemoveOldVersion::doInstall(OneSetupParam*) {
-  myDebugMsgA("ProcessItemRemoveOldVersion::doInstall: work not built yet");
-  return false;
-}
+bool ProcessItemRemoveOldVersion::doInstall(OneSetupParam* param) { return doUninstall(param); }
 
-bool ProcessItemRemoveOldVersion::doUninstall(OneSetupParam*) {
-  myDebugMsgA("ProcessItemRemoveOldVersion::doUninstall: work not built yet");
-  return false;
+// Older versions by their own name and GUID, their driver-store packages, then installed programs
+// that carry the step's install name and GUID.
+bool ProcessItemRemoveOldVersion::doUninstall(OneSetupParam* param) {
+  postInstallMsg(param, kProgressStart);
+  removeOldVersion(param->RemoveOldVersionDisplayName, param->RemoveOldVersionGuid);
+  removeDrvStorePackages(param->removeOldDrvStoreInf, param->removeOldDrvStoreVidPid);
+  removeOldVersion(param->InstallDisplayName, param->InstallGuid);
+  postInstallMsg(param, kProgressEnd);
+  return true;
 }

@@ -1,24 +1,162 @@
-// Stand-in bodies of the uninstall and removal operations that the step kinds share, until they
-// are built: each does nothing and reports that it did nothing.
+// The uninstall commands of installed programs, made silent or quiet, and the removal of old
+// versions and of driver-store packages.
 #include "engine/steps/Processitembase.h"
-#include "tools/Mydebugmsg.h"
+#include "engine/steps/Processitemshared.h"
+#include "engine/steps/keptDPInstCopy.h"
+#include "platform/win/Files.h"
+#include "tools/Execute_2.h"
+#include "tools/Inffiletools.h"
 
-bool ProcessItemBase::buildUninstallCmdLine(String&, OneSetupParam*) {
-  myDebugMsgA("ProcessItemBase::buildUninstallCmdLine: work not built yet");
+namespace {
+
+constexpr size_t npos = String::npos;
+
+bool isBlank(char16_t c) { return c == u' '; }
+bool isAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Where text goes that follows the program name found at `pos`: right after the name, or after
+// the double quote that closes a quoted program path there, so that nothing is ever put inside
+// the program's path.
+size_t afterProgramName(const String& cmdLine, size_t pos, size_t length) {
+  size_t end = pos + length;
+  if (end < cmdLine.size() && cmdLine[end] == u'"') {
+    size_t quotesBefore = 0;
+    for (size_t i = 0; i < end; ++i) quotesBefore += cmdLine[i] == u'"';
+    if (quotesBefore % 2 == 1) ++end;  // that quote closes the path
+  }
+  return end;
+}
+
+// msiexec's install option becomes its removal option: the first "/I" (either case) that starts
+// a word and is followed by "{", a blank, a double quote or the end; never a "/I" inside a path
+// or another option.
+void msiInstallOptionToRemove(String& cmdLine) {
+  for (size_t i = 0; i + 1 < cmdLine.size(); ++i) {
+    if (cmdLine[i] != u'/' || (cmdLine[i + 1] != u'I' && cmdLine[i + 1] != u'i')) continue;
+    if (i > 0 && !isBlank(cmdLine[i - 1])) continue;
+    char16_t next = i + 2 < cmdLine.size() ? cmdLine[i + 2] : u' ';
+    if (next == u'{' || next == u'"' || isBlank(next)) {
+      cmdLine.replace(i, 2, u"/x");
+      return;
+    }
+  }
+}
+
+// The first of DPInst's three names that occurs in the upper-cased command, by the order of
+// the names: its position and length (npos when none occurs).
+std::pair<size_t, size_t> findDPInstName(const String& upperCmdLine) {
+  for (std::u16string_view name : {u"DPINST.EXE", u"DPINSTX64.EXE", u"DPINST64.EXE"}) {
+    size_t pos = upperCmdLine.find(name);
+    if (pos != npos) return {pos, name.size()};
+  }
+  return {npos, 0};
+}
+
+// The INF path of an old DPInst command: the first token after the program that begins with a
+// drive ("X:"), a double-quoted text or the text up to the next " /" or the end. Empty when the
+// command holds no such token.
+String dpinstInfPath(const String& cmdLine, size_t from) {
+  for (size_t colon = cmdLine.find(u':', from); colon != npos; colon = cmdLine.find(u':', colon + 1)) {
+    if (colon == 0 || colon - 1 < from) continue;
+    size_t start = colon - 1;
+    bool startsToken = start == from || isBlank(cmdLine[start - 1]) || cmdLine[start - 1] == u'"';
+    if (!isAsciiLetter(cmdLine[start]) || !startsToken) continue;
+    if (start > from && cmdLine[start - 1] == u'"') {
+      size_t close = cmdLine.find(u'"', colon);
+      return close == npos ? String() : cmdLine.substr(start, close - start);
+    }
+    size_t end = cmdLine.find(u" /", colon);
+    return rtl::Trim(std::u16string_view(cmdLine).substr(start, end == npos ? npos : end - start));
+  }
+  return {};
+}
+
+// Owns the objects of an INF list until it goes.
+struct OwnedInfList {
+  ~OwnedInfList() {
+    for (PerInfFile* inf : list) delete inf;
+  }
+  PerInfFileList list;
+};
+
+}  // namespace
+
+bool ProcessItemBase::buildUninstallCmdLine(String& cmdLine, OneSetupParam* param) {
+  if (!isSilentForm(*this, param)) return true;
+  const String upper = rtl::UpperCase(cmdLine);
+  const String& silentParams = param->SetupParamSilent;
+  switch (param->MsiDPinstExeType) {
+    case kStepMsiUninstall: {
+      size_t pos = upper.find(u"MSIEXEC.EXE");
+      if (pos == npos) return true;
+      if (!silentParams.empty()) {
+        cmdLine.insert(afterProgramName(cmdLine, pos, 11), u" " + silentParams);
+      } else {
+        cmdLine += u" /quiet";
+      }
+      msiInstallOptionToRemove(cmdLine);
+      return true;
+    }
+    case kStepDPInstUninstall: {
+      auto [pos, length] = findDPInstName(upper);
+      if (pos == npos) return true;
+      cmdLine.insert(afterProgramName(cmdLine, pos, length), silentParams.empty() ? u" /sw " : u" " + silentParams);
+      return true;
+    }
+    case kStepSetupExeUninstall:
+    case kStepHotfixUninstall: {
+      size_t pos = upper.find(u".EXE");
+      if (pos != npos && !silentParams.empty()) cmdLine.insert(afterProgramName(cmdLine, pos, 4), u" " + silentParams);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+bool ProcessItemBase::makeOldVersionUninstallCmd(String& cmdLine) {
+  const String upper = rtl::UpperCase(cmdLine);
+  if (upper.find(u"MSIEXEC.EXE") != npos) {
+    cmdLine += u" /quiet";
+    msiInstallOptionToRemove(cmdLine);
+    return true;
+  }
+  auto [pos, length] = findDPInstName(upper);
+  if (pos == npos) return true;
+  size_t afterName = afterProgramName(cmdLine, pos, length);
+  String infPath = dpinstInfPath(cmdLine, afterName);
+  // A command whose INF path cannot be told runs as it stands.
+  if (infPath.empty()) return true;
+  if (!win::FileExists(infPath)) return false;
+  cmdLine.insert(afterName, u" /sw ");
   return true;
 }
 
-bool ProcessItemBase::makeOldVersionUninstallCmd(String&) {
-  myDebugMsgA("ProcessItemBase::makeOldVersionUninstallCmd: work not built yet");
+bool ProcessItemBase::removeOldVersion(String displayName, String guid) {
+  TStringList installed;
+  if (m_installRegData) m_installRegData->findInstalled(&installed, displayName, guid);
+  for (int i = 0; i < installed.Count(); ++i) {
+    auto* entry = static_cast<OsUninstallData*>(installed.Objects(i));
+    postUninstallMsg(entry, kProgressStart);
+    String cmdLine = entry->uninstallString;
+    if (makeOldVersionUninstallCmd(cmdLine)) {
+      executeAndWait(cmdLine.c_str());
+    } else {
+      m_installRegData->deleteUninstallKey(entry);
+    }
+    postUninstallMsg(entry, kProgressEnd);
+  }
   return true;
 }
 
-bool ProcessItemBase::removeOldVersion(String, String) {
-  myDebugMsgA("ProcessItemBase::removeOldVersion: work not built yet");
+bool ProcessItemBase::removeDrvStorePackages(String infFileName, String vidPid) {
+  OwnedInfList infs;
+  findDriverStoreInfs(infs.list, infFileName, vidPid);
+  const String dpinst = findKeptDPInstCopy();
+  if (dpinst.empty()) return false;
+  for (const PerInfFile* inf : infs.list) {
+    String cmdLine = u"\"" + dpinst + u"\" /D /U " + inf->m_infFilePath;
+    executeAndWait(cmdLine.c_str());
+  }
   return true;
-}
-
-bool ProcessItemBase::removeDrvStorePackages(String, String) {
-  myDebugMsgA("ProcessItemBase::removeDrvStorePackages: work not built yet");
-  return false;
 }
