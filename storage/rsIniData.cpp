@@ -75,7 +75,7 @@ bool SamePrefix(std::u16string_view value, std::u16string_view prefix) {
 
 // ---- TrsIniData ---------------------------------------------------------------------------
 
-TrsIniData::TrsIniData() : FTemplate(std::make_unique<TStringList>()) {
+TrsIniData::TrsIniData(TComponent* owner) : TrsStreamData(owner), FTemplate(std::make_unique<TStringList>()) {
   FExtension = u".ini";
   FTemplate->Add(u"%BODY%");
 }

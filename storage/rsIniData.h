@@ -10,8 +10,9 @@ enum class TrsIniCompactOption : uint8_t { coHexStr };
 using TrsIniCompactOptions = EnumSet<TrsIniCompactOption>;
 
 class TrsIniData : public TrsStreamData {
+  RTL_PUBLISHED
  public:
-  TrsIniData();
+  explicit TrsIniData(TComponent* owner = nullptr);
   ~TrsIniData() override;
 
   // Text written around the body; the line "%BODY%" marks where the body goes.

@@ -130,8 +130,9 @@ String TrsKeyWrapper::FullName() const { return u"\\" + SectionFullName() + u"\\
 
 // ---- TrsStorage: life -----------------------------------------------------------------------
 
-TrsStorage::TrsStorage()
-    : FKeyWrapper(std::make_unique<TrsKeyWrapper>(*this)),
+TrsStorage::TrsStorage(TComponent* owner)
+    : TComponent(owner),
+      FKeyWrapper(std::make_unique<TrsKeyWrapper>(*this)),
       FSectionWrapper(std::make_unique<TrsSectionWrapper>(*this)) {}
 
 

@@ -25,6 +25,7 @@
 
 class TrsStorage;
 class TrsStorageData;
+class TrsEncryptor;
 
 // A notification with its sender, as the class library's notify event.
 using TrsNotifyEvent = std::function<void(TObject* Sender)>;
@@ -235,8 +236,19 @@ class TrsKeyWrapper {
   int32_t GetAsArray(Variant& values) const;
   void SetAsArray(const Variant& values);
 
+  // A component (with what it owns nested) or a persistent object's property list, in the
+  // class library's binary streaming, as a buffer. The readers take a buffer key only; any
+  // other type raises TrsException. SetComponentProps reads into instance, or makes a component
+  // of the stream's class when instance is null, and gives it.
+  void GetComponentProps(TComponent& instance);
+  TComponent* SetComponentProps(TComponent* instance) const;
+  bool GetPersistentProps(TPersistent& instance);
+  bool SetPersistentProps(TPersistent& instance) const;
+
  private:
   TrsKeyItem& Require(const char16_t* typeWord, bool writing) const;
+  // The bytes of a buffer key; another type raises the read error with the type word.
+  const std::string& RequireBuffer(const char16_t* typeWord) const;
   [[noreturn]] void RaiseRead(const char16_t* typeWord) const;
   TrsKeyValue& Fresh(uint16_t type);
 
@@ -273,9 +285,10 @@ struct SectionRecordOrder {
   static const NameCollationKey& Key(const TrsSectionItem& item) { return item.NameKey; }
 };
 
-class TrsStorage : public TObject, public LoadSaveEvents {
+class TrsStorage : public TComponent, public LoadSaveEvents {
+  RTL_PUBLISHED
  public:
-  TrsStorage();
+  explicit TrsStorage(TComponent* owner = nullptr);
   ~TrsStorage() override;
   TrsStorage(const TrsStorage&) = delete;
   TrsStorage& operator=(const TrsStorage&) = delete;
@@ -358,6 +371,13 @@ class TrsStorage : public TObject, public LoadSaveEvents {
   void WriteStream(std::u16string_view key, TStream& stream);
   void WriteArray(std::u16string_view key, const Variant& values);
 
+  // ---- components and persistent objects, kept in buffer keys ----
+  // Missing key: ReadComponent gives null (nothing made), ReadPersistent false.
+  TComponent* ReadComponent(std::u16string_view key, TComponent* instance);
+  bool ReadPersistent(std::u16string_view key, TPersistent& instance);
+  void WriteComponent(std::u16string_view key, TComponent& instance);
+  void WritePersistent(std::u16string_view key, TPersistent& instance);
+
   // ---- whole store ----
   // Removes every key (each with its removal event) and every section.
   void ClearAll();
@@ -388,9 +408,14 @@ class TrsStorage : public TObject, public LoadSaveEvents {
   TrsStorageStates CurrentStates() const { return FCurrentStates; }
   // While the storage is being read from its form, activation waits for Loaded.
   void SetLoading(bool value) { FLoading = value; }
-  bool Loading() const { return FLoading; }
+  bool Loading() const { return FLoading || (ComponentState() & rtl::csLoading); }
   // The form has been read: loads when activation was asked for meanwhile.
-  void Loaded();
+  void Loaded() override;
+  // The encryptor whose passes run after each load and around each save (not owned).
+  TrsEncryptor* Encryptor() const { return FEncryptor; }
+  void SetEncryptor(TrsEncryptor* value);
+  // Forgets a back-end or encryptor that is being destroyed.
+  void Notification(TComponent* component, rtl::TOperation operation) override;
 
   // ---- for the file back-end ----
   // Position of the key (the key cursor then designates it), or -1.
@@ -469,6 +494,8 @@ class TrsStorage : public TObject, public LoadSaveEvents {
   void AfterSectionRemoval(bool currentRemoved);
   void Notify(TrsClientNotification value, const String& wParam) { FClientList.DoNotification(value, wParam, 0); }
   TrsKeyWrapper& PointAt(int32_t index);
+  // Tells the encryptor (if any) that it serves this storage and runs one of its passes.
+  void EncryptorPass(void (TrsEncryptor::*pass)());
 
   SortedRecordList<TrsKeyItem, KeyRecordOrder> FKeys;
   SortedRecordList<TrsSectionItem, SectionRecordOrder> FSections;
@@ -514,5 +541,6 @@ class TrsStorage : public TObject, public LoadSaveEvents {
   std::vector<FailedLoad> FFailedLoads;
   TrsStorageOptions FOptions{TrsStorageOption::soSaveOnClose};
   TrsStorageData* FStorageData = nullptr;
+  TrsEncryptor* FEncryptor = nullptr;
   TrsStorageStates FCurrentStates;
 };

@@ -13,7 +13,7 @@
 
 // ---- TrsStorageData -----------------------------------------------------------------------
 
-TrsStorageData::TrsStorageData() = default;
+TrsStorageData::TrsStorageData(TComponent* owner) : TComponent(owner) {}
 
 TrsStorageData::~TrsStorageData() {
   // Every attached storage forgets this back-end, the last first.
@@ -92,7 +92,7 @@ void TrsStorageData::DoProgress() {
 
 // ---- TrsStreamData: the file name ---------------------------------------------------------
 
-TrsStreamData::TrsStreamData() = default;
+TrsStreamData::TrsStreamData(TComponent* owner) : TrsStorageData(owner) {}
 
 namespace {
 

@@ -17,9 +17,10 @@ using TrsStorageDataProgressEvent = std::function<void(TObject* Sender, int Perc
 // still read (or written) as usual afterwards.
 using TrsStreamEvent = std::function<void(TObject* Sender, TStream& Stream, bool& DoStandard)>;
 
-class TrsStorageData : public TObject, public LoadSaveEvents {
+class TrsStorageData : public TComponent, public LoadSaveEvents {
+  RTL_PUBLISHED
  public:
-  TrsStorageData();
+  explicit TrsStorageData(TComponent* owner = nullptr);
   ~TrsStorageData() override;
   TrsStorageData(const TrsStorageData&) = delete;
   TrsStorageData& operator=(const TrsStorageData&) = delete;
@@ -69,8 +70,9 @@ using TrsStreamDataOptions = EnumSet<TrsStreamDataOption>;
 enum class TrsInternalFileLoad { iflNone, iflAlways, iflNoRealFile };
 
 class TrsStreamData : public TrsStorageData {
+  RTL_PUBLISHED
  public:
-  TrsStreamData();
+  explicit TrsStreamData(TComponent* owner = nullptr);
 
   TrsStreamFileDir FileDir() const { return FFileDir; }
   void SetFileDir(TrsStreamFileDir value) { FFileDir = value; }

@@ -1,5 +1,6 @@
 // The storage's life cycle: activation, Load, Merge and Save through the data back-end, the
 // states that mark them, and destruction.
+#include "storage/rsEncryptor.h"
 #include "storage/rsStorage.h"
 #include "storage/rsStorageData.h"
 
@@ -33,6 +34,7 @@ TrsStorage::~TrsStorage() {
     // A destructor cannot report it; a save that was wanted here has failed.
   }
   SetStorageData(nullptr);
+  SetEncryptor(nullptr);
   // The records go with their lists, without key events: a handler may belong to an object
   // that is already gone.
 }
@@ -48,12 +50,13 @@ void TrsStorage::SetActive(bool value) {
 
 void TrsStorage::Open() {
   if (FActive) return;
-  FLazyActive = FLoading;
-  if (!FLoading) Load();
+  FLazyActive = Loading();
+  if (!FLazyActive) Load();
   FActive = true;
 }
 
 void TrsStorage::Loaded() {
+  TComponent::Loaded();
   FLoading = false;
   if (FLazyActive) {
     FLazyActive = false;
@@ -84,6 +87,7 @@ void TrsStorage::Merge() {
       try {
         FStorageData->AttachStorage(this);
         FStorageData->DoLoad();
+        EncryptorPass(&TrsEncryptor::LoadPass);
       } catch (...) {
         FClientList.SetActive(clientsActive);
         // The store holds part of the file now: it must not be saved over it.
@@ -117,10 +121,36 @@ void TrsStorage::Save() {
   StateScope saving(FCurrentStates, TrsStorageState::ssSaving);
   if (FOnBeforeSave) FOnBeforeSave(this);
   if (FStorageData) {
+    EncryptorPass(&TrsEncryptor::SavePass);
     FStorageData->AttachStorage(this);
     FStorageData->DoSave();
+    EncryptorPass(&TrsEncryptor::LoadPass);
   }
   if (FOnAfterSave) FOnAfterSave(this);
+}
+
+void TrsStorage::EncryptorPass(void (TrsEncryptor::*pass)()) {
+  if (!FEncryptor) return;
+  FEncryptor->AttachStorage(this);
+  (FEncryptor->*pass)();
+}
+
+void TrsStorage::SetEncryptor(TrsEncryptor* value) {
+  if (value == FEncryptor) return;
+  if (FEncryptor) {
+    RemoveFreeNotification(FEncryptor);
+    if (FEncryptor->Storage() == this) FEncryptor->AttachStorage(nullptr);
+  }
+  FEncryptor = value;
+  if (FEncryptor) {
+    FreeNotification(FEncryptor);
+    FEncryptor->AttachStorage(this);
+  }
+}
+
+void TrsStorage::Notification(TComponent* component, rtl::TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == rtl::opRemove && component && component == FEncryptor) FEncryptor = nullptr;
 }
 
 void TrsStorage::SetStorageData(TrsStorageData* value) {

@@ -182,6 +182,18 @@ class TClassBuilder {
     p.HasEvent = [field](TPersistent& o) { return static_cast<bool>(static_cast<T&>(o).*field); };
     return *this;
   }
+  // An event kept elsewhere than in a public member: slot(T&) gives a pointer to its std::function.
+  template <class G>
+    requires(!std::is_member_pointer_v<G>)
+  TClassBuilder& Event(std::string name, G slot) {
+    using F = std::remove_pointer_t<decltype(slot(std::declval<T&>()))>;
+    TPropInfo& p = Add(std::move(name), TPropKind::Event);
+    p.Group = 2;
+    p.EventType = typeid(F);
+    p.EventSlot = [slot](TPersistent& o) -> void* { return slot(static_cast<T&>(o)); };
+    p.HasEvent = [slot](TPersistent& o) { return static_cast<bool>(*slot(static_cast<T&>(o))); };
+    return *this;
+  }
   template <class G>
   TClassBuilder& Object(std::string name, G get) {
     TPropInfo& p = Add(std::move(name), TPropKind::Object);
