@@ -575,6 +575,11 @@ INSTANTIATE_TEST_SUITE_P(
                     for (const char16_t* item : {u"Change Setup Caption", u"Move Up", u"Move Down", u"Copy Item",
                                                  u"Paste Item", u"Copy OS", u"Paste OS"})
                       Popup(d, f, item);
+                    // Without a step the pages store nothing and browse nothing.
+                    d.Type(*f.installDisplayNameEdit, u"Nowhere");
+                    d.Check(*f.removeDrvStoreRadioButton);
+                    d.Click(*f.DPInstBrowserButton);
+                    EXPECT_TRUE(d.Unanswered.empty());
                   },
                   {}, -1, nullptr, 0},
         PopupCase{"PasteOsOntoAnotherWindows", 6, 4,
