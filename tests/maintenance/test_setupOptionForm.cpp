@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "maintenance/setupOptionForm.h"
 #include "platform/forms/ScriptDriver.h"
 #include "platform/win/Process.h"
 #include "platform/win/Files.h"
+#include "platform/win/Machine.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/StringLists.h"
 #include "tests/support/TempMachine.h"
 #include "tools/Dirtools_2.h"
@@ -26,21 +26,13 @@ const String kMediaFolder = u"D:\\Media\\";
 const String kConfigFile = u"D:\\Media\\Vornel.vnx";
 
 std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(VORNEL_MAINTENANCE_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// The configuration file form of a text: UTF-16 little-endian after a byte-order mark.
-std::string Utf16LeWithMark(const String& text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
+  std::string bytes;
+  win::ReadHostFile(std::string(VORNEL_MAINTENANCE_FIXTURES) + "/" + name, bytes);
   return bytes;
 }
+
+// A fixture as the configuration file holds it: UTF-16 with a byte-order mark.
+std::string ConfigFileBytes(const std::string& fixture) { return testsupport::Utf16LeWithBom(ReadFixture(fixture), 65001); }
 
 std::string FileBytes(const String& path) {
   std::string bytes;
@@ -80,7 +72,7 @@ class Editor : public ::testing::Test {
 
   // Writes the fixture as the configuration file and reads it as the main window does.
   void Open(const std::string& fixture) {
-    machine.WriteFile("D:\\Media\\Vornel.vnx", Utf16LeWithMark(rtl::FromUtf8(ReadFixture(fixture))));
+    machine.WriteFile("D:\\Media\\Vornel.vnx", ConfigFileBytes(fixture));
     storage.Load();
     live = std::make_unique<SetupIniData>(&storage);
     snapshot = std::make_unique<SetupIniData>(*live);
@@ -121,6 +113,14 @@ class Editor : public ::testing::Test {
     std::vector<String> texts;
     for (const TShownMessage& m : app.MessageLog) texts.push_back(m.Text);
     return texts;
+  }
+};
+
+// Names a parameterized case by its `name` field.
+struct CaseName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    return info.param.name;
   }
 };
 
@@ -244,9 +244,9 @@ TEST_F(Editor, EditingEveryPageWritesTheGoldenFile) {
 
   EXPECT_TRUE(ExitSave());
   const std::string written = FileBytes(kConfigFile);
-  const std::string golden = ReadFixture("every-page-edited.utf8.ini");
-  ASSERT_FALSE(golden.empty());
-  EXPECT_EQ(written, Utf16LeWithMark(rtl::FromUtf8(golden)));
+  const std::string golden = ConfigFileBytes("every-page-edited.utf8.ini");
+  ASSERT_GT(golden.size(), 2u);
+  EXPECT_EQ(written, golden);
 }
 
 // Showing never changes a step: values that the controls cannot show as they are (a kind, a
@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpeningCase{"98SE", 4110000, 2, u"98SE", "osRestartIfRequiredRadioButton"},
                       OpeningCase{"NewerWindows", 100000000, 0, u"XP32", ""},
                       OpeningCase{"Windows95", 4000000, 7, u"XP32", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- OK: the globals and the step count ---------------------------------------------------
 
@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditorMaxStep,
                                            MaxStepCase{"AboveTheLimit", u"2000", false, 2},
                                            MaxStepCase{"Negative", u"-1", false, 2},
                                            MaxStepCase{"Overflow", u"99999999999", false, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(Editor, UncheckingTheDebugSwitchStopsDebugLinesAtOkAlready) {
   Open("two-steps.utf8.ini");
@@ -602,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Popup(d, f, u"Paste OS");
                   },
                   kSix, 2, u"Product C", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // A pasted Windows entry keeps its own name and OS code, so it is written to its own sections.
 TEST_F(Editor, PasteOsKeepsTheEntrysNameAndCode) {
@@ -672,7 +672,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"UnCmdLine", "unSetupCmdLineRadioButton", "setupCmdLineTabSheet", false},
                       KindCase{"RemoveDrvStore", "removeDrvStoreRadioButton", "removeDrvStoreTabSheet", false},
                       KindCase{"RemoveOldVersion", "removeOldVersionRadioButton", "removeOldVersion_TabSheet", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Editor, KindRadioButtonsCarryTheStepKindsAsTags) {
   Open("two-steps.utf8.ini");
@@ -760,18 +760,15 @@ TEST_P(EditorBrowse, StoresThePathRelativeToTheFieldsFolder) {
     const String answer = c.chosen();
     driver.AnswerOpenDialog(answer.empty() ? std::nullopt : std::optional<String>(answer));
     auto& button = driver.Find<TButton>(f, rtl::FromUtf8(c.button));
-    const String before = [&] {
-      for (TEdit* e : {f.setupExeNameEdit, f.msiFileNameEdit, f.DPinstFileNameEdit, f.hotFixFileNameEdit})
-        if (e->Parent() == button.Parent()) return e->Text();
-      return String();
-    }();
+    TEdit* field = nullptr;  // the edit beside the button
+    for (TEdit* e : {f.setupExeNameEdit, f.msiFileNameEdit, f.DPinstFileNameEdit, f.hotFixFileNameEdit})
+      if (e->Parent() == button.Parent()) field = e;
+    ASSERT_NE(field, nullptr);
+    const String before = field->Text();
     driver.Click(button);
     EXPECT_EQ(f.OpenDialog1->Filter, c.filter);
     EXPECT_EQ(f.OpenDialog1->FilterIndex, 1);
-    for (TEdit* e : {f.setupExeNameEdit, f.msiFileNameEdit, f.DPinstFileNameEdit, f.hotFixFileNameEdit}) {
-      if (e->Parent() != button.Parent()) continue;
-      EXPECT_EQ(e->Text(), c.stored ? String(c.stored) : before);
-    }
+    EXPECT_EQ(field->Text(), c.stored ? String(c.stored) : before);
     driver.Click(*f.okButton);
   }));
   EXPECT_EQ(app.MessageLog.size(), c.refused ? 1u : 0u);
@@ -801,7 +798,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         BrowseCase{"SetupOutsideProgramFiles", "_browserButton", "setupExeRadioButton", 19,
                    [] { return String(u"D:\\Media\\setup.exe"); }, nullptr, kMsiExeFilter, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The dialog opens on the field's file when it exists, else in the program's folder.
 TEST_F(Editor, BrowseOpensOnTheFieldsFile) {
