@@ -126,7 +126,7 @@ std::span<const StepKind> StandInKinds();
 // A configuration with empty lists for the machine's Windows.
 class Configuration {
  public:
-  Configuration() : data(std::make_shared<SetupIniData>(&storage)) {
+  Configuration() : data(Read()) {
     list().clear();
     os().m_uninstallItems.clear();
   }
@@ -146,6 +146,14 @@ class Configuration {
     step.InstallVersion = u"2.0.0.0";
     step.InstallOption = AlwaysInstall;
     return step;
+  }
+
+  // A model of the storage. Reading it sets the debug switch, which other tests expect as it was.
+  std::shared_ptr<SetupIniData> Read() {
+    const int savedSwitch = g_bOutputDebugString.load();
+    auto model = std::make_shared<SetupIniData>(&storage);
+    g_bOutputDebugString = savedSwitch;
+    return model;
   }
 
   TrsStorage storage;

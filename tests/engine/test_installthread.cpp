@@ -308,7 +308,7 @@ TEST_F(InstallChain, ThousandLinkedStepsRunToTheEnd) {
 
 // The worker keeps what it was given: the caller may drop its own references during the run.
 TEST_F(InstallChain, SharedObjectsLiveWhileTheThreadUsesThem) {
-  auto data = std::make_shared<SetupIniData>(&config.storage);
+  auto data = config.Read();
   OsSetupParam& os = *data->getOsSetupParam(data->m_curOsCode);
   os.m_installItems.resize(1, OneSetupParam(u"Install_Step_", os.m_osCode, 0));
   os.m_installItems[0].SetupApName = u"Kept";
