@@ -7,6 +7,7 @@
 #include "platform/forms/ScriptDriver.h"
 #include "platform/rtl/CmdLine.h"
 #include "platform/win/DeviceTable.h"
+#include "storage/rsIniData.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/Pump.h"
 #include "tests/tools/helpers/ChildPrograms.h"
@@ -304,6 +305,31 @@ TEST_F(InstallChain, ThousandLinkedStepsRunToTheEnd) {
   ASSERT_EQ(ran.size(), 1000u);
   EXPECT_EQ(ran.back(), "S999 install @" + std::to_string(1000000 + 999 * 500));
   EXPECT_EQ(posted.size(), 2000u);
+}
+
+// A configuration file as a product team writes it: the lists run as the file links them.
+TEST_F(InstallChain, ListsOfAConfigurationFileRunAsTheFileLinksThem) {
+  machine.WriteFile("C:\\Cfg\\Vornel.ini",
+                    "[InstallData]\r\nMaxStepCount=3\r\nOsRestartType=2\r\n"
+                    "[OsWin7_64_Inst_0]\r\nSetupApName=Driver\r\nMsiDPinstExeType=2\r\nInstallOption=105\r\n"
+                    "m_nextSetupItem=Tools\r\n"
+                    "[OsWin7_64_Inst_1]\r\nSetupApName=Player\r\nMsiDPinstExeType=3\r\n"
+                    "[OsWin7_64_Inst_2]\r\nSetupApName=Tools\r\nMsiDPinstExeType=300\r\nm_nextSetupItem=Player\r\n"
+                    "[OsWin7_64_UnInst_0]\r\nSetupApName=Remove\r\nMsiDPinstExeType=7\r\n");
+  TrsIniData file;
+  file.SetFileDir(TrsStreamFileDir::fdCustom);
+  file.SetOptions({});
+  file.SetFileName(u"C:\\Cfg\\Vornel.ini");
+  config.storage.SetOptions({});
+  config.storage.SetStorageData(&file);
+  config.storage.Load();
+  config.data = config.Read();
+  config.storage.SetStorageData(nullptr);
+  Run();
+  EXPECT_EQ(Ran(), (Lines{"Driver install @1000000", "Tools install @1000500", "Player install @1001000"}));
+  config.os().m_runMode = 5;
+  Run();
+  EXPECT_EQ(Ran(), (Lines{"Remove uninstall @1001050"}));
 }
 
 // The worker keeps what it was given: the caller may drop its own references during the run.
