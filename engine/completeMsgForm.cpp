@@ -1,41 +1,17 @@
 #include "engine/completeMsgForm.h"
 
+#include "platform/forms/FormResource.h"
 #include "tools/Ostools_2.h"
 
-namespace {
-
-template <class T>
-T* place(forms::TComponent* owner, const char16_t* name, int left, int top, int width, int height) {
-  auto* control = new T(owner);
-  control->Name = name;
-  control->SetBounds(left, top, width, height);
-  control->Font.Bold = true;
-  return control;
-}
-
-}  // namespace
-
 TinstallCompleteForm::TinstallCompleteForm(forms::TComponent* owner) : forms::TForm(owner) {
-  // Laid out as its form resource says.
-  Name = u"installCompleteForm";
-  BorderStyle = forms::bsDialog;
-  Caption = u"Message";
-  ClientWidth = 333;
-  ClientHeight = 134;
-  Position = forms::poScreenCenter;
-  completeMsgStaticText = place<forms::TStaticText>(this, u"completeMsgStaticText", 0, 21, 329, 36);
-  completeMsgStaticText->Alignment = forms::taCenter;
-  completeMsgStaticText->AutoSize = false;
-  completeMsgStaticText->TabOrder = 2;
-  okButton = place<forms::TButton>(this, u"okButton", 44, 88, 75, 25);
-  okButton->Caption = u"OK";
-  okButton->TabOrder = 0;
-  okButton->OnClick = [this](TObject* sender) { suitempokButtonClick(sender); };
-  noButton = place<forms::TButton>(this, u"noButton", 208, 88, 75, 25);
-  noButton->Caption = u"No";
-  noButton->TabOrder = 1;
-  noButton->OnClick = [this](TObject* sender) { suitempcancelButtonClick(sender); };
-  OnCreate = [this](TObject* sender) { FormCreate(sender); };
+  forms::TFormBinder(*this)
+      .Field("completeMsgStaticText", completeMsgStaticText)
+      .Field("okButton", okButton)
+      .Field("noButton", noButton)
+      .Method("FormCreate", &TinstallCompleteForm::FormCreate)
+      .Method("suitempokButtonClick", &TinstallCompleteForm::suitempokButtonClick)
+      .Method("suitempcancelButtonClick", &TinstallCompleteForm::suitempcancelButtonClick)
+      .Load("TinstallCompleteForm");
 }
 
 void TinstallCompleteForm::FormCreate(TObject*) {
