@@ -353,6 +353,144 @@ TEST_F(Editor, OpensWithTheGlobalsTheHelpTextsAndTheTabOfTheRunningWindows) {
   }));
 }
 
+// The captions of the form resource, as the system shows them.
+const std::vector<std::pair<const char*, const char16_t*>> kCaptions = {
+    {"mainFormVisibleCheckBox", u"Main Form Visible"},
+    {"saveTextIniFileCheckBox", u"Save Text INI File"},
+    {"outputDebuMsgCheckBox", u"Output Debug Message"},
+    {"osRestartTypeRadioGroup", u"Os Restart Type"},
+    {"osNoRestartRadioButton", u"No Restart"},
+    {"osForceRestartRadioButton", u"Force Restart"},
+    {"osRestartIfRequiredRadioButton", u"If Required"},
+    {"installItemsRadioButton", u"Install Click Run following Steps"},
+    {"uninstallItemsRadioButton", u"UnInstall Click Run following Steps"},
+    {"maxStepLabel", u"Max Step Number :"},
+    {"okButton", u"OK"},
+    {"exitButton", u"Exit"},
+    {"uninstallSettingButton", u"UnInstall Setting..."},
+    {"viewProcessButton", u"View Process"},
+    {"viewInfFileButton", u"View Inf File"},
+    {"silentTypeGroupBox", u"Silent Type"},
+    {"silentByCmdParamRadioButton", u"By Cmd Param"},
+    {"silentAlwaysViewRadioButton", u"Always No Silent"},
+    {"silentAlwaysNoViewRadioButton", u"Always Silent"},
+    {"installTypeGroupBox", u"Install / UnInstall Type"},
+    {"msiInstRadioButton", u"MSI Inst"},
+    {"msiUnInstRadioButton", u"MSI UnInst"},
+    {"DPInstInstRadioButton", u"DPInst Inst"},
+    {"DPInstUnInstRadioButton", u"DPInst UnInst"},
+    {"autoDPInstRadioButton", u"Auto DPInst"},
+    {"autoUnDPInstRadioButton", u"Auto UnDPInst"},
+    {"setupExeRadioButton", u"Setup Exe "},
+    {"unSetupExeRadioButton", u"UnSetup Exe"},
+    {"hotFixExeRadioButton", u"Windows Hot Fix "},
+    {"unHotFixExeRadioButton", u"UnInst Hot Fix"},
+    {"setupCmdLineRadioButton", u"Setup Cmd Line"},
+    {"unSetupCmdLineRadioButton", u"Unsetup Cmd Line"},
+    {"removeDrvStoreRadioButton", u"Remove Drv Store"},
+    {"removeOldVersionRadioButton", u"Remove Old Version"},
+    {"apTypeGroupBox", u"AP Type"},
+    {"apDriverTypeRadioButton", u"Driver Type"},
+    {"apCodecTypeRadioButton", u"Codec Type"},
+    {"apPlugInTypeRadioButton", u"MCE PlugIn"},
+    {"apDefaultTypeRadioButton", u"AP"},
+    {"noItemInProgramAndFeatureCheckBox", u"No Item In Program and Feature"},
+    {"setupInstTabSheet", u"Setup Inst"},
+    {"_browserButton", u"Browser"},
+    {"uninstallTabSheet", u"UnInstall"},
+    {"unLockApDllCheckBox", u"UnLock Following AP or DLL"},
+    {"autoDPInstTabSheet", u"Auto DPInst"},
+    {"msiInstTabSheet", u"Msi Inst"},
+    {"msiInstBrowserButton", u"Browser..."},
+    {"msiForceNoRestartCheckBox", u"Force No Restart"},
+    {"DPInstInstTabSheet", u"DPInst Inst"},
+    {"DPInstBrowserButton", u"Browser..."},
+    {"checkDeviceTabSheet", u"Check Device"},
+    {"deviceMustExistCheckBox", u"Device Must Exist When Install (Include Device String Bellow)"},
+    {"removeDrvStoreTabSheet", u"Remove Drv Store"},
+    {"hotFixExeTabSheet", u"WinHotFix"},
+    {"hotFixBrowserButton", u"Browser"},
+    {"setupCmdLineTabSheet", u"Cmd Line"},
+    {"removeOldVersion_TabSheet", u"Remove Old Version"},
+    {"installInfoTabSheet", u"Install Ver Info"},
+    {"autoDPInstAlwaysOverwriteRadioButton", u"Always OverWrite"},
+    {"autoDPInstMustNewerVerRadioButton", u"Must Newer Version"},
+    {"showUpGradMsgCheckBox", u"Show Upgrade Msg"},
+    {"nextStepTabSheet", u"Next Step "},
+    {"stopAllSetupAfterThisItemCheckBox", u"Stop All Setup After this step"},
+};
+
+// The labels of each place, in the order shown (the help texts aside).
+const std::vector<std::pair<const char*, std::vector<String>>> kLabels = {
+    {"setupOption_Form", {u"Setup Caption", u"Default Vornel.exe Cmd Line Param"}},
+    {"setupInstTabSheet", {u"Setup Exe Path", u"Setup Exe Name", u"Setup Param Silent", u"Setup Param No Silent"}},
+    {"uninstallTabSheet", {u"Uninstall Display Name", u"Uninstall GUID"}},
+    {"msiInstTabSheet", {u"Msi File Name"}},
+    {"DPInstInstTabSheet", {u"DPInst File Name"}},
+    {"removeDrvStoreTabSheet", {u"Uninstall Driver Strore INF File", u"Uninstall Driver Strore VidPid"}},
+    {"hotFixExeTabSheet", {u"Hot Fix Exe Name", u"Hot Fix File Name", u"Param Silent", u"Param No Silent"}},
+    {"setupCmdLineTabSheet",
+     {u"Install/Uninstall Cmd Line Exe", u"Install/UnInstall Cmd Line Param (Silent)",
+      u"Install/UnInstall Cmd Line Param (No Silent)"}},
+    {"removeOldVersion_TabSheet",
+     {u"Remove Old Version Display Name  Filter", u"Remove Old Version Guid", u"Remove Old Driver Store INF",
+      u"Remove Old Driver Store VIDPID"}},
+    {"installInfoTabSheet", {u"Install Display Name", u"Install Version", u"Install or Upgrade GUID"}},
+    {"nextStepTabSheet", {u"Need Upgrad True Run Next Step", u"Need Upgrad False Run Next Step", u"Next Step Item"}},
+};
+
+// Every control of the form resource: its caption, its place, and a rectangle inside its parent.
+TEST_F(Editor, TheFormResourceGivesEveryControlItsCaptionAndPlace) {
+  Open("two-steps.utf8.ini");
+  ASSERT_FALSE(Edit([&](TsetupOption_Form& f) {
+    for (const auto& [name, caption] : kCaptions)
+      EXPECT_EQ(driver.Find<TControl>(f, rtl::FromUtf8(name)).Caption, caption) << name;
+    for (const auto& [place, labels] : kLabels) {
+      auto& parent = place == std::string("setupOption_Form") ? static_cast<TWinControl&>(f)
+                                                                : driver.Find<TWinControl>(f, rtl::FromUtf8(place));
+      std::vector<String> shown;
+      for (int i = 0; i < parent.ControlCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(parent.Controls(i)); label && !label->Name.ends_with(u"MsgLabel"))
+          shown.push_back(label->Caption);
+      EXPECT_EQ(shown, labels) << place;
+    }
+    std::vector<String> items;
+    for (int i = 0; i < f.PopupMenu1->Count(); ++i) items.push_back(f.PopupMenu1->Items(i)->Caption);
+    EXPECT_EQ(items, (std::vector<String>{u"Change Setup Caption", u"Move Up", u"Move Down", u"-", u"Copy Item",
+                                          u"Paste Item", u"-", u"Copy OS", u"Paste OS"}));
+    EXPECT_EQ(f.itemListBox->PopupMenu, f.PopupMenu1);
+    // The restart buttons belong to the window, each step group's buttons to their group.
+    EXPECT_EQ(f.osNoRestartRadioButton->Parent(), &f);
+    EXPECT_EQ(f.removeOldVersionRadioButton->Parent(), f.installTypeGroupBox);
+    EXPECT_EQ(f.itemListBox->Parent(), f.osTabControl);
+    EXPECT_EQ(f.PageControl->Parent(), f.osTabControl);
+    EXPECT_EQ(f.PageControl->PageCount(), 10);
+    EXPECT_EQ(f.optionPageControl->PageCount(), 2);
+    EXPECT_EQ(f.exePathTypeComboBox->Style, csDropDownList);
+    EXPECT_TRUE(f.parameterMemo->ReadOnly);
+    EXPECT_TRUE(f.cmdLineMacroMemo->ReadOnly);
+
+    std::vector<TWinControl*> pending{&f};
+    while (!pending.empty()) {
+      TWinControl* parent = pending.back();
+      pending.pop_back();
+      // A page's area is its page control's.
+      TControl* area = dynamic_cast<TTabSheet*>(parent) ? static_cast<TControl*>(parent->Parent()) : parent;
+      const int width = area == &f ? f.ClientWidth : area->Width;
+      const int height = area == &f ? f.ClientHeight : area->Height;
+      for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (auto* holder = dynamic_cast<TWinControl*>(c)) pending.push_back(holder);
+        if (dynamic_cast<TTabSheet*>(c)) continue;
+        EXPECT_TRUE(c->Width > 0 && c->Height > 0 && c->Left >= 0 && c->Top >= 0 && c->Left + c->Width <= width &&
+                    c->Top + c->Height <= height)
+            << rtl::ToUtf8(c->Name) << " in " << rtl::ToUtf8(parent->Name);
+      }
+    }
+    driver.Click(*f.exitButton);
+  }));
+}
+
 // The help texts are 8-bit text of code page 950, read through the system's code page.
 TEST_F(Editor, HelpTextsReadAsTraditionalChineseOnASystemOfCodePage950) {
   struct CodePage950 {
