@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "platform/win/Paths.h"
@@ -15,6 +16,14 @@ namespace win {
 namespace {
 std::mutex g_selfPathLock;
 String g_selfPath;  // set by SetModuleFileNameSelf; empty: the real one
+
+// The first argument a process was started with, argv[0].
+std::string ProcessArgv0(const std::string& process) {
+  std::ifstream in("/proc/" + process + "/cmdline", std::ios::binary);
+  std::string argv0;
+  std::getline(in, argv0, '\0');
+  return argv0;
+}
 }  // namespace
 
 void SetModuleFileNameSelf(const String& path) {
@@ -30,24 +39,29 @@ String GetModuleFileNameSelf() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return WindowsPath(exe);
+  const String startedAs = StartedAsPath(ProcessArgv0("self"), std::filesystem::current_path(ec), exe);
+  return startedAs.empty() ? WindowsPath(exe) : startedAs;
 }
 
 String StartedAsPath(const char* argv0) {
-  if (!argv0 || !*argv0) return {};
-  const std::string startedAs = argv0;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !argv0) return {};
+  return StartedAsPath(argv0, std::filesystem::current_path(ec), exe);
+}
+
+String StartedAsPath(const std::string& startedAs, const std::filesystem::path& folder,
+                     const std::filesystem::path& executable) {
   String winPath;
   if (startedAs.size() > 2 && startedAs[1] == ':') {
     winPath = rtl::FromUtf8(startedAs);
   } else if (startedAs.find('/') != std::string::npos) {
     // The folder is mapped (links resolved); the last component is kept as written.
-    std::error_code ec;
-    auto host = std::filesystem::absolute(startedAs, ec).lexically_normal();
-    if (ec) return {};
-    String folder = WindowsPath(host.parent_path());
-    if (folder.empty()) return {};
-    if (folder.back() != u'\\') folder += u'\\';
-    winPath = folder + rtl::FromUtf8(host.filename().string());
+    const auto host = (folder / startedAs).lexically_normal();
+    String parent = WindowsPath(host.parent_path());
+    if (parent.empty()) return {};
+    if (parent.back() != u'\\') parent += u'\\';
+    winPath = parent + rtl::FromUtf8(host.filename().string());
   } else {
     return {};
   }
@@ -55,8 +69,7 @@ String StartedAsPath(const char* argv0) {
   if (winPath.size() < 3 || winPath[0] == u'Z' || winPath[0] == u'z') return {};
   auto host = HostPath(winPath);
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || !host || !std::filesystem::equivalent(*host, exe, ec) || ec) return {};
+  if (!host || !std::filesystem::equivalent(*host, executable, ec) || ec) return {};
   return winPath;
 }
 

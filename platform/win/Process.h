@@ -1,12 +1,16 @@
 // The running process: its own executable path and ids.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include "platform/rtl/Strings.h"
 #include "platform/win/Types.h"
 
 namespace win {
 
-// The executable's own path as a Windows path: the one set by SetModuleFileNameSelf, else
+// The executable's own path as a Windows path: the one set by SetModuleFileNameSelf, else the
+// path it was started by when that names it on a drive of the machine (StartedAsPath), else
 // /proc/self/exe mapped onto the machine.
 String GetModuleFileNameSelf();
 // Makes the program's own path read as the given Windows path, as if it had been started from
@@ -18,6 +22,10 @@ void SetModuleFileNameSelf(const String& path);
 // typed by a person. A copy or a link placed on a drive thus keeps its drive's path, where
 // /proc/self/exe would name the link's target. Empty otherwise.
 String StartedAsPath(const char* argv0);
+// The same for any process: its argv[0], the host folder a relative argv[0] is taken from, and
+// its executable (the host file).
+String StartedAsPath(const std::string& argv0, const std::filesystem::path& folder,
+                     const std::filesystem::path& executable);
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 

@@ -54,16 +54,21 @@ void CopyAnsi(char (&field)[N], const String& text) {
 }
 
 // The Windows path of a process's program: the runner gives it as argv[0]; a process started
-// otherwise (the program itself under a host shell) is named by its host executable.
+// otherwise (the program itself under a host shell) is named by the host path it was started
+// by when that is on a drive (a link placed there keeps its drive's path), else by its host
+// executable.
 String ProgramPath(DWORD pid) {
   std::string cmdline = ReadProcFile(pid, "cmdline");
   std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
   if (argv0.size() >= 3 && std::isalpha(static_cast<unsigned char>(argv0[0])) && argv0[1] == ':' && argv0[2] == '\\') {
     return rtl::FromUtf8(argv0);
   }
+  const std::string proc = "/proc/" + std::to_string(pid);
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  fs::path exe = fs::read_symlink(proc + "/exe", ec);
   if (ec) return rtl::FromUtf8(argv0);
+  String started = StartedAsPath(argv0, fs::read_symlink(proc + "/cwd", ec), exe);
+  if (!started.empty()) return started;
   String win = WindowsPath(exe);
   return win.empty() ? rtl::FromUtf8(exe.filename().string()) : win;
 }
@@ -78,6 +83,8 @@ struct Module {
 std::vector<Module> ProcessModules(DWORD pid) {
   std::vector<Module> modules;
   std::map<std::string, size_t> index;  // host file -> its module (SIZE_MAX: left out)
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
   std::istringstream maps(ReadProcFile(pid, "maps"));
   for (std::string line; std::getline(maps, line);) {
     // "start-end perms offset dev inode   path"
@@ -103,6 +110,8 @@ std::vector<Module> ProcessModules(DWORD pid) {
       known->second = SIZE_MAX;  // not on the machine's drives
       continue;
     }
+    // The program itself is named as it was started: a link on a drive by its drive's path.
+    if (!ec && host == exe.string()) path = ProgramPath(pid);
     modules.push_back({path, start, end});
   }
   return modules;

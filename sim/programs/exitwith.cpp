@@ -1,7 +1,7 @@
 // Test program: ends with the 32-bit code given as its first parameter, through the exit-code
 // channel. Options before the code:
-//   --record FILE   writes the raw command line, the parameters, the current folder and the open
-//                   descriptors to FILE (a Windows path), one per line
+//   --record FILE   writes the raw command line, the parameters, the current folder, the open
+//                   descriptors and its own path (ParamStr(0)) to FILE (a Windows path), one per line
 //   --wait-fifo F   first waits until something has been written to the FIFO F and it is closed
 //   --sleep-ms N    first sleeps N milliseconds
 //   --plain         ends with the host's exit status only (no channel)
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
       text += "argv0=" + std::string(argv[0]) + "\n";
       text += "cwd=" + rtl::ToUtf8(win::GetCurrentDirectory()) + "\n";
       text += "fds=" + OpenDescriptors() + "\n";
+      text += "self=" + rtl::ToUtf8(rtl::ParamStr(0)) + "\n";
       win::WriteWholeFile(param(++i), text);
     } else if (option == u"--wait-fifo") {
       auto host = win::HostPath(param(++i));

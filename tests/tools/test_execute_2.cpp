@@ -1,6 +1,8 @@
 #include "tools/Execute_2.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -118,6 +120,32 @@ TEST_F(ExecuteTest, TheChildGetsTheCommandLineTheFolderAndOnlyTheChannel) {
   EXPECT_EQ(lines[4], "argv0=" + std::string(kExitWith));
   EXPECT_EQ(lines[5], "cwd=C:\\Work");
   EXPECT_EQ(lines[6], "fds=0,1,2,3");
+}
+
+// The test installs the program as a link to the built one: its own path is still the machine
+// path it was started by, not the link's target on the host.
+TEST_F(ExecuteTest, AProgramPlacedAsALinkNamesItselfByTheMachinePathItWasStartedBy) {
+  const std::string self = "self=" + std::string(kExitWith);
+  EXPECT_EQ(executeProgramAndWait(Program(), u"--record C:\\record.txt 0"), 0);
+  EXPECT_EQ(Recorded().at(7), self);
+  // Started by a person from the host, by the link's host path, absolute or from its folder.
+  const std::filesystem::path link = machine.Host(kExitWith);
+  for (const std::string& argv0 : {link.string(), std::string("./") + link.filename().string()}) {
+    SCOPED_TRACE(argv0);
+    std::filesystem::remove(machine.Host("C:\\record.txt"));
+    std::string option = "--record", file = "C:\\record.txt", code = "0";
+    std::string first = argv0;
+    char* argv[] = {first.data(), option.data(), file.data(), code.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, link.parent_path().c_str());
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, link.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(Recorded().at(7), self);
+  }
 }
 
 TEST_F(ExecuteTest, EmptyParametersStillGetTheBlank) {

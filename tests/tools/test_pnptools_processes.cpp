@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ TEST_F(ProcessToolsTest, ModulesAreTheMappedFilesUpperCasedAfterTheLinesAlreadyT
   EXPECT_GE(list.IndexOf(u"C:\\DATA\\FIRST.DLL"), 1);
   EXPECT_GE(list.IndexOf(u"C:\\DATA\\SUB\\SECOND.DAT"), 1);
   for (int i = 1; i < list.Count(); ++i) EXPECT_EQ(list[i], rtl::UpperCase(list[i]));
+  // The program, a link on the machine's drive, is named by the path it was started by.
+  EXPECT_GE(list.IndexOf(rtl::UpperCase(rtl::FromUtf8(childprograms::kMapFiles))), 1);
+  const String target = rtl::UpperCase(rtl::FromUtf8(std::filesystem::path(VORNEL_MAPFILES_HELPER).filename().string()));
+  for (int i = 1; i < list.Count(); ++i) EXPECT_EQ(list[i].find(target), String::npos) << rtl::ToUtf8(list[i]);
 
   TStringList none;
   getProcessModules(&none, static_cast<win::DWORD>(::getppid()));  // not on the machine
