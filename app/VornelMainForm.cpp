@@ -7,10 +7,12 @@
 #include "engine/steps/Processitembase.h"
 #include "model/Installregdata.h"
 #include "model/Setupinidata.h"
+#include "platform/forms/FormResource.h"
 #include "platform/rtl/CmdLine.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/DeviceNotify.h"
 #include "platform/win/Files.h"
+#include "storage/rsEncryptor.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
 #include "tools/Mydebugmsg.h"
@@ -40,68 +42,34 @@ String deviceInterfaceName(const win::DEV_BROADCAST_HDR* header) {
 
 }  // namespace
 
-TsetupMain_Form::TsetupMain_Form(forms::TComponent* owner)
-    : TForm(owner), m_storage(std::make_unique<TrsStorage>()), m_iniData(std::make_unique<TrsIniData>()) {
-  using namespace forms;
-  Name = u"setupMain_Form";
-  Left = 192;
-  Top = 107;
-  ClientWidth = 515;
-  ClientHeight = 124;
-  Position = poScreenCenter;
-  Caption = u"Setup Form";
-  KeyPreview = true;
-  auto button = [this](TButton*& field, const char16_t* name, const char16_t* caption, int left, int tabOrder,
-                       void (TsetupMain_Form::*click)(TObject*)) {
-    field = new TButton(this);
-    field->Name = name;
-    field->Caption = caption;
-    field->SetBounds(left, 88, 75, 25);
-    field->TabOrder = tabOrder;
-    field->OnClick = [this, click](TObject* sender) { (this->*click)(sender); };
-  };
-  button(uninstallButton, u"uninstallButton", u"Uninstall", 216, 0, &TsetupMain_Form::uninstallButtonClick);
-  button(installButton, u"installButton", u"Install", 44, 1, &TsetupMain_Form::installButtonClick);
-  button(exitButton, u"exitButton", u"Exit", 384, 2, &TsetupMain_Form::exitButtonClick);
-  installAnimate = new TAnimate(this);
-  installAnimate->Name = u"installAnimate";
-  installAnimate->SetBounds(120, 22, 272, 60);
-  installAnimate->CommonAVI = aviCopyFiles;
-  installAnimate->StopFrame = 22;
-  installAnimate->Visible = false;
-  Timer1 = new TTimer(this);
-  Timer1->Name = u"Timer1";
-  Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
-  exeMsgLabel = new TLabel(this);
-  exeMsgLabel->Name = u"exeMsgLabel";
-  exeMsgLabel->SetBounds(8, 8, 499, 16);
-  exeMsgLabel->AutoSize = false;
-  exeMsgLabel->Alignment = taCenter;
-  exeMsgLabel->Font.Bold = true;
-
-  rsStorage1 = m_storage.get();
-  rsIniData1 = m_iniData.get();
-  rsIniData1->SetFileName(kVnxName);
-  rsIniData1->SetFileDir(TrsStreamFileDir::fdCustom);
-  rsIniData1->SetUnicode(true);
-  rsIniData1->SetOptions({});
-  rsStorage1->SetOptions({});
-  rsStorage1->SetStorageData(rsIniData1);
-
-  OnCreate = [this](TObject* sender) { FormCreate(sender); };
-  OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
-  OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
-  OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
-  SetMessageHandler(win::WM_DEVICECHANGE, [this](TMessage& m) { onDeviceChangeMessage(m); });
-  SetMessageHandler(WM_INSTALL_MSG, [this](TMessage& m) { installMsgCommand(m); });
-  SetMessageHandler(WM_UNINSTALL_MSG, [this](TMessage& m) { unInstallMsgCommand(m); });
+TsetupMain_Form::TsetupMain_Form(forms::TComponent* owner) : TForm(owner) {
+  forms::TFormBinder(*this)
+      .Field("uninstallButton", uninstallButton)
+      .Field("installButton", installButton)
+      .Field("exitButton", exitButton)
+      .Field("installAnimate", installAnimate)
+      .Field("Timer1", Timer1)
+      .Field("exeMsgLabel", exeMsgLabel)
+      .Field("rsStorage1", rsStorage1)
+      .Field("rsIniData1", rsIniData1)
+      .Field("rsAesEncryptor1", rsAesEncryptor1)
+      .Method("FormCreate", &TsetupMain_Form::FormCreate)
+      .Method("FormDestroy", &TsetupMain_Form::FormDestroy)
+      .Method("FormCloseQuery", &TsetupMain_Form::FormCloseQuery)
+      .Method("FormKeyDown", &TsetupMain_Form::FormKeyDown)
+      .Method("installButtonClick", &TsetupMain_Form::installButtonClick)
+      .Method("uninstallButtonClick", &TsetupMain_Form::uninstallButtonClick)
+      .Method("exitButtonClick", &TsetupMain_Form::exitButtonClick)
+      .Method("Timer1Timer", &TsetupMain_Form::Timer1Timer)
+      .Load("TsetupMain_Form");
+  SetMessageHandler(win::WM_DEVICECHANGE, [this](forms::TMessage& m) { onDeviceChangeMessage(m); });
+  SetMessageHandler(WM_INSTALL_MSG, [this](forms::TMessage& m) { installMsgCommand(m); });
+  SetMessageHandler(WM_UNINSTALL_MSG, [this](forms::TMessage& m) { unInstallMsgCommand(m); });
 }
 
 TsetupMain_Form::~TsetupMain_Form() {
-  // The destroy handler runs before the members go (BeforeDestruction); the storage and its
-  // back-end are detached here, after it.
+  // The destroy handler runs while the members and the components are still there.
   BeforeDestruction();
-  if (m_storage) m_storage->SetStorageData(nullptr);
 }
 
 String TsetupMain_Form::exeFolder() const { return getSetupExeFolder(); }
@@ -277,7 +245,8 @@ void TsetupMain_Form::FormCloseQuery(TObject* Sender, bool& CanClose) {
   const bool switches = m_bCmdInstall == 1 || m_bCmdUninstall == 1 || m_bSilent;
   const int restartType = m_setupIniData->OsRestartType;
   if (!switches && (restartType == 1 || restartType == 2) && m_setupIniData->m_bNeedReboot == 1) {
-    std::unique_ptr<TinstallCompleteForm> question(new TinstallCompleteForm(this));
+    auto freeForm = [](forms::TCustomForm* form) { form->Free(); };
+    std::unique_ptr<TinstallCompleteForm, decltype(freeForm)> question(rtl::New<TinstallCompleteForm>(this), freeForm);
     question->ShowModal();
   }
 }

@@ -20,6 +20,7 @@ class CheckDeviceWizardThread;
 class PresentDeviceManager;
 class TrsStorage;
 class TrsIniData;
+class TrsAesEncryptor;
 
 class TsetupMain_Form : public forms::TForm {
  public:
@@ -33,9 +34,10 @@ class TsetupMain_Form : public forms::TForm {
   forms::TAnimate* installAnimate = nullptr;
   forms::TTimer* Timer1 = nullptr;
   forms::TLabel* exeMsgLabel = nullptr;
-  // The configuration storage, its INI back-end (and the encryptor attached to the storage).
+  // The configuration storage, its INI back-end and the encryptor attached to the storage.
   TrsStorage* rsStorage1 = nullptr;
   TrsIniData* rsIniData1 = nullptr;
+  TrsAesEncryptor* rsAesEncryptor1 = nullptr;
 
   // Handlers.
   void FormCreate(TObject* Sender);
@@ -76,8 +78,6 @@ class TsetupMain_Form : public forms::TForm {
   void openInfFileInfoForm();
   String exeFolder() const;
 
-  std::unique_ptr<TrsStorage> m_storage;
-  std::unique_ptr<TrsIniData> m_iniData;
   // A close asked for while a run lasts: the window is hidden and closes once the run has ended.
   bool m_bCloseAfterRun = false;
   // The snapshot the last run worked with: progress messages still queued may name its records,

@@ -49,22 +49,27 @@ entries() {
 }
 store() { "$winsim" store list 2>/dev/null | sed 's/.*\\\(.*\\.*\)$/\1/' | sort; }
 journal_lines() { "$winsim" journal | wc -l; }
-# "+ new; - gone" between two sorted lists, on one line.
+# "+ new" and "- gone" lines between two sorted lists.
 changes() {
   local out
-  out=$( (comm -13 "$1" "$2" | sed 's/^/+ /'; comm -23 "$1" "$2" | sed 's/^/- /') | paste -sd';' | sed 's/;/;  /g')
+  out=$(comm -13 "$1" "$2" | sed 's/^/+ /'; comm -23 "$1" "$2" | sed 's/^/- /')
   echo "${out:-no change}"
 }
+# A label and its lines, the label on the first one.
 show() {
-  printf '  %-17s %s\n' "$1" "$2"
+  local label=$1
+  while IFS= read -r line; do
+    printf '  %-17s %s\n' "$label" "$line"
+    label=""
+  done <<<"$2"
 }
 files() { (cd "$c" && find . -type f | sort); }
 state() { entries >"$work/$1.entries"; store >"$work/$1.store"; files >"$work/$1.files"; }
 
 echo "Before:"
 state before
-show "Uninstall entries" "$(paste -sd';' "$work/before.entries" | sed 's/;/;  /g')"
-show "Driver store" "$(paste -sd' ' "$work/before.store")"
+show "Uninstall entries" "$(cat "$work/before.entries")"
+show "Driver store" "$(cat "$work/before.store")"
 
 run() {
   local name=$1 line=$2 mark
@@ -78,12 +83,12 @@ run() {
   show "Vornel" "$result"
   show "Uninstall entries" "$(changes "$work/$previous.entries" "$work/$name.entries")"
   show "Driver store" "$(changes "$work/$previous.store" "$work/$name.store")"
-  "$winsim" journal | tail -n +"$((mark + 1))" | sed -n 's/^[^:]*: started: //p' | sed 's/^/  started          /'
+  show "Programs started" "$("$winsim" journal | tail -n +"$((mark + 1))" | sed -n 's/^[^:]*: started: //p')"
   if [[ -f $d/RESULT.TXT ]]; then
-    show "Response file" "$(tr -d '\r' <"$d/RESULT.TXT" | paste -sd' ')"
+    show "Response file" "$(tr -d '\r' <"$d/RESULT.TXT")"
     rm -f "$d/RESULT.TXT"
   fi
-  "$winsim" debug | tail -n 3 | sed 's/^\[[^]]*\] //' | sed 's/^/  debug output     /'
+  show "Debug output" "$("$winsim" debug | tail -n 3 | sed 's/^\[[^]]*\] //')"
 }
 
 run Install 'D:\Vornel.exe /S -F2D:\RESULT.TXT' before
@@ -93,11 +98,13 @@ echo
 # What the install added and the uninstall left behind.
 left=""
 for kind in entries store files; do
-  left+=$(comm -13 "$work/before.$kind" "$work/Install.$kind" | comm -12 - "$work/Uninstall.$kind")
+  more=$(comm -13 "$work/before.$kind" "$work/Install.$kind" | comm -12 - "$work/Uninstall.$kind")
+  [[ -z $more ]] || left+="$more"$'\n'
+
 done
 if [[ -z $left ]]; then
   echo "The uninstall left no Uninstall entry, driver-store package or file of the install behind."
 else
-  echo "The uninstall left behind:"; echo "$left" | sed 's/^/  /'
+  echo "The uninstall left behind:"; printf '%s' "$left" | sed 's/^/  /'
 fi
 echo "The machine stays in $WINSIM_MACHINE (winsim reg dump, winsim store list, winsim journal, winsim debug)."

@@ -1,7 +1,6 @@
 #include "platform/win/SetupApi.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -51,13 +50,8 @@ HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char* enumerator, HWN
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  std::vector<DeviceRecord> devices;
-  if (!ReadDeviceTable(*machine, devices)) {
-    SetLastError(ErrorFromErrno(errno));
-    return INVALID_HANDLE_VALUE;
-  }
   auto set = std::make_unique<DeviceInfoSet>();
-  for (auto& device : devices) {
+  for (auto& device : ReadDeviceTable(*machine)) {
     // Every device of the table is present; DIGCF_PRESENT keeps them all.
     if (enumerator && *enumerator && !SameAsciiText(device.bus, enumerator)) continue;
     set->devices.push_back(std::move(device));

@@ -81,7 +81,7 @@ class MediumMachine : public simtest::StandInMachine {
     return code;
   }
 
-  // The display names of the Uninstall entries of both registry views.
+  // The Uninstall entries of both registry views: display name and version.
   std::set<std::string> UninstallEntries() const {
     std::set<std::string> names;
     for (win::REGSAM view : {win::KEY_WOW64_32KEY, win::KEY_WOW64_64KEY}) {
@@ -98,9 +98,11 @@ class MediumMachine : public simtest::StandInMachine {
         }
         win::RegKey entry;
         String displayName;
+        String version;
         if (win::RegOpenKeyExW(key.get(), name, 0, win::KEY_READ, entry.put()) == win::ERROR_SUCCESS &&
             win::RegQueryString(entry.get(), u"DisplayName", displayName) == win::ERROR_SUCCESS) {
-          names.insert(rtl::ToUtf8(displayName));
+          win::RegQueryString(entry.get(), u"DisplayVersion", version);
+          names.insert(rtl::ToUtf8(displayName + (version.empty() ? String() : u" " + version)));
         }
       }
     }

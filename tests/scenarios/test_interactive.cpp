@@ -1,0 +1,178 @@
+// The shown window run by a person through the scripted driver, on a machine with the sample
+// medium: the buttons and the progress line, the confirmation question answered both ways, a
+// device plugged during a run, and closing the window while a run lasts.
+#include <gtest/gtest.h>
+
+#include "engine/steps/Processitembase.h"
+#include "model/Installregdata.h"
+#include "tests/support/MainWindowSession.h"
+#include "tests/support/MediumMachine.h"
+#include "tools/Presentdevicemanager.h"
+
+namespace {
+
+using testsupport::MainWindowSession;
+using testsupport::MediumMachine;
+
+// The tools of the medium; when their version is installed already and the person does not
+// want them again, the utilities in their place.
+constexpr const char* kToolsThenUtilities =
+    "[InstallData]\r\nbOutputDebugString=1\r\nMaxStepCount=2\r\n"
+    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=3\r\nSetupApName=\"Tools\"\r\nSetupExeName=\"tools\\setup.exe\"\r\n"
+    "SetupParamSilent=\"/S\"\r\nInstallDisplayName=\"Vornel Sample Tools\"\r\n"
+    "InstallVersion=\"3.0.1.0\"\r\n"
+    "UpgradelFalse_NextRunItem=\"Utilities\"\r\nm_nextSetupItem=\"\"\r\n"
+    "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=300\r\nSetupApName=\"Utilities\"\r\n"
+    "m_cmdLineExe=\"$(SETUP_EXE_PATH)utilities\\setup.exe\"\r\nm_cmdLineParam_Silent=\"/S\"\r\n";
+
+class Interactive : public ::testing::Test {
+ protected:
+  // The progress line after each progress message, in order.
+  void RecordProgress(MainWindowSession& session) {
+    TsetupMain_Form* form = session.form;
+    form->SetMessageHandler(WM_INSTALL_MSG, [this, form](forms::TMessage& m) {
+      form->installMsgCommand(m);
+      progress.push_back(rtl::ToUtf8(form->exeMsgLabel->Caption));
+    });
+    form->SetMessageHandler(WM_UNINSTALL_MSG, [this, form](forms::TMessage& m) {
+      form->unInstallMsgCommand(m);
+      progress.push_back(rtl::ToUtf8(form->exeMsgLabel->Caption));
+    });
+  }
+  std::vector<std::string> Starting(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const auto& line : progress) {
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  MediumMachine machine;
+  std::vector<std::string> progress;
+};
+
+TEST_F(Interactive, TheButtonsRunTheListsAndTheProgressLineFollowsTheSteps) {
+  machine.InstallEarlierVersion();
+  machine.PlugTuner();
+  MainWindowSession session;
+  TsetupMain_Form& form = session.Create();
+  form.Show();
+  session.PassTime();
+  RecordProgress(session);
+  InstallRegData* snapshot = form.m_installRegData.get();
+
+  session.driver->Click(*form.installButton);
+  EXPECT_FALSE(form.installButton->Enabled);
+  EXPECT_FALSE(form.uninstallButton->Enabled);
+  EXPECT_TRUE(form.exitButton->Enabled);
+  EXPECT_TRUE(form.installAnimate->Visible);
+  EXPECT_TRUE(form.installAnimate->Active);
+  EXPECT_EQ(form.m_setupIniData->getOsSetupParam()->m_runMode, 3);
+  ASSERT_TRUE(session.WaitForRunEnd());
+
+  EXPECT_TRUE(form.installButton->Enabled);
+  EXPECT_TRUE(form.uninstallButton->Enabled);
+  EXPECT_FALSE(form.installAnimate->Visible);
+  EXPECT_FALSE(form.installAnimate->Active);
+  EXPECT_NE(form.m_installRegData.get(), snapshot);
+  EXPECT_EQ(Starting("Install"),
+            (std::vector<std::string>{
+                "Install : Remove earlier version", "Install Remove earlier version Complete",
+                "Install : Remove earlier driver", "Install Remove earlier driver Complete", "Install : Product",
+                "Install Product Complete", "Install : Tuner driver", "Install Tuner driver Complete",
+                "Install : Encoder driver", "Install Encoder driver Complete", "Install : Tools",
+                "Install Tools Complete", "Install : Utilities", "Install Utilities Complete", "Install : Hotfix",
+                "Install Hotfix Complete"}));
+  // The earlier version's removal names the program it removes.
+  EXPECT_EQ(Starting("UnInstall"), (std::vector<std::string>{"UnInstall : Vornel Sample Product",
+                                                            "UnInstall Vornel Sample Product Complete"}));
+  EXPECT_TRUE(form.Visible);
+
+  progress.clear();
+  session.driver->Click(*form.uninstallButton);
+  EXPECT_EQ(form.m_setupIniData->getOsSetupParam()->m_runMode, 5);
+  ASSERT_TRUE(session.WaitForRunEnd());
+  EXPECT_EQ(Starting("UnInstall : "),
+            (std::vector<std::string>{"UnInstall : Vornel Sample Product", "UnInstall : Windows Driver Package - Sample Maker (tuner) Media  (06/20/2014 2.2.0.1)",
+                                      "UnInstall : Windows Driver Package - Sample Maker (encoder) Media  (06/20/2014 1.4.0.0)",
+                                      "UnInstall : Vornel Sample Tools", "UnInstall : Vornel Sample Utilities",
+                                      "UnInstall : Update for Windows (KB2999226)"}));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), "Install Clean driver store Complete");
+  // An interactive run never closes the window by itself.
+  EXPECT_TRUE(form.Visible);
+  EXPECT_FALSE(session.application->Terminated());
+}
+
+class ConfirmationQuestion : public Interactive, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConfirmationQuestion, TheAnswerDecidesBetweenTheStepAndItsLink) {
+  const bool yes = GetParam();
+  machine.WriteConfiguration(kToolsThenUtilities);
+  ASSERT_EQ(machine.Run(u"D:\\tools\\setup.exe /S"), 0u);
+  MainWindowSession session;
+  TsetupMain_Form& form = session.Create();
+  session.PassTime();
+  String caption, installed, question;
+  session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
+    caption = dialog.Caption;
+    installed = session.driver->Find<forms::TLabel>(dialog, u"pcVerInfoLabel").Caption;
+    question = session.driver->Find<forms::TLabel>(dialog, u"confirmMsgLabel").Caption;
+    session.driver->Click(session.driver->Find<forms::TButton>(dialog, yes ? u"OKBtn" : u"CancelBtn"));
+  });
+
+  session.driver->Click(*form.installButton);
+  ASSERT_TRUE(session.WaitForRunEnd());
+
+  EXPECT_EQ(caption, u"Confirm DownGrade");
+  EXPECT_EQ(question, u"Do You want to down grade?");
+  EXPECT_EQ(installed, u"Current Version Infomation : \n   Vornel Sample Tools\n    3.0.1.0");
+  EXPECT_TRUE(session.DebugContains(std::string("InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade return ") +
+                                    (yes ? "true" : "false")));
+  // Yes runs the tools' setup again; No runs the step its link names in its place.
+  auto started = machine.StartedPrograms();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[1], yes ? "\"D:\\tools\\setup.exe\" " : "\"D:\\utilities\\setup.exe\" ");
+  EXPECT_EQ(session.driver->PendingAnswers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConfirmationQuestion, ::testing::Bool());
+
+TEST_F(Interactive, ADevicePluggedDuringARunReachesTheTracker) {
+  machine.WriteConfiguration(kToolsThenUtilities);
+  MainWindowSession session;
+  TsetupMain_Form& form = session.Create();
+  session.driver->Click(*form.installButton);
+  // The worker pauses on the clock that the test holds, after its step.
+  session.WaitForPause();
+  machine.PlugTuner();
+  const HARDWARE_ID tuner = parseHardwareId(u"USB\\VID_1234&PID_5678");
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return form.m_presentDeviceManager->isDevicePresent(tuner); }));
+  session.AdvanceUntilRunEnds();
+  EXPECT_TRUE(form.m_presentDeviceManager->isDevicePresent(tuner));
+}
+
+TEST_F(Interactive, ClosingDuringARunHidesTheWindowAtOnceAndClosesItWhenTheRunHasEnded) {
+  machine.WriteConfiguration(kToolsThenUtilities);
+  MainWindowSession session;
+  TsetupMain_Form& form = session.Create();
+  form.Show();
+  bool closed = false;
+  form.OnClose = [&](TObject*, forms::TCloseAction&) { closed = true; };
+  session.driver->Click(*form.installButton);
+  session.WaitForPause();
+
+  session.driver->CloseBox(form);
+  EXPECT_FALSE(form.Visible);
+  EXPECT_FALSE(closed);
+  EXPECT_NE(form.m_installThread, nullptr);
+  // Everything the worker uses is still there.
+  EXPECT_NE(form.m_setupIniData, nullptr);
+  EXPECT_NE(form.m_installRegData, nullptr);
+
+  session.AdvanceUntilRunEnds();
+  // The worker's termination handler closed the window.
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(machine.StartedPrograms(), std::vector<std::string>{"\"D:\\tools\\setup.exe\" "});
+}
+
+}  // namespace
