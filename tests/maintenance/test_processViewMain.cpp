@@ -1,0 +1,126 @@
+#include "maintenance/processViewMain.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Token.h"
+#include "platform/win/TopWindows.h"
+#include "tests/maintenance/MaintenanceTest.h"
+
+namespace {
+
+using childprograms::MappingChild;
+using maintenancetest::Lines;
+
+class Viewer : public maintenancetest::MaintenanceTest {
+ protected:
+  Viewer() {
+    childprograms::InstallAll(machine);
+    win::ResetProcessToken();  // the privileges of this test's machine
+  }
+  ~Viewer() override { win::ResetProcessToken(); }
+
+  TviewProcessForm& Open() { return *showViewProcessForm(&MainWindow()); }
+  static int RowOf(const TviewProcessForm& viewer, win::DWORD processId) {
+    for (int i = 0; i < viewer.processIdListView->Items->Count(); ++i) {
+      if (viewer.processIdListView->Items->Item(i)->Caption() == rtl::IntToStr(processId)) return i;
+    }
+    return -1;
+  }
+  std::vector<String> Messages() const {
+    std::vector<String> texts;
+    for (const auto& shown : app.MessageLog) texts.push_back(shown.Caption + u": " + shown.Text);
+    return texts;
+  }
+};
+
+TEST_F(Viewer, ListsTheRunningProcessesAndShowsOnlyTheChosenOnesThreadsAndModules) {
+  MappingChild child(machine, {"C:\\Data\\First.dll"}, "viewer");
+  TviewProcessForm& viewer = Open();
+  EXPECT_EQ(viewProcessForm, &viewer);
+
+  forms::TListColumns& columns = *viewer.processIdListView->Columns;
+  ASSERT_EQ(columns.Count(), 2);
+  EXPECT_EQ(columns.Items(0)->Caption, u"ID No");
+  EXPECT_EQ(columns.Items(1)->Caption, u"Name");
+  EXPECT_EQ(columns.Items(1)->Width, 180);
+
+  const int childRow = RowOf(viewer, child.child().Id());
+  const int ownRow = RowOf(viewer, win::GetCurrentProcessId());
+  ASSERT_GE(childRow, 0);
+  ASSERT_GE(ownRow, 0);
+  forms::TListItem* row = viewer.processIdListView->Items->Item(childRow);
+  EXPECT_EQ(Lines(*row->SubItems), std::vector<String>{u"mapfiles.exe"});
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(row->Data), child.child().Id());
+  // The rows added while the window was made filled neither list.
+  EXPECT_EQ(viewer.threadListBox->Count(), 0);
+  EXPECT_EQ(viewer.moduleListBox->Count(), 0);
+
+  driver.Select(*viewer.processIdListView, childRow);
+  EXPECT_EQ(Lines(*viewer.threadListBox->Items), std::vector<String>{rtl::Format(u"0x%08X", {child.child().Id()})});
+  EXPECT_GE(viewer.moduleListBox->Items->IndexOf(u"C:\\DATA\\FIRST.DLL"), 0);
+
+  driver.Select(*viewer.processIdListView, ownRow);
+  EXPECT_GE(viewer.threadListBox->Items->IndexOf(rtl::Format(u"0x%08X", {win::GetCurrentThreadId()})), 0);
+  EXPECT_EQ(viewer.threadListBox->Items->IndexOf(rtl::Format(u"0x%08X", {child.child().Id()})), -1);
+  EXPECT_EQ(viewer.moduleListBox->Items->IndexOf(u"C:\\DATA\\FIRST.DLL"), -1);
+
+  // Closing hides it; it ends with the main window.
+  driver.CloseBox(viewer);
+  EXPECT_FALSE(viewer.Visible);
+  EXPECT_EQ(showViewProcessForm(&MainWindow()), &viewer);
+  CloseMainWindow();
+  EXPECT_EQ(viewProcessForm, nullptr);
+}
+
+TEST_F(Viewer, StopProcessEndsTheChosenProcessAndSaysSoOfOneThatHasEnded) {
+  MappingChild child(machine, {}, "stop");
+  TviewProcessForm& viewer = Open();
+  driver.PopupItem(*viewer.processIdListView, u"Stop Process");  // no row chosen: nothing
+  EXPECT_TRUE(child.child().Running());
+
+  driver.Select(*viewer.processIdListView, RowOf(viewer, child.child().Id()));
+  driver.PopupItem(*viewer.processIdListView, u"Stop Process");
+  EXPECT_EQ(child.child().Wait(), 0u);
+  EXPECT_TRUE(Messages().empty());
+
+  // The row stays; the process it names has ended.
+  driver.PopupItem(*viewer.processIdListView, u"Stop Process");
+  EXPECT_EQ(Messages(), std::vector<String>{rtl::Format(u"Stop Process: The process %u has ended already.",
+                                                        {child.child().Id()})});
+}
+
+TEST_F(Viewer, StopProcessNeverEndsTheProgramItself) {
+  TviewProcessForm& viewer = Open();
+  driver.Select(*viewer.processIdListView, RowOf(viewer, win::GetCurrentProcessId()));
+  driver.PopupItem(*viewer.processIdListView, u"Stop Process");
+  EXPECT_EQ(Messages(), std::vector<String>{u"Stop Process: This program cannot stop its own process."});
+}
+
+TEST_F(Viewer, RestoresAndShrinksTheRenderWindowOfAnotherProgram) {
+  TviewProcessForm& viewer = Open();
+  // No render window: both buttons do nothing.
+  driver.Click(*viewer.mceRestoreButton);
+  driver.Click(*viewer.mceNoFullScreenButton);
+
+  ASSERT_EQ(childprograms::RunWinsim(machine, u"window open --title \"Media Center\" --class \"eHome Render Window\" "
+                                              u"--rect 0,0,1920,1040 --show maximized"),
+            0);
+  auto renderWindow = [&] {
+    for (const auto& window : win::ReadWindowTable(*machine.Machine())) {
+      if (window.className == "eHome Render Window") return window;
+    }
+    ADD_FAILURE() << "no render window";
+    return win::TopWindowRecord{};
+  };
+  driver.Click(*viewer.mceRestoreButton);
+  EXPECT_EQ(renderWindow().show, win::WindowShowState::Normal);
+
+  // Covering the work area exactly (0,0,1920,1040 on this machine), it is moved to 10,10 with the
+  // work area's right and bottom less 10 as width and height; then it covers less, and stays.
+  driver.Click(*viewer.mceNoFullScreenButton);
+  win::RECT rect = renderWindow().rect;
+  EXPECT_EQ((std::vector<win::LONG>{rect.left, rect.top, rect.right, rect.bottom}), (std::vector<win::LONG>{10, 10, 1920, 1040}));
+  driver.Click(*viewer.mceNoFullScreenButton);
+  rect = renderWindow().rect;
+  EXPECT_EQ((std::vector<win::LONG>{rect.left, rect.top, rect.right, rect.bottom}), (std::vector<win::LONG>{10, 10, 1920, 1040}));
+}
+
+}  // namespace
