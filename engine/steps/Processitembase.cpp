@@ -58,12 +58,7 @@ bool ProcessItemBase::checkNeedUpgrade(OneSetupParam* param) {
         return false;
       }
       myDebugMsgA("InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade");
-      m_downGradeQuestion.setupParam = param;
-      m_downGradeQuestion.installedItem = &oldItem;
-      askSync(2);
-      myDebugMsgA(m_downGradeQuestion.answer ? "InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade return true"
-                                             : "InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade return false");
-      return m_downGradeQuestion.answer;
+      return ask(m_downGradeQuestion, param);
     }
     myDebugMsgA(param->InstallOption == AlwaysInstall ? "AlwaysInstall! checkNeedUpgrade return true"
                                                       : "Other Case : checkNeedUpgrade return true");
@@ -84,21 +79,22 @@ bool ProcessItemBase::checkNeedUpgrade(OneSetupParam* param) {
     return true;
   }
   myDebugMsgA("checkNeedUpgrade ask User Need Upgrade");
-  m_upGradeQuestion.setupParam = param;
-  m_upGradeQuestion.installedItem = &oldItem;
-  askSync(1);
-  myDebugMsgA(m_upGradeQuestion.answer ? "InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade return true"
-                                       : "InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade return false");
-  return m_upGradeQuestion.answer;
+  return ask(m_upGradeQuestion, param);
 }
 
-void ProcessItemBase::askSync(int mode) {
-  auto* installThread = dynamic_cast<InstallThread*>(m_thread);
-  if (!installThread) return;  // no one to ask: the answer stays as it was made
-  if (mode == 2)
-    installThread->callSynchronize({this, &ProcessItemBase::askDownGradeSync});
-  else
-    installThread->callSynchronize({this, &ProcessItemBase::askUpGradeSync});
+bool ProcessItemBase::ask(UpDownGradeQuestion& question, OneSetupParam* param) {
+  question.setupParam = param;
+  question.installedItem = &osOldItem();
+  // Only the install worker can ask; otherwise the answer stays as it was made.
+  if (auto* installThread = dynamic_cast<InstallThread*>(m_thread)) {
+    if (&question == &m_downGradeQuestion)
+      installThread->callSynchronize({this, &ProcessItemBase::askDownGradeSync});
+    else
+      installThread->callSynchronize({this, &ProcessItemBase::askUpGradeSync});
+  }
+  myDebugMsgA(question.answer ? "InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade return true"
+                              : "InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade return false");
+  return question.answer;
 }
 
 namespace {

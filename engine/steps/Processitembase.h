@@ -89,9 +89,9 @@ class ProcessItemBase {
   OneSetupParam* oneSetupParam;
 
  private:
-  // Asks the question of the mode (1 up-grade, 2 down-grade) on the main thread; only the
-  // install worker can ask, otherwise the answer stays false.
-  void askSync(int mode);
+  // Fills the record (the down-grade or the up-grade one) with the step and the installed
+  // version, asks it on the main thread and gives the answer.
+  bool ask(UpDownGradeQuestion& question, OneSetupParam* param);
   win::HWND progressWindow() const;
 };
 

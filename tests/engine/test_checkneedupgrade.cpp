@@ -54,20 +54,12 @@ class VersionDecision : public testing::TestWithParam<DecisionCase> {
 
 TEST_P(VersionDecision, GivesTheResultQuestionAndLinesOfItsRow) {
   const auto [silent, option, installed, showUpgradMsg, setupExe, answer] = GetParam();
-  switch (installed) {
-    case Installed::None:
-      AddInstalled(u"{OTHER}", u"Another Product", u"2.0.0.0");
-      break;
-    case Installed::Older:
-      AddInstalled(u"{TUNER}", u"Tuner Driver", u"1.9.0.0");
-      break;
-    case Installed::Equal:
-      AddInstalled(u"{TUNER}", u"Tuner Driver", u"2.0.0.0");
-      break;
-    case Installed::Newer:
-      AddInstalled(u"{TUNER}", u"Tuner Driver", u"2.1.0.0");
-      break;
-  }
+  // The installed version of the step's product, by the case (none: another product only).
+  static const char16_t* const kVersions[] = {nullptr, u"1.9.0.0", u"2.0.0.0", u"2.1.0.0"};
+  if (const char16_t* version = kVersions[static_cast<int>(installed)])
+    AddInstalled(u"{TUNER}", u"Tuner Driver", version);
+  else
+    AddInstalled(u"{OTHER}", u"Another Product", u"2.0.0.0");
   Configuration config;
   InstallRegData snapshot(config.data->m_curOsCode);
   OneSetupParam& step = config.Add(u"Tuner");
