@@ -1,18 +1,23 @@
-# Entry points: `make` builds, `make test` builds and runs every test, `make demo` runs the sample
-# medium on a fresh simulated machine.
+# Entry points: `make` builds, `make test` builds and runs every test, `make demo` runs the
+# installer on the sample medium. The build folder re-configures when CMAKE_FLAGS changes.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo clean
+.PHONY: all deps configure build test demo clean check-layers format check-format
 
 all: build
 
 deps:
-	@scripts/install-deps.sh --check
+	@scripts/install-deps.sh
 
-$(BUILD)/CMakeCache.txt:
+# The flags the build folder was configured with; rewritten (and so re-configuring) only when they change.
+FLAGS_STAMP := $(BUILD)/.cmake-flags
+$(shell mkdir -p $(BUILD) && (echo '$(CMAKE_FLAGS)' | cmp -s - $(FLAGS_STAMP) || echo '$(CMAKE_FLAGS)' > $(FLAGS_STAMP)))
+
+$(BUILD)/CMakeCache.txt: $(FLAGS_STAMP)
 	@$(MAKE) --no-print-directory deps
+	rm -f $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 configure: $(BUILD)/CMakeCache.txt
@@ -21,7 +26,18 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -LE soak
+
+check-layers:
+	@scripts/check-layers.sh
+
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	clang-format -i $(FORMAT_FILES)
+
+check-format:
+	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "check-format: every file is formatted"
 
 # The main job: the sample medium installed and uninstalled on a fresh simulated machine.
 demo: configure

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need, when any is missing.
-# With --check it only installs when something is missing (the Makefile calls it that way).
+# Installs the Debian packages that the build, the tests and the checks need, those that are
+# missing only; does nothing when every one is there. With --check it installs nothing: it lists
+# the missing packages and fails when there are any.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libsimpleini-dev
+  clang-format
 )
 
 missing=()
@@ -20,6 +22,11 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
+fi
+
+if [ "${1:-}" = "--check" ]; then
+  echo "install-deps: missing ${missing[*]}" >&2
+  exit 1
 fi
 
 echo "install-deps: installing ${missing[*]}"

@@ -432,7 +432,8 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   TrsSectionItem* GetSectionItem(int32_t index) const;
   int32_t GetKeyItemCount() const { return FKeys.Count(); }
   int32_t GetSectionItemCount() const { return FSections.Count(); }
-  // Growth hints of the reader. The lists here grow node by node, so they need none.
+  // Growth hints of the reader. The sorted lists grow a block at a time and reserving ahead made
+  // loading slower, so the hints are taken and do nothing.
   void GrowKeys(int32_t count) {}
   void GrowSections(int32_t count) {}
 

@@ -196,4 +196,22 @@ TEST(StringListFile, LoadsEveryLineEndAndEncoding) {
   }
 }
 
+TEST(Files, ReadWriteAndDecode) {
+  TempMachine m;
+  ASSERT_TRUE(win::ForceDirectories(u"C:\\Data\\Sub"));
+  const std::string utf16le("\xFF\xFE" "a\0\xE9\0", 6);
+  ASSERT_TRUE(win::WriteWholeFile(u"C:\\Data\\Sub\\a.txt", utf16le));
+  std::string bytes;
+  ASSERT_TRUE(win::ReadWholeFile(u"c:\\data\\sub\\A.TXT", bytes));
+  EXPECT_EQ(bytes, utf16le);
+  EXPECT_EQ(rtl::DecodeText(bytes), u"a\u00E9");
+  EXPECT_EQ(rtl::DecodeText(std::string("\xFE\xFF\0a", 4)), u"a");
+  EXPECT_EQ(rtl::DecodeText("\xEF\xBB\xBF\xC3\xA9"), u"\u00E9");
+  EXPECT_EQ(rtl::DecodeText("\xE9"), u"\u00E9");
+  EXPECT_FALSE(win::ReadWholeFile(u"C:\\Data\\missing.txt", bytes));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(win::DeleteFileW(u"C:\\DATA\\SUB\\a.txt"));
+  EXPECT_FALSE(win::FileExists(u"C:\\Data\\Sub\\a.txt"));
+}
+
 }  // namespace
