@@ -268,29 +268,66 @@ BOOL UnregisterDeviceNotification(HDEVNOTIFY handle) {
   return TRUE;
 }
 
-int PlugDevice(const DeviceRecord& device, std::string& error) {
+namespace {
+
+// Reads the table under the "devices" lock for a change; false with `error` set when the lock
+// or the table cannot be had (a table that cannot be read is never written over).
+bool ReadForChange(const Machine& machine, const MachineLock& lock, std::vector<DeviceRecord>& devices,
+                   std::string& error) {
+  if (!lock.Held()) {
+    error = "cannot lock the device table: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (!ReadDeviceTable(machine, devices)) {
+    error = "cannot read devices.txt: " + std::string(std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool SameInstance(const DeviceRecord& d, const std::string& instanceId) {
+  return rtl::SameText(rtl::FromUtf8(d.instanceId), rtl::FromUtf8(instanceId));
+}
+
+}  // namespace
+
+int PlugDevice(const DeviceRecord& device, std::string& error, std::string* instanceId) {
   auto machine = Machine::Current();
   MachineLock lock(*machine, "devices");
-  std::vector<DeviceRecord> devices = ReadDeviceTable(*machine);
-  auto same = [&](const DeviceRecord& d) {
-    return rtl::SameText(rtl::FromUtf8(d.instanceId), rtl::FromUtf8(device.instanceId));
-  };
-  devices.erase(std::remove_if(devices.begin(), devices.end(), same), devices.end());
-  devices.push_back(device);
-  if (!WriteDeviceTable(*machine, devices)) {
-    error = "cannot write devices.txt: " + std::string(std::strerror(errno));
+  std::vector<DeviceRecord> devices;
+  if (!ReadForChange(*machine, lock, devices, error)) return -1;
+  DeviceRecord plugged = device;
+  // The new instance id is chosen under the lock that writes the table, so two plugs at once
+  // never get the same one.
+  if (plugged.instanceId.empty() && !plugged.hardwareIds.empty()) {
+    plugged.instanceId = NewInstanceId(devices, plugged.hardwareIds[0]);
+  }
+  if (plugged.bus.empty()) plugged.bus = plugged.instanceId.substr(0, plugged.instanceId.find('\\'));
+  if (std::string problem = DeviceRecordProblem(plugged); !problem.empty()) {
+    error = problem;
     return -1;
   }
-  return Announce(*machine, device, '+');
+  for (const auto& d : devices) {
+    if (SameInstance(d, plugged.instanceId)) {
+      error = "a device " + d.instanceId + " is present already";
+      return -1;
+    }
+  }
+  devices.push_back(plugged);
+  if (!WriteDeviceTable(*machine, devices)) {
+    error = "cannot write devices.txt: " + rtl::ToUtf8(SysErrorMessage(ErrorFromErrno(errno)));
+    return -1;
+  }
+  if (instanceId) *instanceId = plugged.instanceId;
+  return Announce(*machine, plugged, '+');
 }
 
 int UnplugDevice(const std::string& instanceId, std::string& error) {
   auto machine = Machine::Current();
   MachineLock lock(*machine, "devices");
-  std::vector<DeviceRecord> devices = ReadDeviceTable(*machine);
-  auto it = std::find_if(devices.begin(), devices.end(), [&](const DeviceRecord& d) {
-    return rtl::SameText(rtl::FromUtf8(d.instanceId), rtl::FromUtf8(instanceId));
-  });
+  std::vector<DeviceRecord> devices;
+  if (!ReadForChange(*machine, lock, devices, error)) return -1;
+  auto it = std::find_if(devices.begin(), devices.end(), [&](const DeviceRecord& d) { return SameInstance(d, instanceId); });
   if (it == devices.end()) {
     error = "no device " + instanceId;
     return -1;
@@ -298,7 +335,7 @@ int UnplugDevice(const std::string& instanceId, std::string& error) {
   DeviceRecord removed = *it;
   devices.erase(it);
   if (!WriteDeviceTable(*machine, devices)) {
-    error = "cannot write devices.txt: " + std::string(std::strerror(errno));
+    error = "cannot write devices.txt: " + rtl::ToUtf8(SysErrorMessage(ErrorFromErrno(errno)));
     return -1;
   }
   return Announce(*machine, removed, '-');

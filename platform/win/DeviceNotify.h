@@ -83,12 +83,16 @@ HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, const void* filter, DWO
 // Ends a registration; messages already on their way may still arrive.
 BOOL UnregisterDeviceNotification(HDEVNOTIFY handle);
 
-// Adds the device to the table (replacing one with the same instance id) and announces the
-// arrival of each of its interfaces. Returns the number of notifications delivered to
-// registrations, or -1 with `error` set when the table cannot be written.
-int PlugDevice(const DeviceRecord& device, std::string& error);
+// Adds the device to the table and announces the arrival of each of its interfaces. A device
+// without an instance id gets a new one (NewInstanceId), chosen under the table's lock and
+// given in *instanceId; an empty bus is the instance id's first part. Returns the number of
+// notifications delivered to registrations, or -1 with `error` set when a device with that
+// instance id is present already (it is never replaced), a field cannot be stored, or the
+// table cannot be read or written.
+int PlugDevice(const DeviceRecord& device, std::string& error, std::string* instanceId = nullptr);
 // Removes the device with that instance id (letter case ignored) and announces the removal of
-// its interfaces; -1 with `error` set when there is no such device.
+// its interfaces; -1 with `error` set when there is no such device or the table cannot be read
+// or written.
 int UnplugDevice(const std::string& instanceId, std::string& error);
 
 }  // namespace win

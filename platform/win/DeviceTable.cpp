@@ -1,8 +1,11 @@
 #include "platform/win/DeviceTable.h"
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <set>
 #include <sstream>
+
+#include "platform/rtl/Strings.h"
 
 namespace win {
 
@@ -143,22 +146,58 @@ std::string FormatDeviceLine(const DeviceRecord& device) {
          Join(interfaces, ',') + '\t' + FormatDeviceFault(device.fault, device.faultCode);
 }
 
-std::vector<DeviceRecord> ReadDeviceTable(const Machine& machine) {
-  std::vector<DeviceRecord> devices;
-  std::ifstream in(machine.Root() / "devices.txt", std::ios::binary);
+std::string DeviceRecordProblem(const DeviceRecord& device) {
+  auto unfit = [](const std::string& field) { return !IsTableField(field) || TrimBlanks(field) != field; };
+  if (device.instanceId.empty()) return "a device needs an instance id";
+  if (unfit(device.instanceId) || device.instanceId[0] == '#') {
+    return "the instance id cannot be stored: it holds a control character, blanks around it or a leading #";
+  }
+  if (unfit(device.bus)) return "the bus cannot be stored: it holds a control character or blanks around it";
+  for (const auto& id : device.hardwareIds) {
+    if (id.empty() || unfit(id) || id.find('|') != std::string::npos) {
+      return "a hardware id cannot be stored: it is empty or holds a control character, a | or blanks around it";
+    }
+  }
+  return {};
+}
+
+bool ReadDeviceTable(const Machine& machine, std::vector<DeviceRecord>& devices) {
+  devices.clear();
+  std::string text;
+  if (!ReadHostFileIfExists(machine.Root() / "devices.txt", text)) return false;
+  std::istringstream in(text);
   std::string line, error;
   while (std::getline(in, line)) {
     DeviceRecord device;
     if (ParseDeviceLine(line, device, error)) devices.push_back(std::move(device));
   }
-  return devices;
+  return true;
 }
 
 bool WriteDeviceTable(const Machine& machine, const std::vector<DeviceRecord>& devices) {
   std::string text =
       "# instance id\tbus\thardware ids (|)\tinterface classes (,)\tfault (no-ids, read-error:N, enum-error:N)\n";
-  for (const auto& d : devices) text += FormatDeviceLine(d) + '\n';
+  for (const auto& d : devices) {
+    if (!DeviceRecordProblem(d).empty()) {
+      errno = EINVAL;
+      return false;
+    }
+    text += FormatDeviceLine(d) + '\n';
+  }
   return WriteFileAtomic(machine.Root() / "devices.txt", text);
+}
+
+std::string NewInstanceId(const std::vector<DeviceRecord>& devices, const std::string& firstHardwareId) {
+  const String first = rtl::FromUtf8(firstHardwareId);
+  const size_t revision = rtl::UpperCase(first).find(u"&REV_");
+  const String base = first.substr(0, revision);
+  std::set<String> taken;
+  for (const auto& d : devices) taken.insert(rtl::UpperCase(rtl::FromUtf8(d.instanceId)));
+  for (int n = 1;; ++n) {
+    String number = rtl::IntToStr(n);
+    String candidate = base + u"\\5&1A2B3C4D&0&" + String(4 - std::min<size_t>(4, number.size()), u'0') + number;
+    if (!taken.count(rtl::UpperCase(candidate))) return rtl::ToUtf8(candidate);
+  }
 }
 
 }  // namespace win

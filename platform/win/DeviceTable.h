@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/Guid.h"
@@ -44,9 +45,20 @@ std::string FormatDeviceLine(const DeviceRecord& device);
 std::string FormatDeviceFault(DeviceFault fault, DWORD code);
 bool ParseDeviceFault(const std::string& text, DeviceFault& fault, DWORD& code);
 
-// The whole table, in file order; lines that are no device are skipped.
-std::vector<DeviceRecord> ReadDeviceTable(const Machine& machine);
-// Replaces the table atomically. Callers that read, change and write hold the "devices" lock.
+// What keeps a record from being written to the table and read back as it is (a field with a
+// line break, a tab or another control character, a hardware id with "|", blanks around a
+// field, an instance id that would start a comment); empty when it can be written.
+std::string DeviceRecordProblem(const DeviceRecord& device);
+
+// The whole table, in file order; lines that are no device are skipped. No table yet is an
+// empty one; false (errno kept) when the file exists but cannot be read.
+bool ReadDeviceTable(const Machine& machine, std::vector<DeviceRecord>& devices);
+// Replaces the table atomically; false (errno kept) when it cannot be written, EINVAL for a
+// record that cannot be written back. Callers that read, change and write hold the "devices"
+// lock.
 bool WriteDeviceTable(const Machine& machine, const std::vector<DeviceRecord>& devices);
+// The instance id Windows would give a new device known only by its hardware ids: its first
+// id without the revision, and the first instance number the table does not hold yet.
+std::string NewInstanceId(const std::vector<DeviceRecord>& devices, const std::string& firstHardwareId);
 
 }  // namespace win

@@ -22,24 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace win {
-namespace {
-
-DWORD ErrnoToError(int e) {
-  switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EBUSY: return ERROR_SHARING_VIOLATION;
-    default: return ERROR_ACCESS_DENIED;
-  }
-}
-
-}  // namespace
-
 bool FileExists(std::u16string_view path) {
   auto host = HostPath(path);
   std::error_code ec;
@@ -204,17 +186,25 @@ BOOL SetFileAttributesW(std::u16string_view path, DWORD attributes) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
+  // The kept table has one path per line.
+  if (!IsTableField(rtl::ToUtf8(*full))) {
+    SetLastError(ERROR_INVALID_NAME);
+    return FALSE;
+  }
   auto machine = Machine::Current();
   const fs::path file = machine->Root() / "attributes.txt";
   const String key = rtl::UpperCase(*full);
   MachineLock lock(*machine, "attributes");
   std::string text;
-  ReadHostFile(file, text);
+  if (!lock.Held() || !ReadHostFileIfExists(file, text)) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
+  }
   AttributeLines lines = ParseAttributeLines(text);
   std::erase_if(lines, [&](const auto& line) { return rtl::UpperCase(line.first) == key; });
   lines.emplace_back(*full, attributes & kKeptAttributes);
   if (!WriteFileAtomic(file, SerializeAttributeLines(lines))) {
-    SetLastError(ErrnoToError(errno));
+    SetLastError(ErrorFromErrno(errno));
     return FALSE;
   }
   Store().Forget();
@@ -456,7 +446,7 @@ bool ReadWhole(std::u16string_view path, std::string& bytes, bool denyWrite) {
   if (!host) return false;
   int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    SetLastError(ErrnoToError(errno));
+    SetLastError(ErrorFromErrno(errno));
     return false;
   }
   struct FdCloser {
@@ -472,22 +462,10 @@ bool ReadWhole(std::u16string_view path, std::string& bytes, bool denyWrite) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return false;
   }
-  // Read straight into the result, sized by the file; a file that grows meanwhile is read on.
-  std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2);
-    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetLastError(ErrnoToError(errno));
-      return false;
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
+  if (!ReadOpenFile(fd, bytes)) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
   }
-  out.resize(used);
-  bytes = std::move(out);
   return true;
 }
 
@@ -500,8 +478,14 @@ bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes) { retu
 bool WriteWholeFile(std::u16string_view path, const std::string& bytes) {
   auto host = HostPath(path);
   if (!host) return false;
+  // Windows refuses to replace a file that carries the read-only attribute.
+  DWORD attributes = GetFileAttributesW(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   if (!WriteFileAtomic(*host, bytes)) {
-    SetLastError(ErrnoToError(errno));
+    SetLastError(ErrorFromErrno(errno));
     return false;
   }
   return true;
@@ -516,7 +500,7 @@ BOOL CreateDirectoryW(std::u16string_view path) {
     return FALSE;
   }
   if (!fs::create_directory(*host, ec)) {
-    SetLastError(ec.value() == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToError(ec.value()));
+    SetLastError(ec.value() == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(ec.value()));
     return FALSE;
   }
   return TRUE;
@@ -528,7 +512,7 @@ bool ForceDirectories(std::u16string_view path) {
   std::error_code ec;
   fs::create_directories(*host, ec);
   if (ec) {
-    SetLastError(ErrnoToError(ec.value()));
+    SetLastError(ErrorFromErrno(ec.value()));
     return false;
   }
   return fs::is_directory(*host, ec);
@@ -543,7 +527,7 @@ BOOL DeleteFileW(std::u16string_view path) {
     return FALSE;
   }
   if (!fs::remove(*host, ec)) {
-    SetLastError(ec ? ErrnoToError(ec.value()) : ERROR_FILE_NOT_FOUND);
+    SetLastError(ec ? ErrorFromErrno(ec.value()) : ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   return TRUE;

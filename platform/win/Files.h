@@ -57,7 +57,9 @@ bool ReadWholeFile(std::u16string_view path, std::string& bytes);
 // The same, opened with write sharing denied: fails with ERROR_SHARING_VIOLATION while another
 // program holds the file open for writing (on this machine: holds a write lock on it).
 bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes);
-// Replaces a file atomically (temporary file in the same folder, flushed, renamed).
+// Replaces a file atomically (temporary file in the same folder, flushed, renamed). Fails with
+// ERROR_ACCESS_DENIED for a read-only file, ERROR_DISK_FULL and ERROR_FILE_TOO_LARGE when the
+// disk or the file-size limit stops it; the old file then stays as it was.
 bool WriteWholeFile(std::u16string_view path, const std::string& bytes);
 
 BOOL CreateDirectoryW(std::u16string_view path);

@@ -1,6 +1,8 @@
 #include "platform/win/Machine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,62 +178,173 @@ VersionValues VersionForOsCode(int osCode) {
 
 // ---- whole files, atomic writes and locks ------------------------------------------------
 
-bool ReadHostFile(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = ss.str();
+bool ReadOpenFile(int fd, std::string& bytes) {
+  struct stat st = {};
+  // Read straight into the result, sized by the file; a file that grows meanwhile is read on.
+  std::string out(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
+  size_t used = 0;
+  for (;;) {
+    if (used == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  out.resize(used);
+  bytes = std::move(out);
   return true;
 }
 
-bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
-  fs::path dir = path.parent_path();
-  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
+bool ReadHostFile(const fs::path& path, std::string& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  bool ok = ReadOpenFile(fd, bytes);
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return ok;
+}
+
+bool ReadHostFileIfExists(const fs::path& path, std::string& bytes) {
+  bytes.clear();
+  if (ReadHostFile(path, bytes)) return true;
+  return errno == ENOENT;
+}
+
+namespace {
+
+// Windows has no signal for a file beyond the size limit: the write fails (EFBIG) instead of
+// ending the program, unless the program chose otherwise.
+void FailWritesBeyondTheSizeLimit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current = {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+  });
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
-  bool ok = true;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      return false;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  int savedErrno = errno;
-  ::fchmod(fd, 0644);
-  ::close(fd);
-  if (ok && ::rename(name.data(), path.c_str()) != 0) {
-    ok = false;
-    savedErrno = errno;
+  return true;
+}
+
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+
+// Removes the temporary files of earlier writes of the file that nobody writes any more. A
+// writer holds a lock on its temporary file from its making to its rename, and the lock goes
+// with the writer's process, so a file that can be locked is a dead writer's.
+void RemoveDeadTemporaries(const fs::path& dir, const std::string& prefix) {
+  DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!folder) return;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + kTempSuffixLength && name.substr(0, prefix.size()) == prefix) {
+      candidates.emplace_back(name);
+    }
   }
-  if (!ok) {
-    ::unlink(name.data());
-    errno = savedErrno;
+  ::closedir(folder);
+  for (const auto& name : candidates) {
+    fs::path file = dir / name;
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held = {}, named = {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      ::unlink(file.c_str());
+    }
+    ::close(fd);
   }
+}
+
+// Writes the bytes into a new locked temporary file of the folder; its name in `name`.
+// -1 (errno kept) on failure, with nothing left behind.
+int WriteTemporary(const fs::path& path, const std::string& bytes, std::string& name) {
+  std::string tmpl = (path.parent_path() / AtomicTempPrefix(path)).string() + std::string(kTempSuffixLength, 'X');
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    name = tmpl;
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return -1;
+    ::flock(fd, LOCK_EX);
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::fchmod(fd, 0644) == 0;
+    int saved = errno;
+    struct stat st = {};
+    // A cleaner that took the file for a dead writer's before it was locked has removed it.
+    if (ok && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ::close(fd);
+      continue;
+    }
+    if (!ok) {
+      ::unlink(name.c_str());
+      ::close(fd);
+      errno = saved;
+      return -1;
+    }
+    return fd;
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+}  // namespace
+
+std::string AtomicTempPrefix(const fs::path& path) { return "." + path.filename().string() + "."; }
+
+bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
+  struct stat target = {};
+  if (::stat(path.c_str(), &target) == 0 && (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  FailWritesBeyondTheSizeLimit();
+  RemoveDeadTemporaries(path.parent_path(), AtomicTempPrefix(path));
+  std::string name;
+  int fd = WriteTemporary(path, bytes, name);
+  if (fd < 0) return false;
+  bool ok = ::rename(name.c_str(), path.c_str()) == 0;
+  int saved = errno;
+  if (!ok) ::unlink(name.c_str());
+  ::close(fd);  // after the rename: until then the lock marks the file as being written
+  errno = saved;
   return ok;
 }
 
 MachineLock::MachineLock(const Machine& machine, const char* name) {
   fs::path lockFile = machine.Root() / (std::string(".") + name + ".lock");
   m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (m_fd >= 0) {
-    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+  if (m_fd < 0) return;
+  while (::flock(m_fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int saved = errno;
+    ::close(m_fd);
+    m_fd = -1;
+    errno = saved;
+    return;
   }
 }
 
 MachineLock::~MachineLock() {
   if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+}
+
+bool IsTableField(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
 }
 
 void AppendJournal(const Machine& machine, const std::string& name, const std::string& line) {
@@ -340,15 +453,25 @@ long long Machine::SettingInt(const std::string& section, const std::string& key
   return Settings().GetInt(section, key, def);
 }
 
-void Machine::SetSetting(const std::string& section, const std::string& key, const std::string& value) {
+bool Machine::SetSetting(const std::string& section, const std::string& key, const std::string& value) {
+  // Only what the file can give back: one line per setting, names that end where they must.
+  if (!IsTableField(section) || !IsTableField(key) || !IsTableField(value) || section.find(']') != std::string::npos ||
+      key.find('=') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
   MachineLock lock(*this, "machine");
+  if (!lock.Held()) return false;
   std::string text;
-  ReadHostFile(m_root / "machine.ini", text);
+  if (!ReadHostFileIfExists(m_root / "machine.ini", text)) return false;
   MachineIni ini = MachineIni::Parse(text);
   ini.Set(section, key, value);
-  WriteFileAtomic(m_root / "machine.ini", ini.Serialize());
+  bool written = WriteFileAtomic(m_root / "machine.ini", ini.Serialize());
+  int saved = errno;
   std::lock_guard guard(m_lock);
   m_cache.reset();
+  errno = saved;
+  return written;
 }
 
 bool Machine::Is64Bit() const { return SettingInt("System", "NativeArchitecture", 0) == 9; }

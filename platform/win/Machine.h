@@ -79,8 +79,9 @@ class Machine {
   MachineIni Settings() const;
   std::string Setting(const std::string& section, const std::string& key, const std::string& def) const;
   long long SettingInt(const std::string& section, const std::string& key, long long def) const;
-  // Changes one setting in machine.ini (atomic replace under the machine lock).
-  void SetSetting(const std::string& section, const std::string& key, const std::string& value);
+  // Changes one setting in machine.ini (atomic replace under the machine lock). False (errno
+  // kept) when the lock or the file cannot be had; a file that cannot be read stays as it is.
+  bool SetSetting(const std::string& section, const std::string& key, const std::string& value);
 
   bool Is64Bit() const;
   int ProcessBits() const;
@@ -93,24 +94,41 @@ class Machine {
   mutable uintmax_t m_cacheSize = 0;
 };
 
-// Reads a whole host file; false when it cannot be opened or read.
+// Reads a whole host file; false (errno kept) when it cannot be opened or read.
 bool ReadHostFile(const std::filesystem::path& path, std::string& bytes);
+// The same for a file of the machine that may not be there yet: true with no bytes when it
+// does not exist, false (errno kept) when it exists but cannot be read, so that a caller never
+// takes such a file as empty and writes over it.
+bool ReadHostFileIfExists(const std::filesystem::path& path, std::string& bytes);
+// Reads what is left of an open file; false (errno kept) on a read error.
+bool ReadOpenFile(int fd, std::string& bytes);
 
 // Writes a file atomically: a temporary file in the same folder, flushed, renamed over the
-// target. Returns false (errno kept) on failure; the old file is then untouched.
+// target. Returns false (errno kept) on failure; the old file is then untouched. A target
+// without write permission is refused (EACCES), as Windows refuses a read-only file. A write
+// removes the temporary files that writers of the same file left behind when they were killed.
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes);
+// The name prefix of the temporary files of atomic writes of a file (".NAME.").
+std::string AtomicTempPrefix(const std::filesystem::path& path);
 
 // A machine-wide lock (flock on a file in the machine folder) held for the object's lifetime.
+// When the lock file cannot be opened nothing is held: callers check Held() and fail (errno
+// kept) instead of changing the machine without the lock.
 class MachineLock {
  public:
   MachineLock(const Machine& machine, const char* name);
   ~MachineLock();
   MachineLock(const MachineLock&) = delete;
   MachineLock& operator=(const MachineLock&) = delete;
+  bool Held() const { return m_fd >= 0; }
 
  private:
   int m_fd = -1;
 };
+
+// Whether a text can be a field of a machine table (devices, windows, attributes, settings):
+// the tables are lines of text, so no field holds a line break or another control character.
+bool IsTableField(std::string_view text);
 
 // Appends one line to a journal file of the machine (journal/NAME.log), whole, under a lock.
 void AppendJournal(const Machine& machine, const std::string& name, const std::string& line);

@@ -32,6 +32,10 @@ DWORD GetCurrentThreadId();
 // Name of the environment variable that carries the 32-bit exit-code channel: the number of an
 // inherited descriptor on which a program of the machine reports its full exit code.
 inline constexpr const char* kExitCodeChannelVariable = "WINSIM_EXIT_FD";
+// Name of the environment variable with which the machine's process runner marks the processes
+// it starts (its value is the machine folder): they, and the program itself, are the machine's
+// processes. WINSIM_MACHINE alone marks nothing: a user's shell may carry it.
+inline constexpr const char* kMachineProcessVariable = "WINSIM_STARTED_ON";
 
 // Ends the process with a 32-bit exit code: the code goes to the exit-code channel when the
 // process has one (4 bytes, little-endian), and its low 8 bits become the host exit status.

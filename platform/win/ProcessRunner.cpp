@@ -211,11 +211,13 @@ DWORD SpawnError(int e) {
   }
 }
 
-// The environment of a child: ours, with the machine, the raw command line and the channel.
+// The environment of a child: ours, with the machine, the mark of the machine's processes, the
+// raw command line and the channel.
 std::vector<std::string> ChildEnvironment(std::u16string_view commandLine) {
-  const std::string machine = "WINSIM_MACHINE", cmdLine = "WINSIM_CMDLINE", channel = kExitCodeChannelVariable;
+  const std::string machine = "WINSIM_MACHINE", mark = kMachineProcessVariable, cmdLine = "WINSIM_CMDLINE",
+                    channel = kExitCodeChannelVariable;
   auto isOwn = [&](std::string_view entry) {
-    for (const std::string* name : {&machine, &cmdLine, &channel}) {
+    for (const std::string* name : {&machine, &mark, &cmdLine, &channel}) {
       if (entry.size() > name->size() && entry.compare(0, name->size(), *name) == 0 && entry[name->size()] == '=') return true;
     }
     return false;
@@ -225,6 +227,7 @@ std::vector<std::string> ChildEnvironment(std::u16string_view commandLine) {
     if (!isOwn(*e)) env.emplace_back(*e);
   }
   env.push_back(machine + "=" + Machine::Current()->Root().string());
+  env.push_back(mark + "=" + Machine::Current()->Root().string());
   env.push_back(cmdLine + "=" + rtl::ToUtf8(commandLine));
   env.push_back(channel + "=" + std::to_string(kChildExitFd));
   return env;

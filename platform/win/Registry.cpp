@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -43,8 +44,8 @@ bool RootHive(HKEY key, HiveId& hive) {
 // again uses the parsed hive without parsing.
 
 struct Loaded {
-  std::shared_ptr<const reg::Key> root;  // nullptr when the file is not well formed
-  std::string error;
+  std::shared_ptr<const reg::Key> root;  // nullptr when the file cannot be read or is not well formed
+  LSTATUS status = ERROR_SUCCESS;
 };
 
 struct CacheEntry {
@@ -56,18 +57,31 @@ struct CacheEntry {
 std::mutex g_cacheLock;
 std::unordered_map<std::string, CacheEntry> g_cache;
 
+// The error of a hive file that exists but cannot be read, or cannot be written.
+LSTATUS ReadError(int e) { return e == EACCES || e == EPERM ? ERROR_ACCESS_DENIED : ERROR_CANTREAD; }
+LSTATUS WriteError(int e) {
+  DWORD error = ErrorFromErrno(e);
+  return error == ERROR_DISK_FULL || error == ERROR_FILE_TOO_LARGE || error == ERROR_ACCESS_DENIED ? error
+                                                                                                      : ERROR_CANTWRITE;
+}
 
 Loaded ParseHive(const std::string& bytes, HiveId hive) {
   auto root = std::make_shared<reg::Key>(HiveRootName(hive));
   Loaded result;
-  if (reg::Parse(bytes, HiveRootName(hive), *root, result.error)) result.root = std::move(root);
+  std::string error;
+  if (reg::Parse(bytes, HiveRootName(hive), *root, error)) {
+    result.root = std::move(root);
+  } else {
+    result.status = ERROR_BADDB;
+  }
   return result;
 }
 
+// The hive as its file holds it now; no file yet is an empty hive.
 Loaded LoadHive(const Machine& machine, HiveId hive) {
   fs::path file = machine.RegistryDir() / HiveFile(hive);
   std::string bytes;
-  if (!ReadHostFile(file, bytes)) bytes.clear();  // no file yet: an empty hive
+  if (!ReadHostFileIfExists(file, bytes)) return Loaded{nullptr, ReadError(errno)};
   std::lock_guard lock(g_cacheLock);
   auto& entry = g_cache[file.string()];
   if (!entry.parsed || entry.bytes != bytes) {
@@ -79,13 +93,14 @@ Loaded LoadHive(const Machine& machine, HiveId hive) {
 }
 
 // Changes a hive under the machine's registry lock: reads the current file, lets change()
-// edit a private copy, writes the result atomically. A hive that cannot be read is never
-// written over.
+// edit a private copy, writes the result atomically. A hive that cannot be read or parsed is
+// never written over, and nothing is written without the lock.
 LSTATUS ChangeHive(const Machine& machine, HiveId hive, const std::function<LSTATUS(reg::Key&)>& change) {
   MachineLock lock(machine, "registry");
+  if (!lock.Held()) return ErrorFromErrno(errno);
   fs::path file = machine.RegistryDir() / HiveFile(hive);
   std::string bytes;
-  if (!ReadHostFile(file, bytes)) bytes.clear();
+  if (!ReadHostFileIfExists(file, bytes)) return ReadError(errno);
   auto root = std::make_shared<reg::Key>(HiveRootName(hive));
   std::string error;
   if (!reg::Parse(bytes, HiveRootName(hive), *root, error)) return ERROR_BADDB;
@@ -94,9 +109,9 @@ LSTATUS ChangeHive(const Machine& machine, HiveId hive, const std::function<LSTA
   std::string text = reg::HiveFileText(*root, HiveRootName(hive));
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  if (!WriteFileAtomic(file, text)) return ERROR_CANTWRITE;
+  if (!WriteFileAtomic(file, text)) return WriteError(errno);
   std::lock_guard cacheLock(g_cacheLock);
-  g_cache[file.string()] = CacheEntry{true, std::move(text), Loaded{std::move(root), {}}};
+  g_cache[file.string()] = CacheEntry{true, std::move(text), Loaded{std::move(root), ERROR_SUCCESS}};
   return ERROR_SUCCESS;
 }
 
@@ -172,7 +187,7 @@ LSTATUS ReadKey(HKEY hKey, REGSAM need, const std::function<LSTATUS(const reg::K
   if (LSTATUS s = Resolve(hKey, nullptr, 0, key); s != ERROR_SUCCESS) return s;
   if ((key.access & need) != need) return ERROR_ACCESS_DENIED;
   Loaded hive = LoadHive(*key.machine, key.hive);
-  if (!hive.root) return ERROR_BADDB;
+  if (!hive.root) return hive.status;
   const reg::Key* found = reg::Find(*hive.root, key.path);
   if (!found) return ERROR_KEY_DELETED;
   return read(*found);
@@ -214,7 +229,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
   OpenKey key;
   if (LSTATUS s = Resolve(hKey, lpSubKey, samDesired, key); s != ERROR_SUCCESS) return s;
   Loaded hive = LoadHive(*key.machine, key.hive);
-  if (!hive.root) return ERROR_BADDB;
+  if (!hive.root) return hive.status;
   const reg::Key* found = hive.root.get();
   std::vector<String> stored;
   for (const auto& name : key.path) {
@@ -241,6 +256,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
   for (const auto& name : reg::SplitPath(lpSubKey)) {
     if (!reg::ValidKeyName(name)) return ERROR_INVALID_PARAMETER;
   }
+  if (!reg::ValidKeyDepth(key.path.size())) return ERROR_INVALID_PARAMETER;
   if ((samDesired & kWriteRights) && !MayWrite(key)) return ERROR_ACCESS_DENIED;
 
   auto findStored = [&](const reg::Key& root, std::vector<String>& stored) {
@@ -255,7 +271,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
   DWORD disposition = REG_OPENED_EXISTING_KEY;
   std::vector<String> stored;
   Loaded hive = LoadHive(*key.machine, key.hive);
-  if (!hive.root) return ERROR_BADDB;
+  if (!hive.root) return hive.status;
   if (!findStored(*hive.root, stored)) {
     if ((parent.access & KEY_CREATE_SUB_KEY) == 0 || !MayWrite(key)) return ERROR_ACCESS_DENIED;
     LSTATUS s = ChangeHive(*key.machine, key.hive, [&](reg::Key& root) -> LSTATUS {
@@ -419,7 +435,7 @@ LSTATUS RegExportText(HKEY root, std::u16string_view physicalPath, std::string& 
   HiveId hive;
   if (!RootHive(root, hive)) return ERROR_INVALID_HANDLE;
   Loaded loaded = LoadHive(*Machine::Current(), hive);
-  if (!loaded.root) return ERROR_BADDB;
+  if (!loaded.root) return loaded.status;
   std::vector<String> path = reg::SplitPath(physicalPath);
   const reg::Key* key = reg::Find(*loaded.root, path);
   if (!key) return ERROR_FILE_NOT_FOUND;

@@ -63,15 +63,21 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // Registry error codes (beside those of Types.h).
 constexpr DWORD ERROR_BADDB = 1009;
 constexpr DWORD ERROR_BADKEY = 1010;
+constexpr DWORD ERROR_CANTREAD = 1012;
 constexpr DWORD ERROR_CANTWRITE = 1013;
 constexpr DWORD ERROR_KEY_DELETED = 1018;
 
 // The functions return an error code (ERROR_SUCCESS on success) and do not set the last error,
-// as on Windows. A key is found by its path of names separated by "\", without regard to case;
+// as on Windows. A hive file that cannot be read gives ERROR_CANTREAD (ERROR_ACCESS_DENIED
+// without the right), one that is not well formed ERROR_BADDB; neither is ever written over. A
+// write stopped by a full disk or the file-size limit gives ERROR_DISK_FULL or
+// ERROR_FILE_TOO_LARGE. A key is found by its path of names separated by "\", without regard to case;
 // names keep the case they were created in. The view flags choose the 32-bit or the 64-bit
 // view on 64-bit Windows; without one a key opened from another keeps that key's view and a key
 // opened from a root gets the process's view (a 32-bit process sees SOFTWARE\WOW6432Node).
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
+// A key name has at most 255 characters and a key lies at most 512 levels below its root;
+// ERROR_INVALID_PARAMETER beyond them.
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
                         REGSAM samDesired, const void* lpSecurityAttributes, PHKEY phkResult,
                         LPDWORD lpdwDisposition);

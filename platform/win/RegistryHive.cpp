@@ -33,6 +33,7 @@ String JoinPath(const std::vector<String>& names) {
 }
 
 bool ValidKeyName(std::u16string_view name) {
+  if (name.size() > kMaxKeyNameLength) return false;
   for (size_t i = 0; i < name.size(); ++i) {
     char16_t c = name[i];
     if (c < 0x20 || c == u'\\') return false;
@@ -48,6 +49,31 @@ bool ValidKeyName(std::u16string_view name) {
 
 // ---- keys ---------------------------------------------------------------------------------
 
+namespace {
+
+// Frees the subkeys of a whole tree one key at a time instead of through the nested
+// destructors, whose depth would be the tree's.
+void FreeSubkeys(std::map<String, std::unique_ptr<Key>>& subkeys, std::vector<std::unique_ptr<Key>>& pending) {
+  for (auto& entry : subkeys) pending.push_back(std::move(entry.second));
+  subkeys.clear();
+}
+
+}  // namespace
+
+Key::~Key() { Clear(); }
+
+void Key::Clear() {
+  std::vector<std::unique_ptr<Key>> pending;
+  FreeSubkeys(m_subkeys, pending);
+  while (!pending.empty()) {
+    std::unique_ptr<Key> key = std::move(pending.back());
+    pending.pop_back();
+    FreeSubkeys(key->m_subkeys, pending);
+  }
+  m_values.clear();
+  m_valueIndex.clear();
+}
+
 Key* Key::Subkey(std::u16string_view name) const {
   auto it = m_subkeys.find(Fold(name));
   return it == m_subkeys.end() ? nullptr : it->second.get();
@@ -60,35 +86,40 @@ Key* Key::AddSubkey(std::u16string_view name, bool* created) {
   return it->second.get();
 }
 
-bool Key::RemoveSubkey(std::u16string_view name) { return m_subkeys.erase(Fold(name)) > 0; }
-
-void Key::Clear() {
-  m_subkeys.clear();
-  m_values.clear();
+bool Key::RemoveSubkey(std::u16string_view name) {
+  auto it = m_subkeys.find(Fold(name));
+  if (it == m_subkeys.end()) return false;
+  std::unique_ptr<Key> gone = std::move(it->second);
+  m_subkeys.erase(it);
+  gone->Clear();
+  return true;
 }
 
 const Value* Key::FindValue(std::u16string_view name) const {
-  String folded = Fold(name);
-  for (const auto& v : m_values) {
-    if (Fold(v.name) == folded) return &v;
-  }
-  return nullptr;
+  auto it = m_valueIndex.find(Fold(name));
+  return it == m_valueIndex.end() ? nullptr : &m_values[it->second];
 }
 
 void Key::SetValue(std::u16string_view name, DWORD type, std::string data) {
-  if (auto* v = const_cast<Value*>(FindValue(name))) {
-    v->type = type;
-    v->data = std::move(data);
+  auto [it, added] = m_valueIndex.try_emplace(Fold(name), m_values.size());
+  if (!added) {
+    Value& v = m_values[it->second];
+    v.type = type;
+    v.data = std::move(data);
     return;
   }
   m_values.push_back({String(name), type, std::move(data)});
 }
 
 bool Key::RemoveValue(std::u16string_view name) {
-  String folded = Fold(name);
-  auto it = std::find_if(m_values.begin(), m_values.end(), [&](const Value& v) { return Fold(v.name) == folded; });
-  if (it == m_values.end()) return false;
-  m_values.erase(it);
+  auto it = m_valueIndex.find(Fold(name));
+  if (it == m_valueIndex.end()) return false;
+  const size_t place = it->second;
+  m_valueIndex.erase(it);
+  m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(place));
+  for (auto& entry : m_valueIndex) {
+    if (entry.second > place) --entry.second;
+  }
   return true;
 }
 
@@ -390,21 +421,43 @@ std::string FormatData(DWORD type, const std::string& data) {
 
 namespace {
 
-void SerializeKey(const Key& key, const String& path, std::string& out) {
-  out += '[' + rtl::ToUtf8(path) + "]\n";
+void SerializeValues(const Key& key, std::string& out) {
   for (const auto& v : key.Values()) {
     out += v.name.empty() ? std::string("@") : Quote(v.name);
     out += '=' + FormatData(v.type, v.data) + '\n';
   }
   out += '\n';
-  for (const auto& [folded, sub] : key.Subkeys()) SerializeKey(*sub, path + u'\\' + sub->Name(), out);
 }
 
 }  // namespace
 
+// Depth first in the registry's order, with a stack of the keys being walked instead of
+// recursion; `path` grows and shrinks with the walk.
 std::string Serialize(const Key& key, const String& fullPath) {
+  struct Level {
+    const Key* key;
+    std::map<String, std::unique_ptr<Key>>::const_iterator next;
+    size_t pathLength;  // of `path` before this key's name was added
+  };
   std::string out;
-  SerializeKey(key, fullPath, out);
+  std::string path = rtl::ToUtf8(fullPath);
+  out += '[' + path + "]\n";
+  SerializeValues(key, out);
+  std::vector<Level> stack{{&key, key.Subkeys().begin(), path.size()}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.key->Subkeys().end()) {
+      path.resize(level.pathLength);
+      stack.pop_back();
+      continue;
+    }
+    const Key& sub = *(level.next++)->second;
+    const size_t before = path.size();
+    path += '\\' + rtl::ToUtf8(sub.Name());
+    out += '[' + path + "]\n";
+    SerializeValues(sub, out);
+    stack.push_back({&sub, sub.Subkeys().begin(), before});
+  }
   return out;
 }
 
@@ -434,8 +487,10 @@ bool Parse(const std::string& text, const String& rootName, Key& root, std::stri
       if (line.back() != ']') return fail("a key line must end with ']'");
       std::vector<String> names = SplitPath(rtl::FromUtf8(line.substr(1, line.size() - 2)));
       if (names.empty() || Fold(names[0]) != rootFolded) return fail("the key is not below " + rtl::ToUtf8(rootName));
+      if (!ValidKeyDepth(names.size() - 1)) return fail("a key more than 512 levels deep");
       current = &root;
       for (size_t i = 1; i < names.size(); ++i) {
+        if (names[i].size() > kMaxKeyNameLength) return fail("a key name longer than 255 characters");
         if (!ValidKeyName(names[i])) return fail("bad key name");
         current = current->AddSubkey(names[i]);
       }

@@ -1,10 +1,16 @@
 // One registry hive in memory and its text form: keys with subkeys ordered by upper-cased name,
 // values in the order they were made, read from and written to the readable hive file.
+//
+// Subkeys and values are found through an index by upper-cased name, and the hive is read,
+// written and freed without recursion, so that reading and writing cost time in proportion to
+// the hive's size and no depth of keys can exhaust the stack. Windows' limits hold: a key name
+// has at most 255 characters and a key lies at most 512 levels below its root.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Strings.h"
@@ -18,9 +24,15 @@ struct Value {
   std::string data;  // the bytes as Windows stores them (strings in UTF-16LE with their zeros)
 };
 
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxKeyDepth = 512;
+
 class Key {
  public:
   explicit Key(String name = {}) : m_name(std::move(name)) {}
+  ~Key();
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
 
   const String& Name() const { return m_name; }
   // Subkeys in the registry's order: by upper-cased name.
@@ -40,8 +52,9 @@ class Key {
 
  private:
   String m_name;
-  std::map<String, std::unique_ptr<Key>> m_subkeys;
+  std::map<String, std::unique_ptr<Key>> m_subkeys;  // by upper-cased name
   std::vector<Value> m_values;
+  std::unordered_map<String, size_t> m_valueIndex;  // upper-cased name -> place in m_values
 };
 
 // The upper-cased form under which names are compared.
@@ -49,8 +62,11 @@ String Fold(std::u16string_view name);
 // Splits "A\B\C" into its names; empty names (doubled or outer backslashes) are dropped.
 std::vector<String> SplitPath(std::u16string_view path);
 String JoinPath(const std::vector<String>& names);
-// Whether a key name can be stored: no control characters, no lone surrogate halves.
+// Whether a key name can be stored: 1 to 255 characters, no control characters, no
+// backslash, no lone surrogate halves.
 bool ValidKeyName(std::u16string_view name);
+// Whether a path of that many names below the root stays within the depth limit.
+inline bool ValidKeyDepth(size_t names) { return names <= kMaxKeyDepth; }
 
 // Registry strings as bytes: UTF-16 little-endian, and back (an odd last byte is dropped).
 std::string BytesFromUtf16(std::u16string_view s);
@@ -65,7 +81,7 @@ std::string Serialize(const Key& key, const String& fullPath);
 // The whole hive file: a comment line naming the hive, then the text form of its root.
 std::string HiveFileText(const Key& root, const String& rootName);
 // Reads the text form of a whole hive whose lines are headed by rootName. False with a message
-// naming the line when the text is not well formed.
+// naming the line when the text is not well formed or a key breaks the limits.
 bool Parse(const std::string& text, const String& rootName, Key& root, std::string& error);
 
 // Text of one value's data as the hive file holds it ("sz:\"...\"", "dword:0000000a", ...).

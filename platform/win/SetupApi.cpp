@@ -1,6 +1,7 @@
 #include "platform/win/SetupApi.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -50,8 +51,13 @@ HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char* enumerator, HWN
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
+  std::vector<DeviceRecord> devices;
+  if (!ReadDeviceTable(*machine, devices)) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
   auto set = std::make_unique<DeviceInfoSet>();
-  for (auto& device : ReadDeviceTable(*machine)) {
+  for (auto& device : devices) {
     // Every device of the table is present; DIGCF_PRESENT keeps them all.
     if (enumerator && *enumerator && !SameAsciiText(device.bus, enumerator)) continue;
     set->devices.push_back(std::move(device));

@@ -15,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Process.h"
 
 namespace fs = std::filesystem;
 
@@ -172,7 +173,7 @@ BOOL Step(HANDLE handle, Entry* entry, std::vector<Entry> Snapshot::*list, size_
 bool IsMachineProcess(DWORD pid) {
   if (pid == static_cast<DWORD>(::getpid())) return true;
   std::string environ = ReadProcFile(pid, "environ");
-  static constexpr std::string_view kKey = "WINSIM_MACHINE=";
+  static const std::string kKey = std::string(kMachineProcessVariable) + "=";
   for (size_t at = 0; at < environ.size();) {
     size_t end = environ.find('\0', at);
     if (end == std::string::npos) end = environ.size();

@@ -1,7 +1,8 @@
 // Tool-help snapshots of the machine's processes, one process's modules and all threads, read
-// from /proc. The machine's processes are the host processes that carry this machine in their
-// environment (every program the runner starts does), and the program itself; no other
-// process of the host is ever listed or opened. Texts are 8-bit, in the machine's ANSI code page.
+// from /proc. The machine's processes are the host processes that the machine's process runner
+// started (it marks them in their environment) and the program itself; no other process of the
+// host is ever listed, opened or ended, not even one that merely names the machine in
+// WINSIM_MACHINE. Texts are 8-bit, in the machine's ANSI code page.
 #pragma once
 
 #include <optional>

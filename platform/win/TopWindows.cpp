@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cerrno>
+#include <sstream>
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
@@ -65,23 +66,38 @@ namespace {
 
 uintptr_t HandleValue(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
 
-void WriteWindowTable(const Machine& machine, const std::vector<TopWindowRecord>& windows) {
+bool WriteWindowTable(const Machine& machine, const std::vector<TopWindowRecord>& windows) {
   std::string text = "# handle\tclass\ttitle\tleft,top,right,bottom\tshow\tprocess\tbehaviour\n";
   for (const auto& w : windows) text += FormatWindowLine(w) + '\n';
-  WriteFileAtomic(machine.Root() / "windows.txt", text);
+  return WriteFileAtomic(machine.Root() / "windows.txt", text);
 }
 
 // Runs `change` on the table under the machine's window lock and writes the table back when
-// it says it changed something.
-template <class Change>
-auto ChangeWindowTable(Change change) {
+// it says it changed something. Gives `failed` with the last error set when the lock or the
+// table cannot be had or the table cannot be written.
+template <class Change, class Result>
+Result ChangeWindowTable(Change change, Result failed) {
   auto machine = Machine::Current();
   MachineLock lock(*machine, "windows");
-  std::vector<TopWindowRecord> windows = ReadWindowTable(*machine);
+  std::vector<TopWindowRecord> windows;
+  if (!lock.Held() || !ReadWindowTable(*machine, windows)) {
+    SetLastError(ErrorFromErrno(errno));
+    return failed;
+  }
   bool changed = false;
-  auto result = change(*machine, windows, changed);
-  if (changed) WriteWindowTable(*machine, windows);
+  Result result = change(*machine, windows, changed);
+  if (changed && !WriteWindowTable(*machine, windows)) {
+    SetLastError(ErrorFromErrno(errno));
+    return failed;
+  }
   return result;
+}
+
+// The table for a reader; false with the last error set when it cannot be read.
+bool ReadTable(std::vector<TopWindowRecord>& windows) {
+  if (ReadWindowTable(*Machine::Current(), windows)) return true;
+  SetLastError(ErrorFromErrno(errno));
+  return false;
 }
 
 std::vector<TopWindowRecord>::iterator FindRecord(std::vector<TopWindowRecord>& windows, HWND hwnd) {
@@ -129,7 +145,8 @@ bool SameTitle(const std::string& stored, const char16_t* wanted) {
 }
 
 HWND FindFrom(HWND childAfter, const char16_t* className, const char16_t* windowName) {
-  auto windows = ReadWindowTable(*Machine::Current());
+  std::vector<TopWindowRecord> windows;
+  if (!ReadTable(windows)) return nullptr;
   auto it = windows.begin();
   if (childAfter) {
     it = FindRecord(windows, childAfter);
@@ -218,34 +235,48 @@ std::string FormatWindowLine(const TopWindowRecord& w) {
          WindowShowStateName(w.show) + '\t' + std::to_string(w.processId) + '\t' + WindowBehaviourName(w.behaviour);
 }
 
-std::vector<TopWindowRecord> ReadWindowTable(const Machine& machine) {
-  std::vector<TopWindowRecord> windows;
-  std::ifstream in(machine.Root() / "windows.txt", std::ios::binary);
+bool ReadWindowTable(const Machine& machine, std::vector<TopWindowRecord>& windows) {
+  windows.clear();
+  std::string text;
+  if (!ReadHostFileIfExists(machine.Root() / "windows.txt", text)) return false;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     TopWindowRecord w;
     if (ParseWindowLine(line, w)) windows.push_back(std::move(w));
   }
+  return true;
+}
+
+std::vector<TopWindowRecord> ReadWindowTable(const Machine& machine) {
+  std::vector<TopWindowRecord> windows;
+  ReadWindowTable(machine, windows);
   return windows;
 }
 
 HWND OpenTopWindow(const TopWindowRecord& window) {
-  return ChangeWindowTable([&](Machine& machine, std::vector<TopWindowRecord>& windows, bool& changed) {
-    // Handles are never given twice on a machine, so a stale handle cannot reach a new window.
-    uintptr_t handle = static_cast<uintptr_t>(machine.SettingInt("Windows", "NextHandle", kFirstHandle));
-    if (!IsTopWindowHandle(reinterpret_cast<HWND>(handle))) handle = kFirstHandle;
-    for (const auto& w : windows) handle = std::max(handle, w.handle + 2);
-    machine.SetSetting("Windows", "NextHandle", std::to_string(handle + 2));
-    TopWindowRecord record = window;
-    // Tabs and line ends would break the table's lines.
-    for (std::string* text : {&record.className, &record.title}) {
-      std::replace_if(text->begin(), text->end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    }
-    record.handle = handle;
-    windows.insert(windows.begin(), record);
-    changed = true;
-    return reinterpret_cast<HWND>(handle);
-  });
+  // The table gives back only what its lines can hold.
+  if (!IsTableField(window.className) || !IsTableField(window.title)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return ChangeWindowTable(
+      [&](Machine& machine, std::vector<TopWindowRecord>& windows, bool& changed) -> HWND {
+        // Handles are never given twice on a machine, so a stale handle cannot reach a new window.
+        uintptr_t handle = static_cast<uintptr_t>(machine.SettingInt("Windows", "NextHandle", kFirstHandle));
+        if (!IsTopWindowHandle(reinterpret_cast<HWND>(handle))) handle = kFirstHandle;
+        for (const auto& w : windows) handle = std::max(handle, w.handle + 2);
+        if (!machine.SetSetting("Windows", "NextHandle", std::to_string(handle + 2))) {
+          SetLastError(ErrorFromErrno(errno));
+          return nullptr;
+        }
+        TopWindowRecord record = window;
+        record.handle = handle;
+        windows.insert(windows.begin(), record);
+        changed = true;
+        return reinterpret_cast<HWND>(handle);
+      },
+      static_cast<HWND>(nullptr));
 }
 
 bool CloseTopWindow(HWND hwnd) {
@@ -255,7 +286,7 @@ bool CloseTopWindow(HWND hwnd) {
     windows.erase(it);
     changed = true;
     return true;
-  });
+  }, false);
 }
 
 bool SetTopWindowBehaviour(HWND hwnd, WindowBehaviour behaviour) {
@@ -265,7 +296,7 @@ bool SetTopWindowBehaviour(HWND hwnd, WindowBehaviour behaviour) {
     it->behaviour = behaviour;
     changed = true;
     return true;
-  });
+  }, false);
 }
 
 bool IsTopWindowHandle(HWND hwnd) {
@@ -275,8 +306,8 @@ bool IsTopWindowHandle(HWND hwnd) {
 
 bool TopWindowExists(HWND hwnd) {
   if (!IsTopWindowHandle(hwnd)) return false;
-  auto windows = ReadWindowTable(*Machine::Current());
-  return FindRecord(windows, hwnd) != windows.end();
+  std::vector<TopWindowRecord> windows;
+  return ReadTable(windows) && FindRecord(windows, hwnd) != windows.end();
 }
 
 HWND FindWindowW(const char16_t* className, const char16_t* windowName) {
@@ -308,7 +339,7 @@ BOOL PostMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::string outcome = it->behaviour == WindowBehaviour::Hung ? "lost (hung)" : Answer(windows, it, msg, wParam, changed);
     Journal(machine, "post", hwnd, msg, wParam, lParam, outcome);
     return TRUE;
-  });
+  }, FALSE);
 }
 
 bool SendMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, bool abortIfHung,
@@ -316,7 +347,7 @@ bool SendMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
   rtl::Clock& clock = rtl::CurrentClock();
   const uint64_t start = clock.NowMs();
   result = 0;
-  enum class Step { Answered, Gone, Hung };
+  enum class Step { Answered, Gone, Hung, Failed };
   for (;;) {
     Step step = ChangeWindowTable([&](Machine& machine, std::vector<TopWindowRecord>& windows, bool& changed) {
       auto it = FindRecord(windows, hwnd);
@@ -324,7 +355,8 @@ bool SendMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
       if (it->behaviour == WindowBehaviour::Hung) return Step::Hung;
       Journal(machine, "send", hwnd, msg, wParam, lParam, Answer(windows, it, msg, wParam, changed));
       return Step::Answered;
-    });
+    }, Step::Failed);
+    if (step == Step::Failed) return false;
     if (step == Step::Answered) {
       SetLastError(ERROR_SUCCESS);
       return true;
@@ -381,7 +413,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     changed = true;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
-  });
+  }, FALSE);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
@@ -389,7 +421,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  auto windows = ReadWindowTable(*Machine::Current());
+  std::vector<TopWindowRecord> windows;
+  if (!ReadTable(windows)) return FALSE;
   auto it = FindRecord(windows, hwnd);
   if (it == windows.end() || !rect) {
     SetLastError(it == windows.end() ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
@@ -422,11 +455,12 @@ BOOL ShowWindow(HWND hwnd, int command) {
     changed = show != it->show;
     it->show = show;
     return wasVisible ? TRUE : FALSE;
-  });
+  }, FALSE);
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  auto windows = ReadWindowTable(*Machine::Current());
+  std::vector<TopWindowRecord> windows;
+  if (!ReadTable(windows)) return FALSE;
   auto it = FindRecord(windows, hwnd);
   return it != windows.end() && it->show != WindowShowState::Hidden ? TRUE : FALSE;
 }

@@ -53,11 +53,18 @@ bool ParseWindowRect(const std::string& text, RECT& rect);
 std::string WindowHandleText(HWND hwnd);
 std::string WindowShowStateName(WindowShowState show);
 
-// The table in window order (top first).
+// The table in window order (top first). No table yet is an empty one; false (errno kept) when
+// the file exists but cannot be read.
+bool ReadWindowTable(const Machine& machine, std::vector<TopWindowRecord>& windows);
+// The same for a look at the table (tests): empty when it cannot be read.
 std::vector<TopWindowRecord> ReadWindowTable(const Machine& machine);
 
 // Opens a window of another program on top of the window order and returns its new handle
-// (winsim window open, tests). The record's handle is ignored.
+// (winsim window open, tests). The record's handle is ignored. Null with the last error set
+// when the table cannot be read or written, and with ERROR_INVALID_PARAMETER for a class or
+// title that the table cannot hold (a tab, a line break or another control character).
+// Every function below that changes or reads the table fails likewise when the table cannot
+// be read; one that cannot be read is never written over.
 HWND OpenTopWindow(const TopWindowRecord& window);
 // Removes a window as its program would when it closes; false when there is no such window.
 bool CloseTopWindow(HWND hwnd);

@@ -98,7 +98,9 @@ bool CopyToStore(const DriverPackage& p, const String& folder) {
 
 // The present device that one of the package's ids names, or "".
 std::string MatchingDevice(const DriverPackage& p) {
-  for (const auto& device : win::ReadDeviceTable(*win::Machine::Current())) {
+  std::vector<win::DeviceRecord> devices;
+  win::ReadDeviceTable(*win::Machine::Current(), devices);  // a table that cannot be read has no match
+  for (const auto& device : devices) {
     for (const auto& id : device.hardwareIds) {
       for (const auto& want : p.hardwareIds) {
         if (rtl::SameText(rtl::FromUtf8(id), want)) return device.instanceId;

@@ -1,7 +1,8 @@
 // winsim device: list, plug and unplug the machine's devices; a plug or unplug notifies every
 // program on the machine that registered for one of the device's interface classes.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <set>
 
 #include "platform/rtl/Strings.h"
 #include "platform/win/DeviceNotify.h"
@@ -21,17 +22,11 @@ int DeviceUsage() {
 
 bool SameText(const std::string& a, const std::string& b) { return rtl::SameText(rtl::FromUtf8(a), rtl::FromUtf8(b)); }
 
-// An instance id for a device given only by its hardware ids: the first id (without its
-// revision) and the first free instance number.
-std::string DefaultInstanceId(const std::vector<win::DeviceRecord>& devices, const std::string& firstId) {
-  std::string base = firstId.substr(0, rtl::ToUtf8(rtl::UpperCase(rtl::FromUtf8(firstId))).find("&REV_"));
-  std::set<std::string> taken;
-  for (const auto& d : devices) taken.insert(rtl::ToUtf8(rtl::UpperCase(rtl::FromUtf8(d.instanceId))));
-  for (int n = 1;; ++n) {
-    std::string number = std::to_string(n);
-    std::string candidate = base + "\\5&1A2B3C4D&0&" + std::string(4 - std::min<size_t>(4, number.size()), '0') + number;
-    if (!taken.count(rtl::ToUtf8(rtl::UpperCase(rtl::FromUtf8(candidate))))) return candidate;
-  }
+// The table, or a message on standard error when it cannot be read.
+bool ReadTable(std::vector<win::DeviceRecord>& devices) {
+  if (win::ReadDeviceTable(*win::Machine::Current(), devices)) return true;
+  std::cerr << "winsim device: cannot read devices.txt: " << std::strerror(errno) << "\n";
+  return false;
 }
 
 int Plug(const Args& args) {
@@ -54,34 +49,31 @@ int Plug(const Args& args) {
         std::cerr << "winsim device plug: fault is no-ids, read-error[:CODE] or enum-error[:CODE]\n";
         return 2;
       }
-    } else if (!a.empty() && a[0] != '-' && a.find_first_of("\t|") == std::string::npos) {
-      device.hardwareIds.push_back(a);
+    } else if (!a.empty() && a[0] != '-') {
+      device.hardwareIds.push_back(a);  // PlugDevice refuses what the table cannot hold
     } else {
       return DeviceUsage();
     }
   }
   if (device.hardwareIds.empty() && device.instanceId.empty()) return DeviceUsage();
-  auto machine = win::Machine::Current();
-  if (device.instanceId.empty()) device.instanceId = DefaultInstanceId(win::ReadDeviceTable(*machine), device.hardwareIds[0]);
-  if (device.instanceId.find_first_of("\t\n") != std::string::npos) return DeviceUsage();
-  device.bus = device.instanceId.substr(0, device.instanceId.find('\\'));
-  std::string error;
-  int notified = win::PlugDevice(device, error);
+  std::string error, instanceId;
+  int notified = win::PlugDevice(device, error, &instanceId);
   if (notified < 0) {
     std::cerr << "winsim device plug: " << error << "\n";
     return 1;
   }
-  std::cout << "plugged " << device.instanceId << " (" << notified << " notification" << (notified == 1 ? "" : "s")
+  std::cout << "plugged " << instanceId << " (" << notified << " notification" << (notified == 1 ? "" : "s")
             << ")\n";
   return 0;
 }
 
 int Unplug(const Args& args) {
   if (args.size() != 1) return DeviceUsage();
-  auto machine = win::Machine::Current();
   std::string instanceId = args[0];
+  std::vector<win::DeviceRecord> devices;
+  if (!ReadTable(devices)) return 1;
   // A hardware id names the first device that reports it.
-  for (const auto& d : win::ReadDeviceTable(*machine)) {
+  for (const auto& d : devices) {
     if (SameText(d.instanceId, args[0])) break;
     bool found = false;
     for (const auto& id : d.hardwareIds) found = found || SameText(id, args[0]);
@@ -107,7 +99,9 @@ int CmdDevice(const Args& args) {
   if (args.empty()) return DeviceUsage();
   Args rest(args.begin() + 1, args.end());
   if (args[0] == "list" && rest.empty()) {
-    for (const auto& d : win::ReadDeviceTable(*win::Machine::Current())) std::cout << win::FormatDeviceLine(d) << "\n";
+    std::vector<win::DeviceRecord> devices;
+    if (!ReadTable(devices)) return 1;
+    for (const auto& d : devices) std::cout << win::FormatDeviceLine(d) << "\n";
     return 0;
   }
   if (args[0] == "plug") return Plug(rest);

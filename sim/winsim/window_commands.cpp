@@ -1,7 +1,10 @@
 // winsim window: open, list and close the top-level windows of other programs.
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <iostream>
 
+#include "platform/rtl/Strings.h"
 #include "platform/win/Messages.h"
 #include "platform/win/TopWindows.h"
 #include "sim/winsim/Commands.h"
@@ -27,7 +30,7 @@ int Open(const Args& args) {
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::string& name = args[i];
     const std::string& value = args[i + 1];
-    bool ok = value.find_first_of("\t\r\n") == std::string::npos;
+    bool ok = true;
     if (name == "--title") {
       window.title = value;
       titled = true;
@@ -53,6 +56,10 @@ int Open(const Args& args) {
   }
   if (!titled) return WindowUsage();
   win::HWND hwnd = win::OpenTopWindow(window);
+  if (!hwnd) {
+    std::cerr << "winsim window open: " << rtl::ToUtf8(win::LastErrorMessage()) << "\n";
+    return 1;
+  }
   std::cout << win::WindowHandleText(hwnd) << "\n";
   return 0;
 }
@@ -79,7 +86,12 @@ int CmdWindow(const Args& args) {
   if (args[0] == "open") return Open(rest);
   if (args[0] == "close") return Close(rest);
   if (args[0] == "list" && rest.empty()) {
-    for (const auto& w : win::ReadWindowTable(*win::Machine::Current())) std::cout << win::FormatWindowLine(w) << "\n";
+    std::vector<win::TopWindowRecord> windows;
+    if (!win::ReadWindowTable(*win::Machine::Current(), windows)) {
+      std::cerr << "winsim window list: cannot read windows.txt: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    for (const auto& w : windows) std::cout << win::FormatWindowLine(w) << "\n";
     return 0;
   }
   return WindowUsage();

@@ -92,7 +92,8 @@ TEST(DeviceNotify, PlugAndUnplugReachWindowsRegisteredForTheClass) {
   EXPECT_EQ(all.events[2].name, other.events[0].name);
 
   // The table follows the plugs.
-  auto devices = ReadDeviceTable(*m.Machine());
+  std::vector<DeviceRecord> devices;
+  ASSERT_TRUE(ReadDeviceTable(*m.Machine(), devices));
   ASSERT_EQ(devices.size(), 1u);
   EXPECT_EQ(devices[0].instanceId, "USB\\VID_AAAA&PID_BBBB\\7");
 
