@@ -217,13 +217,10 @@ bool ReadHostFileIfExists(const fs::path& path, std::string& bytes) {
 namespace {
 
 // Windows has no signal for a file beyond the size limit: the write fails (EFBIG) instead of
-// ending the program, unless the program chose otherwise.
+// ending the program, unless the program chose a handler of its own.
 void FailWritesBeyondTheSizeLimit() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction current = {};
-    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
-  });
+  struct sigaction current = {};
+  if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {

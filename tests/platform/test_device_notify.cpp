@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,53 @@ TEST(DeviceNotify, LeftOverRegistrationOfAnEndedProgramIsRemoved) {
   std::string error;
   EXPECT_EQ(PlugDevice(Device("USB\\VID_1234&PID_5678\\0001", {KSCATEGORY_BDA_NETWORK_TUNER}), error), 0);
   EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+// Eight programs plug the same hardware at once without naming an instance: each gets an
+// instance id of its own, and all eight devices are there.
+TEST(DeviceNotify, PlugsAtOnceEachGetANewInstanceId) {
+  TempMachine m;
+  constexpr int kPlugs = 8;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kPlugs; ++i) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      DeviceRecord d;
+      d.hardwareIds = {"USB\\VID_1111&PID_2222&REV_0100", "USB\\VID_1111&PID_2222"};
+      std::string error, instance;
+      _exit(PlugDevice(d, error, &instance) >= 0 && !instance.empty() ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<DeviceRecord> devices;
+  ASSERT_TRUE(ReadDeviceTable(*m.Machine(), devices));
+  std::set<std::string> instances;
+  for (const auto& d : devices) instances.insert(d.instanceId);
+  EXPECT_EQ(devices.size(), static_cast<size_t>(kPlugs));
+  EXPECT_EQ(instances.size(), static_cast<size_t>(kPlugs));
+  EXPECT_EQ(instances.count("USB\\VID_1111&PID_2222\\5&1A2B3C4D&0&0001"), 1u);
+  EXPECT_EQ(devices[0].bus, "USB");
+}
+
+TEST(DeviceNotify, APlugNeverReplacesAPresentDevice) {
+  TempMachine m;
+  std::string error;
+  DeviceRecord first = Device("USB\\VID_1234&PID_5678\\0001", {});
+  ASSERT_EQ(PlugDevice(first, error), 0);
+  DeviceRecord second = Device("usb\\vid_1234&pid_5678\\0001", {});
+  second.hardwareIds = {"USB\\VID_9999&PID_9999"};
+  EXPECT_EQ(PlugDevice(second, error), -1);
+  EXPECT_NE(error.find("present already"), std::string::npos) << error;
+  std::vector<DeviceRecord> devices;
+  ASSERT_TRUE(ReadDeviceTable(*m.Machine(), devices));
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].hardwareIds, first.hardwareIds);
 }
 
 }  // namespace

@@ -171,6 +171,22 @@ TEST(WholeFiles, AFileBeingWrittenCannotBeReadDenyingWriters) {
   EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
 }
 
+TEST(WholeFiles, SavingOverAReadOnlyFileIsDenied) {
+  TempMachine m;
+  m.WriteFile("C:\\cfg\\a.ini", "old");
+  ASSERT_TRUE(win::SetFileAttributesW(u"C:\\cfg\\a.ini", win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_FALSE(win::WriteWholeFile(u"c:\\CFG\\A.INI", "new"));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+  std::string bytes;
+  ASSERT_TRUE(win::ReadWholeFile(u"C:\\cfg\\a.ini", bytes));
+  EXPECT_EQ(bytes, "old");
+  // Without the attribute the file is replaced.
+  ASSERT_TRUE(win::SetFileAttributesW(u"C:\\cfg\\a.ini", win::FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_TRUE(win::WriteWholeFile(u"C:\\cfg\\a.ini", "new"));
+  ASSERT_TRUE(win::ReadWholeFile(u"C:\\cfg\\a.ini", bytes));
+  EXPECT_EQ(bytes, "new");
+}
+
 TEST(StringListFile, LoadsEveryLineEndAndEncoding) {
   TempMachine m;
   struct Case {

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/rtl/CmdLine.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Process.h"
+#include "platform/win/ToolHelp.h"
 #include "tests/support/TempMachine.h"
 
 namespace {
@@ -41,21 +43,35 @@ class ProcessAccess : public ::testing::Test {
   testsupport::TempMachine machine;
 };
 
-TEST_F(ProcessAccess, AHostProcessOfAnotherMachineIsNeitherOpenedNorEnded) {
-  // A host process without this machine in its environment.
+// Host processes that the machine's runner did not start: one without the machine in its
+// environment, and one (a user's shell after "export WINSIM_MACHINE=...", and all it starts)
+// that merely names the machine.
+class HostProcessAccess : public ::testing::TestWithParam<bool> {
+ protected:
+  testsupport::TempMachine machine;
+};
+
+TEST_P(HostProcessAccess, AProcessTheRunnerDidNotStartIsNeitherOpenedNorEnded) {
   char sleepName[] = "sleep";
   char seconds[] = "60";
   char* argv[] = {sleepName, seconds, nullptr};
-  char* env[] = {nullptr};
+  std::string named = "WINSIM_MACHINE=" + machine.Root().string();
+  std::vector<char*> env;
+  if (GetParam()) env.push_back(named.data());
+  env.push_back(nullptr);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, env), 0);
+  ASSERT_EQ(posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, env.data()), 0);
   EXPECT_EQ(win::OpenProcess(win::PROCESS_TERMINATE, win::FALSE, static_cast<win::DWORD>(pid)), nullptr);
   EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(win::IsMachineProcess(static_cast<win::DWORD>(pid)));
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   EXPECT_EQ(win::OpenProcess(win::PROCESS_TERMINATE, win::FALSE, static_cast<win::DWORD>(pid)), nullptr);
   EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProcessAccess, HostProcessAccess, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "NamingTheMachine" : "OfAnotherMachine"; });
 
 TEST_F(ProcessAccess, TheProgramsOwnProcessIsOpenedButNeverEnded) {
   win::HANDLE self = win::OpenProcess(win::PROCESS_TERMINATE, win::FALSE, static_cast<win::DWORD>(::getpid()));

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/rtl/Strings.h"
@@ -375,5 +379,166 @@ TEST(Registry, TwoWriterProcessesLoseNothing) {
               ERROR_SUCCESS);
   }
 }
+
+// ---- limits, faults and the hive's text ------------------------------------------------------
+
+String Nested(size_t levels, const String& name = u"k") {
+  String path;
+  for (size_t i = 0; i < levels; ++i) path += (i ? u"\\" : u"") + name;
+  return path;
+}
+
+TEST(Registry, KeyNamesAndDepthStayWithinWindowsLimits) {
+  TempMachine m;
+  RegKey k;
+  EXPECT_EQ(Create(HKEY_CURRENT_USER, u"Software\\" + String(255, u'n'), KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+  EXPECT_EQ(Create(HKEY_CURRENT_USER, u"Software\\" + String(256, u'n'), KEY_ALL_ACCESS, k), ERROR_INVALID_PARAMETER);
+  RegKey deep;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, Nested(511), KEY_ALL_ACCESS, deep), ERROR_SUCCESS);
+  EXPECT_EQ(Create(deep.get(), u"last", KEY_ALL_ACCESS, k), ERROR_SUCCESS);  // level 512
+  EXPECT_EQ(Create(deep.get(), u"last\\beyond", KEY_ALL_ACCESS, k), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Create(HKEY_CURRENT_USER, Nested(50000), KEY_ALL_ACCESS, k), ERROR_INVALID_PARAMETER);
+  // The 32-bit view's keys lie one level deeper, below WOW6432Node.
+  EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\" + Nested(511), KEY_ALL_ACCESS | KEY_WOW64_64KEY, k), ERROR_SUCCESS);
+  EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\" + Nested(511), KEY_ALL_ACCESS | KEY_WOW64_32KEY, k),
+            ERROR_INVALID_PARAMETER);
+  // What was made reads back from the file.
+  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, Nested(511) + u"\\last", 0));
+}
+
+class HiveBeyondTheLimits : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HiveBeyondTheLimits, IsRefusedAsCorruptAndLeftAsItIs) {
+  TempMachine m;
+  const std::string text = "[HKEY_CURRENT_USER\\" + GetParam() + "]\n";
+  const auto file = m.Root() / "registry" / "HKCU.txt";
+  std::ofstream(file, std::ios::binary) << text;
+  RegKey k;
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, u"Software", KEY_READ, k), ERROR_BADDB);
+  EXPECT_EQ(Create(HKEY_CURRENT_USER, u"Software\\New", KEY_ALL_ACCESS, k), ERROR_BADDB);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
+}
+
+std::string NestedText(size_t levels) { return rtl::ToUtf8(Nested(levels)); }
+
+INSTANTIATE_TEST_SUITE_P(Registry, HiveBeyondTheLimits,
+                         ::testing::Values("Software\\" + std::string(256, 'n'), NestedText(513), NestedText(50000)));
+
+// Runs `work` on a thread with a small stack, as deep recursion would overflow it.
+void OnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST(RegistryHive, AnyDepthIsWrittenAndFreedWithoutRecursion) {
+  constexpr size_t kLevels = 4000;
+  size_t lines = 0;
+  std::string last;
+  bool parsed = true;
+  std::string error;
+  OnSmallStack([&] {
+    auto root = std::make_unique<reg::Key>(u"HKEY_CURRENT_USER");
+    reg::Key* k = root.get();
+    for (size_t i = 0; i < kLevels; ++i) k = k->AddSubkey(u"k");
+    k->SetValue(u"v", REG_DWORD, std::string(4, '\0'));
+    const std::string text = reg::Serialize(*root, u"HKEY_CURRENT_USER");
+    lines = static_cast<size_t>(std::count(text.begin(), text.end(), '['));
+    last = text.substr(text.rfind('['));
+    reg::Key again;
+    parsed = reg::Parse(text, u"HKEY_CURRENT_USER", again, error);  // deeper than Windows allows
+    root.reset();
+  });
+  EXPECT_EQ(lines, kLevels + 1);
+  EXPECT_EQ(last, "[HKEY_CURRENT_USER\\" + NestedText(kLevels) + "]\n\"v\"=dword:00000000\n\n");
+  EXPECT_FALSE(parsed);
+  EXPECT_NE(error.find("512 levels"), std::string::npos) << error;
+}
+
+TEST(RegistryHive, ValuesAreFoundByNameAndKeepTheirOrderThroughRemovals) {
+  reg::Key key;
+  for (const char16_t* name : {u"First", u"second", u"Third", u"", u"Fifth"}) key.SetValue(name, REG_SZ, "x");
+  EXPECT_TRUE(key.RemoveValue(u"SECOND"));
+  EXPECT_FALSE(key.RemoveValue(u"second"));
+  key.SetValue(u"THIRD", REG_DWORD, "3333");  // replaces, keeping the name's case and place
+  key.SetValue(u"Sixth", REG_SZ, "6");
+  std::vector<String> names;
+  for (const auto& v : key.Values()) names.push_back(v.name);
+  EXPECT_EQ(names, (std::vector<String>{u"First", u"Third", u"", u"Fifth", u"Sixth"}));
+  for (const auto& name : names) {
+    const reg::Value* v = key.FindValue(rtl::LowerCase(name));
+    ASSERT_NE(v, nullptr) << rtl::ToUtf8(name);
+    EXPECT_EQ(v->name, name);
+  }
+  EXPECT_EQ(key.FindValue(u"third")->data, "3333");
+  EXPECT_EQ(key.FindValue(u"second"), nullptr);
+}
+
+// A write that the file system refuses fails with the Windows error and keeps the hive.
+struct RefusedWrite {
+  const char* name;
+  std::function<void(const std::filesystem::path& hive)> prepare;  // in the writing process
+  LSTATUS expected;
+};
+
+class RegistryWrites : public ::testing::TestWithParam<RefusedWrite> {};
+
+TEST_P(RegistryWrites, ThatTheFileSystemRefusesKeepTheHive) {
+  TempMachine m;
+  RegKey k;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Kept", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
+  const auto hive = m.Root() / "registry" / "HKCU.txt";
+  std::ifstream in(hive, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In a process of its own, as the file-size limit holds for the whole process.
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    GetParam().prepare(hive);
+    const std::string big(4096, 'x');
+    LSTATUS s = RegSetValueExW(k.get(), u"Big", 0, REG_BINARY, reinterpret_cast<const BYTE*>(big.data()),
+                               static_cast<DWORD>(big.size()));
+    _exit(write(result[1], &s, sizeof s) == sizeof s ? 0 : 1);
+  }
+  close(result[1]);
+  LSTATUS status = ERROR_SUCCESS;
+  EXPECT_EQ(read(result[0], &status, sizeof status), static_cast<ssize_t>(sizeof status));
+  close(result[0]);
+  int exit = 0;
+  waitpid(pid, &exit, 0);
+  EXPECT_TRUE(WIFEXITED(exit)) << "the writer was ended by signal " << WTERMSIG(exit);
+  EXPECT_EQ(status, GetParam().expected);
+  std::ifstream after(hive, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+  for (const auto& entry : std::filesystem::directory_iterator(hive.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".HKCU.txt.", 0), std::string::npos) << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, RegistryWrites,
+    ::testing::Values(RefusedWrite{"ReadOnlyFile",
+                                   [](const std::filesystem::path& hive) {
+                                     std::filesystem::permissions(hive, std::filesystem::perms::owner_read);
+                                   },
+                                   ERROR_ACCESS_DENIED},
+                      RefusedWrite{"FileSizeLimit",
+                                   [](const std::filesystem::path&) {
+                                     struct rlimit limit = {1024, 1024};
+                                     setrlimit(RLIMIT_FSIZE, &limit);
+                                   },
+                                   ERROR_FILE_TOO_LARGE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

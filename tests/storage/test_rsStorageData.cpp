@@ -178,6 +178,21 @@ TEST(StreamData, AFileThatCannotBeCreatedRaises) {
   EXPECT_EQ(s.data.Stream().Bytes(), Utf16Le(u"[]\r\nK=1\r\n\r\n"));
 }
 
+TEST(StreamData, SavingOverAReadOnlyFileRaisesAccessDenied) {
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[Good]\r\nK=1\r\n"));
+  s.storage.Load();
+  s.storage.WriteInteger(u"K", 2);
+  ASSERT_TRUE(win::SetFileAttributesW(rtl::FromUtf8(IniStorage::kFile), win::FILE_ATTRIBUTE_READONLY));
+  try {
+    s.storage.Save();
+    ADD_FAILURE() << "saved";
+  } catch (const rtl::EFCreateError& e) {
+    EXPECT_EQ(e.Message(), u"Cannot create file \"C:\\Cfg\\Vornel.vnx\". Access is denied");
+  }
+  EXPECT_EQ(s.FileBytes(), Utf16Le(u"[Good]\r\nK=1\r\n"));
+}
+
 TEST(StreamData, AFailedWriteLeavesTheOldFileIntact) {
   IniStorage s;
   s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[Good]\r\nK=1\r\n"));
