@@ -31,6 +31,14 @@ class TimesReporter : public benchmark::ConsoleReporter {
     return it == m_ms.end() ? 0 : it->second;
   }
 
+  // How many times its time with the argument `small` the benchmark of that name takes with
+  // `large`; 0 when either did not run.
+  double Growth(const std::string& name, long long small, long long large) const {
+    const double a = Milliseconds(name + "/" + std::to_string(small));
+    const double b = Milliseconds(name + "/" + std::to_string(large));
+    return a > 0 && b > 0 ? b / a : 0;
+  }
+
  private:
   void Keep(const std::string& name, double ms) {
     auto [it, added] = m_ms.emplace(name, ms);

@@ -1,6 +1,7 @@
 // Reading and writing a registry hive whose one key holds many values, at 4,000 and at 40,000
 // values: the hive reader finds each value through the key's index, so both are linear in the
-// hive's size. After the runs, the growth of each for ten times the values is printed.
+// hive's size. After the runs, the growth of each for ten times the values is printed, beside
+// that of a bare hash index of the names, the least a reader must do.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/TimesReporter.h"
@@ -52,6 +54,19 @@ void BM_WriteHive(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The reference: the values' names alone, upper-cased into a hash index, as the reader must at
+// the least; its growth is that of the memory the index takes, not of any scan.
+void BM_IndexNamesOnly(benchmark::State& state) {
+  std::vector<String> names;
+  for (int64_t i = 0; i < state.range(0); ++i) names.push_back(u"Value" + rtl::IntToStr(i));
+  for (auto _ : state) {
+    std::unordered_map<String, size_t> index;
+    for (const auto& name : names) index.try_emplace(win::reg::Fold(name), index.size());
+    benchmark::DoNotOptimize(index.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 constexpr int64_t kSmall = 4'000, kLarge = 40'000;
 
 double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
@@ -67,22 +82,22 @@ double Fastest(const std::vector<double>& times) { return *std::min_element(time
       ->ComputeStatistics("min", Fastest)
 HIVE_BENCHMARK(BM_ReadHive);
 HIVE_BENCHMARK(BM_WriteHive);
+HIVE_BENCHMARK(BM_IndexNamesOnly);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Freed memory stays with the process, so that the larger size does not pay the kernel's
-  // first touch of fresh memory in every iteration while the smaller one reuses its heap.
+  // first touch of fresh memory in every iteration while the smaller one reuses its heap (as in
+  // the store's benchmark).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
   benchmark::Initialize(&argc, argv);
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"BM_ReadHive", "BM_WriteHive"}) {
-    const double small = reporter.Milliseconds(std::string(name) + "/" + std::to_string(kSmall));
-    const double large = reporter.Milliseconds(std::string(name) + "/" + std::to_string(kLarge));
-    if (small <= 0 || large <= 0) continue;
-    std::printf("%s: x10 values take x%.1f the time (linear: x10)\n", name, large / small);
+  for (const char* name : {"BM_ReadHive", "BM_WriteHive", "BM_IndexNamesOnly"}) {
+    const double growth = reporter.Growth(name, kSmall, kLarge);
+    if (growth > 0) std::printf("%s: x10 values take x%.1f the time (linear: x10; a scan per value: x100)\n", name, growth);
   }
   benchmark::Shutdown();
   return 0;

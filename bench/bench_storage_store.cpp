@@ -144,10 +144,8 @@ int main(int argc, char** argv) {
   // Ten times the keys: n·log n allows this many times the time.
   const double allowed = 10.0 * std::log2(double(kLarge)) / std::log2(double(kSmall));
   for (const char* name : {"BM_InsertKeys", "BM_InsertKeysScattered", "BM_FindKeys"}) {
-    const double small = reporter.Milliseconds(std::string(name) + "/" + std::to_string(kSmall));
-    const double large = reporter.Milliseconds(std::string(name) + "/" + std::to_string(kLarge));
-    if (small <= 0 || large <= 0) continue;
-    std::printf("%s: x10 keys take x%.1f the time (n log n: x%.1f)\n", name, large / small, allowed);
+    const double growth = reporter.Growth(name, kSmall, kLarge);
+    if (growth > 0) std::printf("%s: x10 keys take x%.1f the time (n log n: x%.1f)\n", name, growth, allowed);
   }
   benchmark::Shutdown();
   return 0;
