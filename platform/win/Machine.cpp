@@ -273,7 +273,7 @@ int WriteTemporary(const fs::path& path, const std::string& bytes, std::string& 
   std::string tmpl = (path.parent_path() / AtomicTempPrefix(path)).string() + std::string(kTempSuffixLength, 'X');
   for (int attempt = 0; attempt < 8; ++attempt) {
     name = tmpl;
-    int fd = ::mkstemp(name.data());
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     ::flock(fd, LOCK_EX);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::fchmod(fd, 0644) == 0;
