@@ -15,17 +15,30 @@
 #include "engine/steps/responseFile.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Clock.h"
+#include "platform/win/DebugOutput.h"
 #include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Process.h"
 #include "platform/win/Registry.h"
 #include "storage/rsStorage.h"
 #include "tests/sim/StandInMachine.h"
+#include "tools/Mydebugmsg.h"
 #include "tools/Ostools_2.h"
 
 namespace steptest {
 
 using Lines = std::vector<std::string>;
+
+// A driver package INF for one hardware id; result "fail" or "restart" forces DPInst's result.
+inline std::string DriverInf(const std::string& id, const std::string& version = "2.1.0.7",
+                             const std::string& result = "") {
+  return "[Version]\r\nSignature=\"$WINDOWS NT$\"\r\nClass=Media\r\nClassGUID={4d36e96c-e325-11ce-bfc1-08002be10318}\r\nProvider=%Maker%\r\nDriverVer=03/15/2013," + version +
+         "\r\n\r\n[Manufacturer]\r\n%Maker%=Models,NTx86,NTamd64\r\n\r\n[Models.NTamd64]\r\n%Dev%=Install, " + id +
+         "\r\n[Models.NTx86]\r\n%Dev%=Install, " + id + "\r\n\r\n[Winsim]\r\nResult=" + result +
+         "\r\n\r\n[Strings]\r\nMaker=\"Sample Maker\"\r\nDev=\"Tuner\"\r\n";
+}
+constexpr const char* kTunerId = "USB\\VID_1234&PID_5678";
+constexpr const char* kOtherId = "PCI\\VEN_9999&DEV_0001";
 
 constexpr int kWin7_32 = 6100032;
 constexpr int kWin7_64 = 6100064;
@@ -39,13 +52,28 @@ class StepMachine : public simtest::StandInMachine {
       mainForm->SetMessageHandler(msg, [this, msg](forms::TMessage& m) { posted.push_back(describe(msg, m)); });
     }
     step.SetupApName = u"Step";
+    previousHook = win::SetDebugOutputHook([this](const String& text) { debug.push_back(rtl::ToUtf8(text)); });
     clock->SetLocalDateTime(46100.5);  // 2026-03-19 12:00:00
   }
-  ~StepMachine() { g_responseFileName.clear(); }
+  ~StepMachine() {
+    win::SetDebugOutputHook(previousHook);
+    g_bOutputDebugString = savedDebugSwitch;
+    g_responseFileName.clear();
+  }
   StepMachine(const StepMachine&) = delete;
   StepMachine& operator=(const StepMachine&) = delete;
 
   bool Is64() const { return osCode % 100 == 64; }
+  // A folder of the medium with DPInst and a driver package for the tuner (and one for another device).
+  void DriverMedium(const std::string& folder = "C:\\setup", const std::string& version = "2.1.0.7",
+                    const std::string& result = "", bool other = true) const {
+    PlaceProgram("DPInst.exe", folder + "\\DPInst.exe");
+    WriteFile(folder + "\\tuner.inf", DriverInf(kTunerId, version, result));
+    WriteFile(folder + "\\tuner.sys", "driver " + version);
+    if (other) WriteFile(folder + "\\other.inf", DriverInf(kOtherId));
+  }
+  // The kept DPInst copy that DPInst makes.
+  std::string KeptCopy() const { return ProgramFiles() + "\\DIFX\\270581355A767BF1\\DPInst.exe"; }
   // The program's Program Files folder (the 32-bit one on 64-bit Windows).
   std::string ProgramFiles() const { return Is64() ? "C:\\Program Files (x86)" : "C:\\Program Files"; }
   // The driver store and the folder name part of the machine's architecture.
@@ -61,6 +89,7 @@ class StepMachine : public simtest::StandInMachine {
     snapshot = std::make_unique<InstallRegData>(osCode);
     journalStart = Journal().size();
     posted.clear();
+    debug.clear();
     const StepKind* kind = findStepKind(step.MsiDPinstExeType);
     if (!kind) throw std::runtime_error("no such kind");
     auto item = kind->create(&step, nullptr, &config, snapshot.get(), silent, osRestartType);
@@ -156,6 +185,9 @@ class StepMachine : public simtest::StandInMachine {
   OneSetupParam step;
   std::unique_ptr<InstallRegData> snapshot;
   Lines posted;  // "INSTALL Step 1", "UNINSTALL <display name> 2"
+  Lines debug;   // the debug lines of the last run
+  int savedDebugSwitch = g_bOutputDebugString.exchange(1);
+  win::DebugOutputHook previousHook;
   size_t journalStart = 0;
 
  private:
