@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo clean check-layers format check-format
+.PHONY: all deps configure build test demo fuzz clean check-layers format check-format
 
 all: build
 
@@ -45,6 +45,21 @@ demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target Vornel winsim >$(BUILD)/demo-build.log 2>&1 || \
 	  { tail -n 30 $(BUILD)/demo-build.log; exit 1; }
 	@demo/run-demo.sh $(BUILD)
+
+# One fuzz target (T=name, a folder of fuzz/corpus) run for S seconds with libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer, built with clang in its own build folder, on a copy of its corpus
+# (the corpus in the tree is not changed). Inputs that break it land in build-fuzz/artifacts/T/.
+FUZZ_BUILD ?= build-fuzz
+S ?= 60
+fuzz:
+	@test -n "$(T)" -a -d fuzz/corpus/$(T) || { echo "usage: make fuzz T=name S=seconds; names: $$(ls fuzz/corpus | tr '\n' ' ')"; exit 2; }
+	@$(MAKE) --no-print-directory deps
+	@test -f $(FUZZ_BUILD)/CMakeCache.txt || cmake -S . -B $(FUZZ_BUILD) -DVORNEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$(T)
+	rm -rf $(FUZZ_BUILD)/corpus/$(T) && mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts/$(T)
+	cp -r fuzz/corpus/$(T) $(FUZZ_BUILD)/corpus/$(T)
+	$(FUZZ_BUILD)/fuzz/fuzz_$(T) -max_total_time=$(S) -timeout=20 -rss_limit_mb=4096 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/$(T)/ $(FUZZ_BUILD)/corpus/$(T)
 
 clean:
 	rm -rf $(BUILD)

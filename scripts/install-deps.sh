@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev
   libsimpleini-dev
   clang-format
+  clang libclang-rt-dev  # make fuzz: clang with libFuzzer and the sanitizers
 )
 
 missing=()

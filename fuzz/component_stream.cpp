@@ -1,0 +1,62 @@
+// The component stream readers on any bytes: the text form and the binary form of a component
+// and a binary property list. What they read is written again in both forms, and reading that
+// gives the same: the printed text is stable, and the binary form reads back to the same tree.
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/rtl/Filer.h"
+
+namespace {
+
+// A tree's binary form reads back to the same tree, and its text form prints the same again.
+void CheckTree(const rtl::TFilerObject& object, const std::string& input) {
+  const std::string binary = rtl::WriteObjectBinary(object);
+  size_t used = 0;
+  const rtl::TFilerObject fromBinary = rtl::ReadObjectBinary(binary, &used);
+  FUZZ_CHECK(used == binary.size(), fuzz::Printable(input));
+  FUZZ_CHECK(rtl::WriteObjectBinary(fromBinary) == binary, fuzz::Printable(input));
+
+  const std::string text = rtl::PrintObjectText(object);
+  rtl::TFilerObject fromText;
+  try {
+    fromText = rtl::ParseObjectText(text);
+  } catch (const std::exception& e) {
+    fuzz::Fail("a printed component reads back", std::string(e.what()) + "\n" + text);
+  }
+  const std::string printedAgain = rtl::PrintObjectText(fromText);
+  if (printedAgain != text) {
+    fuzz::Fail("a printed component prints the same again",
+               "input: " + fuzz::Printable(input) + "\n--- printed:\n" + text + "--- again:\n" + printedAgain);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+
+  // What is read must go through the checks without raising: they run outside the handlers.
+  std::optional<rtl::TFilerObject> fromText, fromBinary;
+  std::optional<std::vector<rtl::TFilerProperty>> properties;
+  try {
+    fromText = rtl::ParseObjectText(input);
+  } catch (const rtl::Exception&) {
+  }
+  try {
+    fromBinary = rtl::ReadObjectBinary(input);
+  } catch (const rtl::Exception&) {
+  }
+  try {
+    properties = rtl::ReadPropertiesBinary(input);
+  } catch (const rtl::Exception&) {
+  }
+  if (fromText) CheckTree(*fromText, input);
+  if (fromBinary) CheckTree(*fromBinary, input);
+  if (properties) {
+    const std::string written = rtl::WritePropertiesBinary(*properties);
+    FUZZ_CHECK(rtl::WritePropertiesBinary(rtl::ReadPropertiesBinary(written)) == written, fuzz::Printable(input));
+  }
+  return 0;
+}
