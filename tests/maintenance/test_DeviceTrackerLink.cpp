@@ -1,5 +1,5 @@
-// The picker and the browser follow the device tracker while they are open, and neither calls
-// the other once one of them has gone.
+// The picker and the browser follow the device tracker through their links while they are open,
+// and neither calls the other once one of them has gone.
 #include <memory>
 
 #include "maintenance/infFileInfoForm2.h"
