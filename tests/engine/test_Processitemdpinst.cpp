@@ -21,6 +21,15 @@ class DPInstStep : public ::testing::TestWithParam<int> {
     }
     return "<none>";
   }
+  // Installs the medium's packages with their entries and readies the step to remove them; the
+  // tuner's store INF.
+  std::string InstallWithEntries() {
+    m.DriverMedium();
+    m.step.NoItemInProgramAndFeature = 0;
+    EXPECT_TRUE(m.Run(false));
+    m.step.MsiDPinstExeType = kStepDPInstUninstall;
+    return TunerInf();
+  }
   std::string TunerEntry() const {
     std::string folder = TunerInf().substr(0, TunerInf().rfind('\\'));
     std::string key = folder.substr(folder.rfind('_') + 1);
@@ -98,11 +107,7 @@ TEST_P(DPInstStep, AMissingProgramRunsAndPostsNothing) {
 }
 
 TEST_P(DPInstStep, SilentUninstallPutsSwAfterTheKeptCopysName) {
-  m.DriverMedium();
-  m.step.NoItemInProgramAndFeature = 0;
-  ASSERT_TRUE(m.Run(false));
-  const std::string tunerInf = TunerInf();
-  m.step.MsiDPinstExeType = kStepDPInstUninstall;
+  const std::string tunerInf = InstallWithEntries();
   m.step.UninstallDisplayName = u"Windows Driver Package - Sample Maker (tuner)";
   EXPECT_TRUE(m.Run(true, 1));
   EXPECT_EQ(m.Commands(), Lines{m.KeptCopy() + " /sw  /u " + tunerInf});
@@ -115,11 +120,7 @@ TEST_P(DPInstStep, SilentUninstallPutsSwAfterTheKeptCopysName) {
 }
 
 TEST_P(DPInstStep, NormalUninstallRunsTheEntrysCommandUnchanged) {
-  m.DriverMedium();
-  m.step.NoItemInProgramAndFeature = 0;
-  ASSERT_TRUE(m.Run(false));
-  const std::string tunerInf = TunerInf();
-  m.step.MsiDPinstExeType = kStepDPInstUninstall;
+  const std::string tunerInf = InstallWithEntries();
   m.step.UninstallDisplayName = u"(tuner)";
   m.step.SetupParamSilent = u"/q";
   EXPECT_TRUE(m.Run(false));
