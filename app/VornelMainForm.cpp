@@ -1,10 +1,13 @@
 #include "app/VornelMainForm.h"
 
 #include <cstring>
+#include <optional>
 
 #include "engine/completeMsgForm.h"
 #include "engine/install_Thread.h"
 #include "engine/steps/Processitembase.h"
+#include "maintenance/infFileInfoForm2.h"
+#include "maintenance/setupOptionForm.h"
 #include "model/Installregdata.h"
 #include "model/Setupinidata.h"
 #include "platform/forms/FormResource.h"
@@ -180,6 +183,12 @@ void TsetupMain_Form::onTestThreadStop(TObject* Sender) {
   uninstallButton->Enabled = true;
   m_previousInstallRegData = std::move(m_installRegData);
   m_installRegData = std::make_unique<InstallRegData>(m_setupIniData->m_curOsCode);
+  if (m_editedSetupIniData) {
+    // The editor was accepted during the run.
+    std::unique_ptr<SetupIniData> edited = std::move(m_editedSetupIniData);
+    takeOverEditedConfiguration(*edited);
+    afterEditor();
+  }
   if (!m_bMainFormVisible || m_bCloseAfterRun) Close();
 }
 
@@ -225,12 +234,34 @@ void TsetupMain_Form::FormKeyDown(TObject* Sender, forms::WORD& Key, forms::TShi
 }
 
 void TsetupMain_Form::openSetupOptionForm() {
-  // The configuration editor is not part of this program yet.
+  if (!m_setupIniData) return;  // the creation stopped before the configuration was read
+  std::optional<SetupIniData> edited =
+      editSetupOptions(this, *m_setupIniData, m_installRegData.get(), m_presentDeviceManager.get());
+  if (edited && m_installThread) {
+    // The worker runs on the live configuration: the edit takes effect when the run has ended.
+    m_editedSetupIniData = std::make_unique<SetupIniData>(std::move(*edited));
+  } else {
+    if (edited) takeOverEditedConfiguration(*edited);
+    afterEditor();
+  }
+  rsIniData1->SetFileName(exeFolder() + kVnxName);
 }
 
-void TsetupMain_Form::openInfFileInfoForm() {
-  // The INF and driver-store browser is not part of this program yet.
+void TsetupMain_Form::takeOverEditedConfiguration(const SetupIniData& edited) {
+  *m_setupIniData = edited;
+  m_setupIniData->writeIniFile(rsStorage1);
 }
+
+void TsetupMain_Form::afterEditor() {
+  Caption = m_setupIniData->SetupCaption;
+  if (m_setupIniData->m_bSaveTextIniFile != 0) {
+    rsIniData1->SetFileName(exeFolder() + kIniName);
+    rsStorage1->Save();
+    rsIniData1->SetFileName(exeFolder() + kVnxName);
+  }
+}
+
+void TsetupMain_Form::openInfFileInfoForm() { showInfFileInfoForm(this, m_presentDeviceManager.get()); }
 
 void TsetupMain_Form::FormCloseQuery(TObject* Sender, bool& CanClose) {
   if (m_installThread) {

@@ -75,6 +75,10 @@ class TsetupMain_Form : public forms::TForm {
   // Starts one run of the worker over the list of the run mode (3 install, 5 uninstall).
   void startRun(int runMode);
   void openSetupOptionForm();
+  // The editor's OK: its working copy becomes the live configuration and goes into the storage.
+  void takeOverEditedConfiguration(const SetupIniData& edited);
+  // After the editor: the caption again, and the text INI file when the configuration asks.
+  void afterEditor();
   void openInfFileInfoForm();
   String exeFolder() const;
 
@@ -83,6 +87,8 @@ class TsetupMain_Form : public forms::TForm {
   // The snapshot the last run worked with: progress messages still queued may name its records,
   // so it is freed only after the next run (or with the window).
   std::unique_ptr<InstallRegData> m_previousInstallRegData;
+  // The editor's working copy, accepted while a run lasted; taken over when the run has ended.
+  std::unique_ptr<SetupIniData> m_editedSetupIniData;
 };
 
 // The main window, made by the entry point.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/steps/Processitembase.h"
+#include "maintenance/infFileInfoForm2.h"
+#include "maintenance/setupOptionForm.h"
 #include "model/Installregdata.h"
 #include "model/Setupinidata.h"
 #include "platform/rtl/Clock.h"
@@ -212,8 +214,19 @@ TEST_P(HotKeys, CtrlShiftAltWritesItsDebugLine) {
   machine.WriteConfiguration(kSmall);
   MainWindowSession session;
   TsetupMain_Form& form = session.Create();
+  // Ctrl+Shift+S opens the editor, which the person leaves with Exit.
+  bool editor = false;
+  session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
+    editor = dynamic_cast<TsetupOption_Form*>(&dialog) != nullptr;
+    dialog.ModalResult = forms::mrCancel;
+  });
   session.driver->PressKey(form, GetParam().key, GetParam().shift);
   EXPECT_EQ(session.DebugContains("bCtlKey+bShiftKey+bAttKey Pressed"), GetParam().debugLine);
+  const bool ctrlShift = (GetParam().shift & forms::ssCtrl) && (GetParam().shift & forms::ssShift);
+  EXPECT_EQ(editor, ctrlShift && GetParam().key == 0x53);
+  // Ctrl+Shift+A shows the browser, modeless.
+  EXPECT_EQ(infFileInfo_Form != nullptr, ctrlShift && GetParam().key == 0x41);
+  if (infFileInfo_Form) EXPECT_TRUE(infFileInfo_Form->Visible);
   EXPECT_EQ(form.Caption, u"Small Setup");
 }
 
@@ -261,6 +274,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestartQuestion,
                                            RestartCase{3, 1, u"", false}, RestartCase{2, 0, u"", false},
                                            RestartCase{1, 1, u"1", false}, RestartCase{2, 1, u"/X", false},
                                            RestartCase{2, 1, u"/DRIVER", true}));
+
+TEST_F(MainForm, TheEditorsOkTakesTheEditOverAndTheExitSaveWritesTheVnxFile) {
+  machine.WriteConfiguration("[InstallData]\r\nSetupCaption=\"From the INI\"\r\nm_bSaveTextIniFile=1\r\n", "Vornel.ini");
+  {
+    MainWindowSession session;
+    TsetupMain_Form& form = session.Create();
+    session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
+      auto& editor = dynamic_cast<TsetupOption_Form&>(dialog);
+      session.driver->Type(*editor.setupCaptionEdit, u"Edited");
+      session.driver->Click(*editor.okButton);
+    });
+    session.driver->PressKey(form, 0x53, forms::ssCtrl | forms::ssShift);
+    EXPECT_EQ(form.Caption, u"Edited");
+    EXPECT_EQ(form.m_setupIniData->SetupCaption, u"Edited");
+    // The text INI file is written at once; the exit save goes to Vornel.vnx.
+    EXPECT_EQ(form.rsIniData1->FileName(), u"D:\\Vornel.vnx");
+  }
+  for (const char* file : {"D:\\Vornel.ini", "D:\\Vornel.vnx"}) {
+    EXPECT_NE(rtl::DecodeText(FileBytes(file)).find(u"SetupCaption=\"Edited\""), String::npos) << file;
+  }
+}
 
 TEST_F(MainForm, OkInTheRestartQuestionRestartsWindows) {
   machine.WriteConfiguration(kSmall);

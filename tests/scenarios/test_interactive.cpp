@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/steps/Processitembase.h"
+#include "maintenance/setupOptionForm.h"
 #include "model/Installregdata.h"
 #include "tests/support/MainWindowSession.h"
 #include "tests/support/MediumMachine.h"
@@ -149,6 +150,27 @@ TEST_F(Interactive, ADevicePluggedDuringARunReachesTheTracker) {
   EXPECT_TRUE(testsupport::PumpUntil([&] { return form.m_presentDeviceManager->isDevicePresent(tuner); }));
   session.AdvanceUntilRunEnds();
   EXPECT_TRUE(form.m_presentDeviceManager->isDevicePresent(tuner));
+}
+
+TEST_F(Interactive, TheEditorsOkDuringARunTakesEffectWhenTheRunHasEnded) {
+  machine.WriteConfiguration(kToolsThenUtilities);
+  MainWindowSession session;
+  TsetupMain_Form& form = session.Create();
+  session.driver->Click(*form.installButton);
+  session.WaitForPause();
+  session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
+    auto& editor = dynamic_cast<TsetupOption_Form&>(dialog);
+    session.driver->Type(*editor.setupCaptionEdit, u"Edited");
+    session.driver->Click(*editor.okButton);
+  });
+  session.driver->PressKey(form, 0x53, forms::ssCtrl | forms::ssShift);
+  // The worker still runs on the configuration as it was.
+  EXPECT_EQ(form.m_setupIniData->SetupCaption, u"Setup Form");
+  EXPECT_EQ(form.Caption, u"Setup Form");
+
+  session.AdvanceUntilRunEnds();
+  EXPECT_EQ(form.m_setupIniData->SetupCaption, u"Edited");
+  EXPECT_EQ(form.Caption, u"Edited");
 }
 
 TEST_F(Interactive, ClosingDuringARunHidesTheWindowAtOnceAndClosesItWhenTheRunHasEnded) {
