@@ -3,6 +3,9 @@
 #include <span>
 #include <variant>
 
+#include "maintenance/infFileInfoForm2.h"
+#include "maintenance/processViewMain.h"
+#include "maintenance/uninstallSettingForm.h"
 #include "platform/forms/FormResource.h"
 #include "platform/win/Files.h"
 #include "tools/Mydebugmsg.h"
@@ -416,6 +419,7 @@ void TsetupOption_Form::FormCreate(TObject*) {
 }
 
 void TsetupOption_Form::FormDestroy(TObject*) {
+  rtl::FreeAndNil(uninstallSetting_Form);
   m_clipboardSetupParam.reset();
   m_clipboardOsSetupParam.reset();
 }
@@ -601,16 +605,12 @@ void TsetupOption_Form::okButtonClick(TObject*) {
 void TsetupOption_Form::exitButtonClick(TObject*) { Close(); }
 
 void TsetupOption_Form::uninstallSettingButtonClick(TObject*) {
-  // The installed-programs picker is not part of the program yet.
+  showUninstallSettingForm(this, &m_setupIniData, m_installRegData, m_presentDeviceManager);
 }
 
-void TsetupOption_Form::viewProcessButtonClick(TObject*) {
-  // The process viewer is not part of the program yet.
-}
+void TsetupOption_Form::viewProcessButtonClick(TObject*) { showViewProcessForm(Application->MainForm()); }
 
-void TsetupOption_Form::viewInfFileButtonClick(TObject*) {
-  // The INF and driver-store browser is not part of the program yet.
-}
+void TsetupOption_Form::viewInfFileButtonClick(TObject*) { showInfFileInfoForm(this, m_presentDeviceManager); }
 
 // ---- the step settings pages ------------------------------------------------------------
 

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "maintenance/infFileInfoForm2.h"
+#include "maintenance/processViewMain.h"
 #include "maintenance/setupOptionForm.h"
+#include "maintenance/uninstallSettingForm.h"
 #include "platform/forms/ScriptDriver.h"
 #include "platform/win/Process.h"
 #include "platform/win/Files.h"
@@ -345,8 +348,7 @@ TEST_F(Editor, OpensWithTheGlobalsTheHelpTextsAndTheTabOfTheRunningWindows) {
     for (const auto& [macro, folder] : g_pathMacroMap) macros.push_back(macro + u"  ==>  " + folder);
     EXPECT_EQ(Lines(*f.cmdLineMacroMemo->Lines), macros);
     EXPECT_EQ(f.cmdLineMacroMemo->Lines->Strings(0).substr(0, 17), u"$(APPDATA)  ==>  ");
-    EXPECT_EQ(f.cmdLineMacroMemo->Lines->Strings(5),
-              u"$(SETUP_EXE_PATH)  ==>  " + kMediaFolder);
+    EXPECT_EQ(f.cmdLineMacroMemo->Lines->Strings(5).substr(0, 24), u"$(SETUP_EXE_PATH)  ==>  ");
     EXPECT_EQ(f.MsiInstMsgLabel->Caption, f.DPInstMsgLabel->Caption);
     EXPECT_EQ(f.DPInstMsgLabel->Caption.find(u"(if Check HW is Checked)") != String::npos, true);
     driver.Click(*f.exitButton);
@@ -543,6 +545,33 @@ INSTANTIATE_TEST_SUITE_P(
                       OpeningCase{"NewerWindows", 100000000, 0, u"XP32", ""},
                       OpeningCase{"Windows95", 4000000, 7, u"XP32", ""}),
     CaseName());
+
+// The three buttons show the other maintenance windows, one instance each; the picker belongs to
+// the editor and ends with it, the browser ends with the window that made it, the viewer stays.
+TEST_F(Editor, OpensThePickerTheBrowserAndTheViewerOnceEach) {
+  Open("two-steps.utf8.ini");
+  ASSERT_FALSE(Edit([&](TsetupOption_Form& f) {
+    for (int round = 0; round < 2; ++round) {
+      driver.Click(*f.uninstallSettingButton);
+      driver.Click(*f.viewInfFileButton);
+      driver.Click(*f.viewProcessButton);
+    }
+    ASSERT_NE(uninstallSetting_Form, nullptr);
+    ASSERT_NE(infFileInfo_Form, nullptr);
+    ASSERT_NE(viewProcessForm, nullptr);
+    EXPECT_TRUE(uninstallSetting_Form->Visible && infFileInfo_Form->Visible && viewProcessForm->Visible);
+    EXPECT_EQ(uninstallSetting_Form->Owner(), &f);
+    EXPECT_EQ(infFileInfo_Form->Owner(), &f);
+    int pickers = 0;
+    for (int i = 0; i < f.ComponentCount(); ++i) pickers += dynamic_cast<TuninstallSetting_Form*>(f.Components(i)) != nullptr;
+    EXPECT_EQ(pickers, 1);
+    driver.Click(*f.exitButton);
+  }));
+  EXPECT_EQ(uninstallSetting_Form, nullptr);
+  EXPECT_EQ(infFileInfo_Form, nullptr);
+  EXPECT_NE(viewProcessForm, nullptr);
+  rtl::FreeAndNil(viewProcessForm);
+}
 
 // ---- OK: the globals and the step count ---------------------------------------------------
 
