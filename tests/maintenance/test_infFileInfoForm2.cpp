@@ -197,6 +197,34 @@ TEST_F(BrowserWithDPInst, InstallsAPackageIntoTheStoreAndRemovesItsCopyAgain) {
   EXPECT_EQ(browser.driverStoreInfMemo->Lines->Count(), 0);
 }
 
+TEST_F(BrowserWithDPInst, AStoreCopyWithABlankInItsPathIsRemovedAsOneArgument) {
+  PlaceKeptCopy();
+  machine.WriteFile("C:\\Medium\\tv\\My Tuner.inf", maintenancetest::kTunerInf);
+  TinfFileInfo_Form& browser = Open();
+  driver.Select(*browser.infFilesListBox, browser.infFilesListBox->Items->IndexOf(u"\\tv\\My Tuner.inf"));
+  driver.PopupItem(*browser.infFilesListBox, u"Install Driver");
+  ASSERT_EQ(browser.driverStoreListBox->Count(), 1);
+  const String copy = u"C:\\Windows\\System32\\DriverStore\\FileRepository" + (*browser.driverStoreListBox->Items)[0];
+  EXPECT_NE(copy.find(u' '), String::npos);
+
+  driver.Select(*browser.driverStoreListBox, 0);
+  driver.PopupItem(*browser.driverStoreListBox, u"Uninstall From Driver Store");
+  EXPECT_TRUE(Logged(u"\"" + KeptCopy() + u"\" /D /U \"" + copy + u"\"")) << machine.Journal();
+  EXPECT_EQ(browser.driverStoreListBox->Count(), 0);
+}
+
+TEST_F(BrowserWithDPInst, AnInfWhosePathHoldsAQuoteIsNeverPassedToDPInst) {
+  PlaceKeptCopy();
+  // No Windows path holds one; on the command line it would end the quoting.
+  machine.WriteFile("C:\\Medium\\a\" \\U x\\tuner.inf", maintenancetest::kTunerInf);
+  TinfFileInfo_Form& browser = Open();
+  const int quoted = browser.infFilesListBox->Items->IndexOf(u"\\a\" \\U x\\tuner.inf");
+  ASSERT_GE(quoted, 0) << rtl::ToUtf8(browser.infFilesListBox->Items->Text());
+  driver.Select(*browser.infFilesListBox, quoted);
+  driver.PopupItem(*browser.infFilesListBox, u"Install Driver");
+  EXPECT_EQ(machine.Journal().find("DPINST"), std::string::npos);
+}
+
 TEST_F(BrowserWithDPInst, WithoutAKeptCopyInstallDoesNothing) {
   TinfFileInfo_Form& browser = Open();
   driver.Select(*browser.infFilesListBox, 2);
