@@ -17,14 +17,13 @@ TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), Tabs(new TStri
 }
 
 void TTabControl::SetTabIndex(int index) {
-  if (ComponentState() & rtl::csLoading) m_loadedIndex = index;
+  m_loadedIndex.Keep(*this, index);
   m_tabIndex = index >= 0 && index < Tabs->Count() ? index : -1;
 }
 
 void TTabControl::Loaded() {
   TWinControl::Loaded();
-  if (m_loadedIndex >= 0) SetTabIndex(m_loadedIndex);
-  m_loadedIndex = -1;
+  m_loadedIndex.Apply([this](int index) { SetTabIndex(index); });
 }
 
 void TTabControl::UserSelect(int index) {

@@ -30,7 +30,7 @@ class TTabControl : public TWinControl {
  private:
   std::unique_ptr<TStringList> m_tabs;
   int m_tabIndex = -1;
-  int m_loadedIndex = -1;
+  TLoadedIndex m_loadedIndex;
 };
 
 class TPageControl;

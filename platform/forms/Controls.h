@@ -33,6 +33,24 @@ enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 }
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// An index that a stream sets before the entries it points at (a list box's ItemIndex comes
+// before its Items): kept while the control is loading, set again by its Loaded.
+class TLoadedIndex {
+ public:
+  void Keep(const TComponent& control, int index) {
+    if (control.ComponentState() & rtl::csLoading) m_index = index;
+  }
+  template <class Set>
+  void Apply(Set set) {
+    int index = m_index;
+    m_index = -1;
+    if (index >= 0) set(index);
+  }
+
+ private:
+  int m_index = -1;
+};
+
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;

@@ -58,14 +58,13 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner), Items(new TStringLis
 }
 
 void TListBox::SetItemIndex(int index) {
-  if (ComponentState() & rtl::csLoading) m_loadedIndex = index;
+  m_loadedIndex.Keep(*this, index);
   m_itemIndex = index >= 0 && index < Items->Count() ? index : -1;
 }
 
 void TListBox::Loaded() {
   TWinControl::Loaded();
-  if (m_loadedIndex >= 0) SetItemIndex(m_loadedIndex);
-  m_loadedIndex = -1;
+  m_loadedIndex.Apply([this](int index) { SetItemIndex(index); });
 }
 
 void TListBox::UserSelect(int index) {
@@ -105,12 +104,11 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), Items(new TStringL
 
 void TComboBox::Loaded() {
   TWinControl::Loaded();
-  if (m_loadedIndex >= 0) SetItemIndex(m_loadedIndex);
-  m_loadedIndex = -1;
+  m_loadedIndex.Apply([this](int index) { SetItemIndex(index); });
 }
 
 void TComboBox::SetItemIndex(int index) {
-  if (ComponentState() & rtl::csLoading) m_loadedIndex = index;
+  m_loadedIndex.Keep(*this, index);
   m_itemIndex = index >= 0 && index < Items->Count() ? index : -1;
   m_text = m_itemIndex >= 0 ? (*Items)[m_itemIndex] : String();
 }

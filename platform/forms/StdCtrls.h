@@ -132,7 +132,7 @@ class TListBox : public TWinControl {
  private:
   std::unique_ptr<TStringList> m_items;
   int m_itemIndex = -1;
-  int m_loadedIndex = -1;
+  TLoadedIndex m_loadedIndex;
 };
 
 // A list box with a check mark per entry. The marks set by code fire nothing; the user's
@@ -180,7 +180,7 @@ class TComboBox : public TWinControl {
  private:
   std::unique_ptr<TStringList> m_items;
   int m_itemIndex = -1;
-  int m_loadedIndex = -1;
+  TLoadedIndex m_loadedIndex;
   String m_text;
 };
 
