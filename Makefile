@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo fuzz clean check-layers format check-format
+.PHONY: all deps configure build test demo fuzz clean check-layers format check-format bench
 
 all: build
 
@@ -27,6 +27,13 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -LE soak
+
+# The performance benchmarks, built and run one after the other, ending with one table of their
+# ratios against their references and goals (each a median of five interleaved repetitions).
+BENCH_TARGETS = bench_storage_ini bench_setupinidata bench_driver_store bench_storage_store
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
+	@scripts/bench-table.sh $(BUILD)
 
 check-layers:
 	@scripts/check-layers.sh

@@ -1,5 +1,6 @@
 // Lists and parses a generated driver store of 5,000 package folders, and times `find -iname
-// '*.inf'` over the same tree in the same run; prints both times and their ratio.
+// '*.inf'` over the same tree in the same run, in real time with nothing subtracted. Every run's
+// result is checked: both sides list the same 5,000 files. Prints the ratios of the medians.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,13 +10,16 @@
 
 #include "bench/TimesReporter.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "platform/rtl/Strings.h"
 #include "sim/lib/TempMachine.h"
 #include "tools/Dirtools_2.h"
 #include "tools/Inffiletools.h"
@@ -54,13 +58,44 @@ void MakeDriverStore() {
   }
 }
 
+// The store's INF files, as lower-case host paths relative to the store.
+std::set<std::string> ExpectedFiles() {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(g_hostStore)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 4 && name.ends_with(".inf")) files.insert(fs::relative(entry.path(), g_hostStore).string());
+  }
+  return files;
+}
+
+// The Windows paths listed, turned into lower-case paths relative to the store.
+std::set<std::string> Relative(const TStringList& paths, const String& storeDir) {
+  std::set<std::string> files;
+  for (int i = 0; i < paths.Count(); ++i) {
+    std::string path = rtl::ToUtf8(paths[i]);
+    const std::string prefix = rtl::ToUtf8(storeDir) + "\\";
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) path.erase(0, prefix.size());
+    for (char& c : path) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    files.insert(path);
+  }
+  return files;
+}
+
+std::set<std::string> g_expected;
+
 void BM_ListDriverStore(benchmark::State& state) {
-  const String spec = getDriverStoreDir() + u"\\*.inf";
+  const String storeDir = getDriverStoreDir();
+  const String spec = storeDir + u"\\*.inf";
   for (auto _ : state) {
     Dir dir(spec, 0x27);
     TStringList paths;
     dir.getFileList(&paths);
-    if (paths.Count() != kPackages) state.SkipWithError("wrong count");
+    state.PauseTiming();
+    if (paths.Count() != kPackages || Relative(paths, storeDir) != g_expected) {
+      state.SkipWithError("the listing differs from the store's files");
+    }
+    state.ResumeTiming();
   }
 }
 
@@ -73,12 +108,14 @@ void BM_ListAndParseDriverStore(benchmark::State& state) {
   for (PerInfFile* inf : infs) delete inf;
 }
 
+// find writes its list to a file; the list is checked after each run.
 void BM_FindInf(benchmark::State& state) {
   const std::string root = g_hostStore.string();
+  const std::string out = (g_machine->Root() / "find-output.txt").string();
   const char* argv[] = {"find", root.c_str(), "-iname", "*.inf", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   for (auto _ : state) {
     pid_t pid;
     if (posix_spawnp(&pid, "find", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
@@ -87,32 +124,38 @@ void BM_FindInf(benchmark::State& state) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    state.PauseTiming();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("find failed");
+    std::set<std::string> found;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      std::string relative = fs::relative(line, g_hostStore).string();
+      for (char& c : relative) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      found.insert(relative);
+    }
+    if (found != g_expected) state.SkipWithError("find listed other files than the store's");
+    state.ResumeTiming();
   }
   posix_spawn_file_actions_destroy(&actions);
 }
 
-BENCHMARK(BM_FindInf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ListDriverStore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ListAndParseDriverStore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FindInf)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_ListDriverStore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_ListAndParseDriverStore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  InitializeInterleaved(&argc, argv);
   MakeDriverStore();
+  g_expected = ExpectedFiles();
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double find = reporter.Milliseconds("BM_FindInf");
-  const double list = reporter.Milliseconds("BM_ListDriverStore");
-  const double parse = reporter.Milliseconds("BM_ListAndParseDriverStore");
-  if (find > 0) {
-    std::printf("\n%d package folders\n", kPackages);
-    std::printf("find -iname '*.inf':          %8.2f ms\n", find);
-    std::printf("listing (Dir):                 %8.2f ms   ratio to find %.2f\n", list, list / find);
-    std::printf("listing and parsing:           %8.2f ms   ratio to find %.2f\n", parse, parse / find);
-  }
+  std::printf("\n%d package folders\n", kPackages);
+  reporter.Ratio("listing the driver store", "find -iname '*.inf'", "BM_ListDriverStore", "BM_FindInf", 0.8);
+  reporter.Ratio("listing and parsing every INF", "find -iname '*.inf'", "BM_ListAndParseDriverStore", "BM_FindInf",
+                 2.0);
   g_machine.reset();
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitStatus();
 }

@@ -1,6 +1,8 @@
-// Reading and writing the largest configuration (12 Windows versions x 2 lists x 1000 steps)
-// through the configuration model, against the storage's own load and save of the same file.
-// Prints both times and their ratio.
+// Reading the largest configuration (12 Windows versions x 2 lists x 1000 steps) through the
+// configuration model from a loaded store, against the store's own load of the same file: the
+// model's read on its own with the debug output off, and as a process's first read, with the debug
+// switch on (as it is from the start of the process until the configuration has been read). Every
+// read is checked for its step count. Prints the ratios of the medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
 #include "sim/lib/TempMachine.h"
+#include "tools/Mydebugmsg.h"
 
 namespace {
 
@@ -59,48 +62,59 @@ Setting& TheSetting() {
   return setting;
 }
 
-void BM_StorageLoadSave(benchmark::State& state) {
+void BM_StorageLoad(benchmark::State& state) {
   TheSetting();
   for (auto _ : state) {
     auto st = std::make_unique<TrsStorage>();
     TrsIniData data;
     Attach(*st, data);
     st->Load();
-    st->Save();
+    state.PauseTiming();
+    if (st->GetSectionItemCount() < 24000) state.SkipWithError("the store loaded too few sections");
     st->SetStorageData(nullptr);
+    st.reset();
+    state.ResumeTiming();
   }
 }
 
-void BM_ModelReadWrite(benchmark::State& state) {
+// The model read from a store loaded beforehand (not timed), with the debug switch as given.
+void ModelRead(benchmark::State& state, int debugSwitch) {
   TheSetting();
   for (auto _ : state) {
+    state.PauseTiming();
     auto st = std::make_unique<TrsStorage>();
     TrsIniData data;
     Attach(*st, data);
     st->Load();
-    SetupIniData model(st.get());
-    model.writeIniFile(st.get());
-    st->Save();
-    if (model.getOsSetupParam(6100064)->m_installItems.size() != 1000) state.SkipWithError("wrong step count");
+    g_bOutputDebugString = debugSwitch;
+    state.ResumeTiming();
+    auto model = std::make_unique<SetupIniData>(st.get());
+    state.PauseTiming();
+    if (model->getOsSetupParam(6100064)->m_installItems.size() != 1000) state.SkipWithError("wrong step count");
+    model.reset();
     st->SetStorageData(nullptr);
+    st.reset();
+    state.ResumeTiming();
   }
+  g_bOutputDebugString = 0;
 }
+void BM_ModelRead(benchmark::State& state) { ModelRead(state, 0); }
+void BM_ModelFirstReadWithDebugOutput(benchmark::State& state) { ModelRead(state, 1); }
 
-BENCHMARK(BM_StorageLoadSave)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ModelReadWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StorageLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ModelRead)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ModelFirstReadWithDebugOutput)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  InitializeInterleaved(&argc, argv);
+  TheSetting();
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double storage = reporter.Milliseconds("BM_StorageLoadSave");
-  const double model = reporter.Milliseconds("BM_ModelReadWrite");
-  if (storage > 0 && model > 0) {
-    std::printf("storage load+save %.1f ms, through the model %.1f ms, ratio %.2f (goal: at most 2)\n", storage,
-                model, model / storage);
-  }
+  reporter.Ratio("model read from a loaded store", "the store's load", "BM_ModelRead", "BM_StorageLoad", 1.2);
+  reporter.Ratio("model read, first in a process (debug output on)", "the store's load",
+                 "BM_ModelFirstReadWithDebugOutput", "BM_StorageLoad", 1.2);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitStatus();
 }

@@ -1,6 +1,8 @@
-// Loading and saving the largest configuration the program can write (section InstallData and
-// 12 Windows versions x 2 step lists x 1000 steps x 40 keys), by the storage and, on the same
-// content, by SimpleIni. Prints both times and their ratio for the load and for the save.
+// Loading and saving configurations of section InstallData and 12 Windows versions x 2 step lists
+// x N steps x 40 keys (N = 10, 100 and 1000, the largest the program can write), by the storage
+// and, on the same content, by SimpleIni: the storage reading its UTF-16 file and SimpleIni the
+// content as UTF-8, and both reading the same UTF-8 file. Every load is checked for the number of
+// keys it found. Prints the ratio of the medians for each case and size.
 #include <benchmark/benchmark.h>
 
 #include <SimpleIni.h>
@@ -49,17 +51,17 @@ std::string StepText(const char* key, int step) {
 }
 
 // The configuration as the storage holds it.
-void Fill(TrsStorage& st) {
+void Fill(TrsStorage& st, int steps) {
   st.SetRootSection(u"InstallData");
   st.WriteString(u"SetupCaption", u"Maker Driver Setup");
   st.WriteString(u"CmdLineParameter", u"");
   st.WriteInteger(u"MainFormVisible", 1);
-  st.WriteInteger(u"MaxStepCount", 1000);
+  st.WriteInteger(u"MaxStepCount", steps);
   st.WriteInteger(u"OsRestartType", 1);
   st.WriteInteger(u"bOutputDebugString", 0);
   for (const char* os : kOsNames) {
     for (const char* list : {"_Inst_", "_UnInst_"}) {
-      for (int step = 0; step < 1000; ++step) {
+      for (int step = 0; step < steps; ++step) {
         st.SetRootSection(rtl::FromUtf8(std::string(os) + list + std::to_string(step)));
         for (const StepKey& key : kStepKeys) {
           if (key.text) {
@@ -74,22 +76,26 @@ void Fill(TrsStorage& st) {
   st.SetRootSection(u"");
 }
 
-// The whole benchmark setting: one machine, the configuration file written by the storage, and
-// the same content as the UTF-8 file that SimpleIni reads.
+// The configuration of one size: the storage's UTF-16 file, and the same content as a UTF-8 file
+// (with its byte-order mark) written by SimpleIni.
 struct Setting {
-  sim::TempMachine machine;
-  std::filesystem::path simpleFile;
-  static constexpr const char16_t* kFile = u"C:\\Vornel\\Vornel.vnx";
+  String file, utf8File;
+  std::filesystem::path hostUtf8File;
+  int64_t keys = 0;
 
-  Setting() {
+  explicit Setting(sim::TempMachine& machine, int steps) {
+    const std::string base = "C:\\Vornel\\Vornel" + std::to_string(steps);
+    file = rtl::FromUtf8(base + ".vnx");
+    utf8File = rtl::FromUtf8(base + "-utf8.ini");
+    hostUtf8File = machine.Host(base + "-utf8.ini");
     TrsStorage st;
     TrsIniData data;
-    Attach(st, data);
-    Fill(st);
+    Attach(st, data, file);
+    Fill(st, steps);
     st.Save();
-    simpleFile = machine.Root() / "simple.ini";
     CSimpleIniA ini(true, false, false);
     st.Load();  // the text exactly as the file has it
+    keys = st.GetKeyItemCount();
     for (int32_t index = -1; index < st.GetSectionItemCount(); ++index) {
       const int32_t id = index < 0 ? 0 : st.GetSectionItem(index)->Id;
       int32_t first, end;
@@ -103,90 +109,116 @@ struct Setting {
         ini.SetValue(section.c_str(), rtl::ToUtf8(item.Name).c_str(), value.c_str());
       }
     }
-    ini.SaveFile(simpleFile.c_str());
+    ini.SaveFile(hostUtf8File.c_str(), true);
   }
 
-  static void Attach(TrsStorage& st, TrsIniData& data) {
+  static void Attach(TrsStorage& st, TrsIniData& data, const String& file) {
     data.SetFileDir(TrsStreamFileDir::fdCustom);
     data.SetOptions({TrsStreamDataOption::doAutoCreateDir});
     data.SetUnicode(true);
-    data.SetFileName(kFile);
+    data.SetFileName(file);
     st.SetOptions({});
     st.SetStorageData(&data);
   }
 };
 
-Setting& TheSetting() {
-  static Setting setting;
-  return setting;
+constexpr int kSizes[] = {10, 100, 1000};
+
+Setting& TheSetting(int steps) {
+  static sim::TempMachine machine;
+  static std::map<int, std::unique_ptr<Setting>> settings;
+  auto& setting = settings[steps];
+  if (!setting) setting = std::make_unique<Setting>(machine, steps);
+  return *setting;
 }
 
-void BM_StorageLoad(benchmark::State& state) {
-  TheSetting();
+int64_t KeyCount(const CSimpleIniA& ini) {
+  CSimpleIniA::TNamesDepend sections;
+  ini.GetAllSections(sections);
+  int64_t keys = 0;
+  for (const auto& section : sections) keys += ini.GetSectionSize(section.pItem);
+  return keys;
+}
+
+// The storage loading a file of that size: its own UTF-16 one, or the UTF-8 one SimpleIni reads.
+void StorageLoad(benchmark::State& state, bool utf8) {
+  const Setting& setting = TheSetting(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     auto st = std::make_unique<TrsStorage>();
     TrsIniData data;
-    Setting::Attach(*st, data);
+    Setting::Attach(*st, data, utf8 ? setting.utf8File : setting.file);
     state.ResumeTiming();
     st->Load();
     state.PauseTiming();
-    if (st->GetKeyItemCount() != 960006) state.SkipWithError("wrong key count");
+    if (st->GetKeyItemCount() != setting.keys) state.SkipWithError("the storage loaded a wrong number of keys");
     st.reset();
     state.ResumeTiming();
   }
 }
+void BM_StorageLoad(benchmark::State& state) { StorageLoad(state, false); }
+void BM_StorageLoadUtf8(benchmark::State& state) { StorageLoad(state, true); }
 
 void BM_StorageSave(benchmark::State& state) {
-  TheSetting();
+  const Setting& setting = TheSetting(static_cast<int>(state.range(0)));
   TrsStorage st;
   TrsIniData data;
-  Setting::Attach(st, data);
+  Setting::Attach(st, data, setting.file);
   st.Load();
+  if (st.GetKeyItemCount() != setting.keys) state.SkipWithError("the storage loaded a wrong number of keys");
   for (auto _ : state) st.Save();
 }
 
 void BM_SimpleIniLoad(benchmark::State& state) {
-  const auto file = TheSetting().simpleFile;
+  const Setting& setting = TheSetting(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     auto ini = std::make_unique<CSimpleIniA>(true, false, false);
     state.ResumeTiming();
-    if (ini->LoadFile(file.c_str()) < 0) state.SkipWithError("SimpleIni cannot load");
+    if (ini->LoadFile(setting.hostUtf8File.c_str()) < 0) state.SkipWithError("SimpleIni cannot load");
     state.PauseTiming();
+    if (KeyCount(*ini) != setting.keys) state.SkipWithError("SimpleIni loaded a wrong number of keys");
     ini.reset();
     state.ResumeTiming();
   }
 }
 
 void BM_SimpleIniSave(benchmark::State& state) {
-  const auto file = TheSetting().simpleFile;
+  const Setting& setting = TheSetting(static_cast<int>(state.range(0)));
   CSimpleIniA ini(true, false, false);
-  ini.LoadFile(file.c_str());
-  const auto out = file.parent_path() / "simple-saved.ini";
+  if (ini.LoadFile(setting.hostUtf8File.c_str()) < 0 || KeyCount(ini) != setting.keys) {
+    state.SkipWithError("SimpleIni loaded a wrong number of keys");
+  }
+  const auto out = setting.hostUtf8File.parent_path() / "simple-saved.ini";
   for (auto _ : state) {
     if (ini.SaveFile(out.c_str()) < 0) state.SkipWithError("SimpleIni cannot save");
   }
 }
 
-BENCHMARK(BM_StorageLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SimpleIniLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StorageSave)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SimpleIniSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+#define INI_BENCHMARK(function) \
+  BENCHMARK(function)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond)->MinTime(0.2)
+INI_BENCHMARK(BM_StorageLoad);
+INI_BENCHMARK(BM_SimpleIniLoad);
+INI_BENCHMARK(BM_StorageLoadUtf8);
+INI_BENCHMARK(BM_StorageSave);
+INI_BENCHMARK(BM_SimpleIniSave);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  InitializeInterleaved(&argc, argv);
+  for (int steps : kSizes) TheSetting(steps);  // the files exist before any run is timed
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto line = [&](const char* what, const char* ours, const char* theirs) {
-    const double a = reporter.Milliseconds(ours), b = reporter.Milliseconds(theirs);
-    if (a <= 0 || b <= 0) return;
-    std::printf("%s: storage %.1f ms, SimpleIni %.1f ms, ratio %.2f\n", what, a, b, a / b);
-  };
-  line("load", "BM_StorageLoad", "BM_SimpleIniLoad");
-  line("save", "BM_StorageSave", "BM_SimpleIniSave");
+  const char* sizeNames[] = {"small", "medium", "largest"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string arg = "/" + std::to_string(kSizes[i]);
+    const std::string size = std::string(" (") + sizeNames[i] + ", " + std::to_string(TheSetting(kSizes[i]).keys) + " keys)";
+    reporter.Ratio("configuration load" + size, "SimpleIni load", "BM_StorageLoad" + arg, "BM_SimpleIniLoad" + arg, 0.7);
+    reporter.Ratio("configuration load, same UTF-8 file" + size, "SimpleIni load", "BM_StorageLoadUtf8" + arg,
+                   "BM_SimpleIniLoad" + arg, 0.7);
+    reporter.Ratio("configuration save" + size, "SimpleIni save", "BM_StorageSave" + arg, "BM_SimpleIniSave" + arg, 0.5);
+  }
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitStatus();
 }

@@ -1,8 +1,8 @@
 // Inserting and finding keys in the in-memory configuration store, at a tenth of and at the size
 // of the largest configuration the program writes (24,000 step sections, about 1,000,000 keys).
-// The fitted complexity is printed as n·log n with its RMS, and after the runs, the growth of
-// the time for ten times the keys beside what n·log n allows (with --benchmark_repetitions, from
-// the fastest repetitions).
+// Both sizes are repeated (five interleaved repetitions); after the runs, the growth of the median
+// time for ten times the keys is printed beside what n·log n allows. Every run checks the number
+// of keys it inserted or found.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -65,13 +65,12 @@ void BM_InsertKeys(benchmark::State& state) {
   for (auto _ : state) {
     auto storage = std::make_unique<TrsStorage>();
     Fill(*storage, sections);
-    benchmark::DoNotOptimize(storage->GetKeyItemCount());
+    if (storage->GetKeyItemCount() != sections * 42) state.SkipWithError("wrong key count");
     // Releasing the store is not part of inserting.
     state.PauseTiming();
     storage.reset();
     state.ResumeTiming();
   }
-  state.SetComplexityN(sections * 42);
   state.SetItemsProcessed(state.iterations() * sections * 42);
 }
 
@@ -87,9 +86,8 @@ void BM_InsertKeysScattered(benchmark::State& state) {
     TrsStorage storage;
     for (int64_t s = 0; s < sections; ++s) storage.SectionAdd(SectionName(s));
     for (const auto& [s, k] : writes) storage.WriteInteger(u"\\" + SectionName(s) + u"\\" + KeyNames()[k], 1);
-    benchmark::DoNotOptimize(storage.GetKeyItemCount());
+    if (storage.GetKeyItemCount() != sections * 42) state.SkipWithError("wrong key count");
   }
-  state.SetComplexityN(sections * 42);
   state.SetItemsProcessed(state.iterations() * sections * 42);
 }
 
@@ -109,22 +107,17 @@ void BM_FindKeys(benchmark::State& state) {
     }
     if (sum != sections * 42) state.SkipWithError("a key was not found");
   }
-  state.SetComplexityN(sections * 42);
   state.SetItemsProcessed(state.iterations() * sections * 42);
 }
 
 constexpr int64_t kSmall = 100'800, kLarge = 1'008'000;
 
-double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
 #define STORE_BENCHMARK(function)                                           \
   BENCHMARK(function)                                                       \
       ->Arg(kSmall)                                                         \
       ->Arg(kLarge)                                                         \
-      ->MinWarmUpTime(1.0)                                                  \
-      ->Unit(benchmark::kMillisecond)                                       \
-      ->Complexity(benchmark::oNLogN)                                       \
-      ->ComputeStatistics("min", Fastest)
+      ->MinWarmUpTime(0.5)                                                  \
+      ->Unit(benchmark::kMillisecond)
 STORE_BENCHMARK(BM_InsertKeys);
 STORE_BENCHMARK(BM_InsertKeysScattered);
 STORE_BENCHMARK(BM_FindKeys);
@@ -138,7 +131,7 @@ int main(int argc, char** argv) {
   // smaller one reuses its heap), a cost that is not the store's.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  benchmark::Initialize(&argc, argv);
+  InitializeInterleaved(&argc, argv);
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Ten times the keys: n·log n allows this many times the time.
@@ -147,6 +140,9 @@ int main(int argc, char** argv) {
     const double growth = reporter.Growth(name, kSmall, kLarge);
     if (growth > 0) std::printf("%s: x10 keys take x%.1f the time (n log n: x%.1f)\n", name, growth, allowed);
   }
+  reporter.Print("growth for 10x keys inserted into random existing sections", "1x keys",
+                 reporter.Milliseconds("BM_InsertKeysScattered/" + std::to_string(kLarge)),
+                 reporter.Milliseconds("BM_InsertKeysScattered/" + std::to_string(kSmall)), 13);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitStatus();
 }
