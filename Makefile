@@ -30,9 +30,8 @@ test: build
 
 # The performance benchmarks, built and run one after the other, ending with one table of their
 # ratios against their references and goals (each a median of five interleaved repetitions).
-BENCH_TARGETS = bench_storage_ini bench_setupinidata bench_driver_store bench_storage_store
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
+	cmake --build $(BUILD) -j $(JOBS) --target bench_ratios
 	@scripts/bench-table.sh $(BUILD)
 
 check-layers:
