@@ -1,6 +1,7 @@
 // The component stream readers on any bytes: the text form and the binary form of a component
 // and a binary property list. What they read is written again in both forms, and reading that
-// gives the same: the printed text is stable, and the binary form reads back to the same tree.
+// gives the same: the binary form reads back to the same tree, and the printed text (of a tree
+// whose names the text form can hold) reads back and prints the same.
 #include <exception>
 #include <optional>
 #include <string>
@@ -10,6 +11,53 @@
 
 namespace {
 
+bool Identifier(std::string_view name, bool dotted) {
+  auto start = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  bool atStart = true;
+  for (char c : name) {
+    if (atStart ? !start(c) : !(start(c) || (c >= '0' && c <= '9') || (dotted && c == '.'))) return false;
+    atStart = dotted && c == '.';
+  }
+  return !atStart;
+}
+
+bool Textual(const std::vector<rtl::TFilerProperty>& properties);
+
+bool Textual(const rtl::TFilerValue& value) {
+  using Kind = rtl::TFilerValue::Kind;
+  if (value.kind == Kind::Ident) return Identifier(value.Ident, false);
+  if (value.kind == Kind::Set) {
+    for (const auto& item : value.Set) {
+      if (!Identifier(item, false)) return false;
+    }
+  }
+  for (const auto& item : value.List) {
+    if (!Textual(item)) return false;
+  }
+  for (const auto& item : value.Items) {
+    if (!Textual(item)) return false;
+  }
+  return true;
+}
+
+bool Textual(const std::vector<rtl::TFilerProperty>& properties) {
+  for (const auto& property : properties) {
+    if (!Identifier(property.Name, true) || !Textual(property.Value)) return false;
+  }
+  return true;
+}
+
+// Whether the text form can hold the tree: the binary form takes any bytes as a name, the text
+// form identifiers only.
+bool Textual(const rtl::TFilerObject& object) {
+  if (!Identifier(object.ClassName, false) || (!object.Name.empty() && !Identifier(object.Name, false))) return false;
+  if (!Textual(object.Properties)) return false;
+  for (const auto& child : object.Children) {
+    if (!Textual(child)) return false;
+  }
+  return true;
+}
+
 // A tree's binary form reads back to the same tree, and its text form prints the same again.
 void CheckTree(const rtl::TFilerObject& object, const std::string& input) {
   const std::string binary = rtl::WriteObjectBinary(object);
@@ -17,6 +65,7 @@ void CheckTree(const rtl::TFilerObject& object, const std::string& input) {
   const rtl::TFilerObject fromBinary = rtl::ReadObjectBinary(binary, &used);
   FUZZ_CHECK(used == binary.size(), fuzz::Printable(input));
   FUZZ_CHECK(rtl::WriteObjectBinary(fromBinary) == binary, fuzz::Printable(input));
+  if (!Textual(object)) return;
 
   const std::string text = rtl::PrintObjectText(object);
   rtl::TFilerObject fromText;

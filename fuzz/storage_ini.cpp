@@ -1,8 +1,11 @@
 // The configuration reader on any file image, and its round trip: what a load reads, a save
 // writes so that the next load reads the same store, and the same text in each of the encodings
 // the reader knows (UTF-16 LE and BE with and without a mark, UTF-8 with a mark) reads the same.
+#include <algorithm>
 #include <exception>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/rtl/Strings.h"
@@ -29,6 +32,19 @@ struct IniStore {
   }
   ~IniStore() { storage.SetStorageData(nullptr); }
 };
+
+// The store's keys as sorted dump lines: the same store gives the same text whatever order its
+// sections were made in (the dump lists subsections of different sections in the order they were
+// made, which a saved file may change).
+std::string StoreText(TrsStorage& storage) {
+  std::vector<std::string> lines;
+  std::istringstream in(storagetool::Dump(storage));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const auto& line : lines) text += line + '\n';
+  return text;
+}
 
 void WriteFile(const std::string& bytes) {
   if (!win::WriteWholeFile(kFile, bytes)) fuzz::Fail("the configuration file can be written");
@@ -60,7 +76,7 @@ std::string LoadedDump(const std::string& bytes, const char* encoding, const std
   } catch (const std::exception& e) {
     fuzz::Fail("a saved configuration loads again", std::string(encoding) + ": " + e.what());
   }
-  std::string dump = storagetool::Dump(store.storage);
+  std::string dump = StoreText(store.storage);
   if (dump != expected) {
     fuzz::Fail("the store read back equals the store saved",
                std::string(encoding) + "\n--- saved:\n" + expected + "--- read back:\n" + dump);
@@ -85,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
       return 0;  // a file the reader refuses: it must only not crash
     }
-    dump = storagetool::Dump(store.storage);
+    dump = StoreText(store.storage);
     try {
       store.storage.Save();
     } catch (const std::exception& e) {
@@ -99,13 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(saved);
     IniStore store;
     store.storage.Load();
-    const std::string again = storagetool::Dump(store.storage);
+    const std::string again = StoreText(store.storage);
     if (again != dump) {
       fuzz::Fail("the store read back equals the store saved",
                  "input: " + fuzz::Printable(input) + "\n--- loaded:\n" + dump + "--- read back:\n" + again);
     }
     store.storage.Save();
-    FUZZ_CHECK(ReadFile() == saved, "input: " + fuzz::Printable(input));
+    // Sections are saved in the order they were made, which the first save may change (a key
+    // name with backslashes makes its subsection where it stands); from then on the file stays.
+    const std::string resaved = ReadFile();
+    if (resaved != saved) {
+      saved = resaved;
+      WriteFile(saved);
+      IniStore third;
+      third.storage.Load();
+      third.storage.Save();
+      FUZZ_CHECK(ReadFile() == saved, "input: " + fuzz::Printable(input));
+    }
   }
 
   // The saved text in the reader's other encodings.

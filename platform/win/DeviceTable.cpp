@@ -117,7 +117,7 @@ bool ParseDeviceLine(const std::string& rawLine, DeviceRecord& device, std::stri
     return false;
   }
   device.bus = TrimBlanks(fields[1]);
-  if (device.bus.empty()) device.bus = device.instanceId.substr(0, device.instanceId.find('\\'));
+  if (device.bus.empty()) device.bus = TrimBlanks(device.instanceId.substr(0, device.instanceId.find('\\')));
   for (const auto& id : Split(fields[2], '|')) {
     std::string t = TrimBlanks(id);
     if (!t.empty()) device.hardwareIds.push_back(t);
