@@ -2,6 +2,7 @@
 // and a binary property list. What they read is written again in both forms, and reading that
 // gives the same: the binary form reads back to the same tree, and the printed text (of a tree
 // whose names the text form can hold) reads back and prints the same.
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -40,15 +41,26 @@ bool Textual(const rtl::TFilerValue& value) {
   return true;
 }
 
+// The text form's words that end or begin an object or an item where a property name would stand.
+bool Keyword(std::string_view name) {
+  for (std::string_view word : {"end", "object", "inherited", "inline", "item"}) {
+    if (name.size() == word.size() &&
+        std::equal(name.begin(), name.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Textual(const std::vector<rtl::TFilerProperty>& properties) {
   for (const auto& property : properties) {
-    if (!Identifier(property.Name, true) || !Textual(property.Value)) return false;
+    if (!Identifier(property.Name, true) || Keyword(property.Name) || !Textual(property.Value)) return false;
   }
   return true;
 }
 
 // Whether the text form can hold the tree: the binary form takes any bytes as a name, the text
-// form identifiers only.
+// form identifiers only, and no property named like one of its words.
 bool Textual(const rtl::TFilerObject& object) {
   if (!Identifier(object.ClassName, false) || (!object.Name.empty() && !Identifier(object.Name, false))) return false;
   if (!Textual(object.Properties)) return false;

@@ -1,0 +1,134 @@
+// Soak: the program installs and uninstalls the sample medium silently, round after round, on one
+// machine. After the last uninstall the machine is as it was made (registry, driver store,
+// Uninstall entries, files), and nothing grows from round to round: temporary files, the
+// journal's lines per round, this process's open descriptors and memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/MediumMachine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::MediumMachine;
+
+int Rounds() {
+  const char* text = std::getenv("VORNEL_SOAK_ROUNDS");
+  const int rounds = text ? std::atoi(text) : 200;
+  return rounds > 1 ? rounds : 2;
+}
+
+// Every file below a folder with a hash of its content.
+std::map<std::string, size_t> Files(const fs::path& folder) {
+  std::map<std::string, size_t> files;
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::string bytes;
+    win::ReadHostFile(entry.path(), bytes);
+    files[fs::relative(entry.path(), folder).string()] = std::hash<std::string>()(bytes);
+  }
+  return files;
+}
+
+size_t JournalLines(const fs::path& root) {
+  size_t lines = 0;
+  for (const auto& entry : fs::directory_iterator(root / "journal")) {
+    std::string bytes;
+    if (entry.is_regular_file() && win::ReadHostFile(entry.path(), bytes))
+      lines += std::count(bytes.begin(), bytes.end(), '\n');
+  }
+  return lines;
+}
+
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Resident memory of this process in kB.
+long ResidentKb() {
+  std::string status;
+  win::ReadHostFile("/proc/self/status", status);
+  const auto at = status.find("VmRSS:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+// Temporary files of the machine's programs and of the host's temporary folder.
+size_t TemporaryFiles(const fs::path& root) {
+  size_t count = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file() && (name.find(".tmp") != std::string::npos || name.rfind("~", 0) == 0)) ++count;
+  }
+  return count;
+}
+
+// The program's one-second timer and its pauses between steps pass fifty times faster.
+struct FastClock {
+  FastClock() { setenv("WINSIM_CLOCK_SCALE", "50", 1); }
+  ~FastClock() { unsetenv("WINSIM_CLOCK_SCALE"); }
+};
+
+TEST(Soak, InstallAndUninstallRoundsLeaveTheMachineAsItWasAndGrowNothing) {
+  const FastClock clock;
+  MediumMachine machine;
+  machine.PlaceVornel(VORNEL_EXE);
+  machine.PlugTuner();
+  const fs::path root = machine.Root();
+  const auto registryFresh = Files(root / "registry");
+  const auto filesOfCFresh = Files(root / "drive_c");
+  const auto entriesFresh = machine.UninstallEntries();
+  const auto storeFresh = machine.DriverStore();
+
+  const int rounds = Rounds();
+  size_t firstRoundLines = 0, lastRoundLines = 0, descriptorsAfterFirst = 0, temporaryAfterFirst = 0;
+  long memoryAfterFirst = 0;
+  std::map<std::string, size_t> filesOfCAfterFirst;
+  for (int round = 1; round <= rounds; ++round) {
+    const size_t linesBefore = JournalLines(root);
+    ASSERT_EQ(machine.Run(u"D:\\Vornel.exe /S"), 0u) << "install, round " << round;
+    ASSERT_EQ(machine.Run(u"D:\\Vornel.exe /S0"), 0u) << "uninstall, round " << round;
+    const size_t lines = JournalLines(root) - linesBefore;
+    if (round == 1) {
+      firstRoundLines = lines;
+      descriptorsAfterFirst = OpenDescriptors();
+      temporaryAfterFirst = TemporaryFiles(root);
+      memoryAfterFirst = ResidentKb();
+      filesOfCAfterFirst = Files(root / "drive_c");
+    }
+    lastRoundLines = lines;
+  }
+  EXPECT_EQ(lastRoundLines, firstRoundLines) << "journal lines per round";
+  EXPECT_EQ(TemporaryFiles(root), temporaryAfterFirst);
+  EXPECT_EQ(OpenDescriptors(), descriptorsAfterFirst);
+  // Memory may settle a little, but not grow with the rounds.
+  EXPECT_LT(ResidentKb(), memoryAfterFirst + 4096) << "kB after the first round: " << memoryAfterFirst;
+
+  EXPECT_EQ(machine.UninstallEntries(), entriesFresh);
+  EXPECT_EQ(machine.DriverStore(), storeFresh);
+  const auto registryAfter = Files(root / "registry");
+  for (const auto& [name, hash] : registryFresh) {
+    EXPECT_TRUE(registryAfter.count(name) && registryAfter.at(name) == hash) << "hive changed or gone: " << name;
+  }
+  for (const auto& [name, hash] : registryAfter) EXPECT_TRUE(registryFresh.count(name)) << "new hive " << name;
+  // The files of C: are those of the fresh machine, and DPInst's kept copy of itself, which it
+  // leaves as DPInst does; the last round left the same files as the first.
+  const auto filesOfCAfter = Files(root / "drive_c");
+  EXPECT_EQ(filesOfCAfter, filesOfCAfterFirst);
+  for (const auto& [name, hash] : filesOfCAfter) {
+    const bool keptCopy = name.find("/DIFX/") != std::string::npos && name.ends_with("/DPInst.exe");
+    EXPECT_TRUE(keptCopy || (filesOfCFresh.count(name) && filesOfCFresh.at(name) == hash))
+        << "new or changed: C:\\" << name;
+  }
+  for (const auto& [name, hash] : filesOfCFresh) EXPECT_TRUE(filesOfCAfter.count(name)) << "gone: C:\\" << name;
+}
+
+}  // namespace
