@@ -82,7 +82,9 @@ std::string MachineIni::Serialize() const {
     out += '[' + s.name + "]\n";
     for (const auto& kv : s.keys) {
       const std::string& v = kv.second;
-      bool quote = !v.empty() && (TrimAscii(v) != v || (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
+      // Quoted also when the line would read as a section ("[key=value]").
+      bool quote = !v.empty() && (TrimAscii(v) != v || (v.size() >= 2 && v.front() == '"' && v.back() == '"') ||
+                                  (!kv.first.empty() && kv.first.front() == '[' && v.back() == ']'));
       out += kv.first + '=' + (quote ? '"' + v + '"' : v) + '\n';
     }
   }
