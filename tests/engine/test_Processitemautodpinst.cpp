@@ -1,4 +1,4 @@
-#include "tests/engine/StepMachine.h"
+#include "tests/support/engine/StepMachine.h"
 
 using steptest::kWin7_32;
 using steptest::kWin7_64;

@@ -1,4 +1,4 @@
-#include "tests/engine/StepMachine.h"
+#include "tests/support/engine/StepMachine.h"
 #include "tools/Execute_2.h"
 
 using steptest::kWin7_32;

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "tests/engine/StepMachine.h"
+#include "tests/support/engine/StepMachine.h"
 
 using steptest::kWin7_32;
 using steptest::kWin7_64;

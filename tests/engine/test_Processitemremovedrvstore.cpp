@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "tests/engine/StepMachine.h"
+#include "tests/support/engine/StepMachine.h"
 #include "tools/Execute_2.h"
 
 using steptest::kWin7_32;

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "tests/engine/StepMachine.h"
+#include "tests/support/engine/StepMachine.h"
 #include "tools/Execute_2.h"
 
 using steptest::kWin7_32;

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/win/ShellFolders.h"
-#include "tests/engine/StepMachine.h"
+#include "tests/support/engine/StepMachine.h"
 
 using steptest::kWin7_32;
 using steptest::kWin7_64;

@@ -7,7 +7,7 @@
 
 #include "engine/confirmUpgradeForm.h"
 #include "platform/forms/ScriptDriver.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/engine/EngineTestSupport.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/rtl/CmdLine.h"
 #include "platform/win/DeviceTable.h"
 #include "storage/rsIniData.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/engine/EngineTestSupport.h"
 #include "tests/support/Pump.h"
-#include "tests/tools/helpers/ChildPrograms.h"
+#include "tests/support/ChildPrograms.h"
 
 namespace {
 

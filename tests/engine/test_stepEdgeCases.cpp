@@ -1,6 +1,6 @@
 // Every edge case of the step kinds' command lines, one configuration per row, each run on a fresh
 // machine with the stand-in programs; the rows compare the command lines the programs were started with.
-#include "tests/engine/StepMachine.h"
+#include "tests/support/engine/StepMachine.h"
 
 using steptest::Lines;
 using steptest::StepMachine;

@@ -4,8 +4,8 @@
 
 #include "platform/rtl/CmdLine.h"
 #include "platform/win/DeviceTable.h"
-#include "tests/engine/EngineTestSupport.h"
-#include "tests/tools/helpers/ChildPrograms.h"
+#include "tests/support/engine/EngineTestSupport.h"
+#include "tests/support/ChildPrograms.h"
 
 namespace {
 

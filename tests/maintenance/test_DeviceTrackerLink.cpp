@@ -7,8 +7,8 @@
 #include "model/Installregdata.h"
 #include "model/Setupinidata.h"
 #include "storage/rsStorage.h"
-#include "tests/maintenance/BrowserMedium.h"
-#include "tests/maintenance/MaintenanceTest.h"
+#include "tests/support/maintenance/BrowserMedium.h"
+#include "tests/support/maintenance/MaintenanceTest.h"
 #include "tests/support/Pump.h"
 #include "tools/Ostools_2.h"
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "maintenance/infFileInfoForm2.h"
-#include "tests/maintenance/BrowserMedium.h"
-#include "tests/maintenance/MaintenanceTest.h"
+#include "tests/support/maintenance/BrowserMedium.h"
+#include "tests/support/maintenance/MaintenanceTest.h"
 #include "tools/Dirtools_2.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Token.h"
 #include "platform/win/TopWindows.h"
-#include "tests/maintenance/MaintenanceTest.h"
+#include "tests/support/maintenance/MaintenanceTest.h"
 
 namespace {
 

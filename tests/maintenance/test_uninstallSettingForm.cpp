@@ -4,7 +4,7 @@
 #include "model/Installregdata.h"
 #include "model/Setupinidata.h"
 #include "storage/rsStorage.h"
-#include "tests/maintenance/MaintenanceTest.h"
+#include "tests/support/maintenance/MaintenanceTest.h"
 #include "tools/Ostools_2.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/win/Files.h"
-#include "tests/sim/StandInMachine.h"
+#include "tests/support/StandInMachine.h"
 #include "tools/Execute_2.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "tests/sim/HostRun.h"
-#include "tests/sim/StandInMachine.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/StandInMachine.h"
 
 using simtest::StandInMachine;
 using simtest::Winsim;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Files.h"
-#include "tests/sim/StandInMachine.h"
+#include "tests/support/StandInMachine.h"
 #include "tools/Execute_2.h"
 
 using simtest::Entry;

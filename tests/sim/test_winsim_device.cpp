@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/sim/HostRun.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TempMachine.h"
 
 using simtest::HostResult;

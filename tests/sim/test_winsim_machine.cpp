@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/win/DebugOutput.h"
-#include "tests/sim/HostRun.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TempMachine.h"
 
 using simtest::Winsim;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Registry.h"
-#include "tests/sim/HostRun.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TempMachine.h"
 
 using simtest::Winsim;

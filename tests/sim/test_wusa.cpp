@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/sim/StandInMachine.h"
+#include "tests/support/StandInMachine.h"
 #include "tools/Execute_2.h"
 
 using simtest::Entry;

@@ -8,7 +8,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"
 #include "storage/rsUtils.h"
-#include "tests/storage/IniTestSupport.h"
+#include "tests/support/storage/IniTestSupport.h"
 
 using namespace storagetest;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/storage/StorageTestSupport.h"
+#include "tests/support/storage/StorageTestSupport.h"
 
 using namespace storagetest;
 

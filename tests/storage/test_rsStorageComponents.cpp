@@ -9,7 +9,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "storage/rsEncryptor.h"
 #include "storage/rsUtils.h"
-#include "tests/storage/IniTestSupport.h"
+#include "tests/support/storage/IniTestSupport.h"
 
 using namespace storagetest;
 

@@ -12,7 +12,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
-#include "tests/storage/IniTestSupport.h"
+#include "tests/support/storage/IniTestSupport.h"
 
 using namespace storagetest;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include "platform/win/Files.h"
 #include "storage/rsUtils.h"
-#include "tests/storage/IniTestSupport.h"
+#include "tests/support/storage/IniTestSupport.h"
 
 using namespace storagetest;
 

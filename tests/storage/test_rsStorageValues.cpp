@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/storage/StorageTestSupport.h"
+#include "tests/support/storage/StorageTestSupport.h"
 
 using namespace storagetest;
 

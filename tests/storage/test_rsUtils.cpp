@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "tests/storage/StorageTestSupport.h"
+#include "tests/support/storage/StorageTestSupport.h"
 
 using namespace storagetest;
 

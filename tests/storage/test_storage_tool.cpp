@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/storage/IniTestSupport.h"
+#include "tests/support/storage/IniTestSupport.h"
 
 using namespace storagetest;
 

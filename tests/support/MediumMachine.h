@@ -18,7 +18,7 @@
 #include "platform/win/ProcessRunner.h"
 #include "platform/win/Registry.h"
 #include "sim/lib/StandIns.h"
-#include "tests/sim/StandInMachine.h"
+#include "tests/support/StandInMachine.h"
 
 namespace testsupport {
 

@@ -9,7 +9,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/TopWindows.h"
 #include "tests/support/TempMachine.h"
-#include "tests/tools/helpers/WinsimOnMachine.h"
+#include "tests/support/WinsimOnMachine.h"
 #include "tools/Ostools_2.h"
 #include "tools/checkDeviceWizard_thread.h"
 

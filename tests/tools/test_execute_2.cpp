@@ -14,7 +14,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "tests/support/TempMachine.h"
-#include "tests/tools/helpers/ChildPrograms.h"
+#include "tests/support/ChildPrograms.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/win/Process.h"
 #include "platform/win/Token.h"
 #include "tests/support/TempMachine.h"
-#include "tests/tools/helpers/ChildPrograms.h"
+#include "tests/support/ChildPrograms.h"
 #include "tools/Mydebugmsg.h"
 #include "tools/Pnptools.h"
 

@@ -9,7 +9,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/StringLists.h"
 #include "tests/support/TempMachine.h"
-#include "tests/tools/helpers/WinsimOnMachine.h"
+#include "tests/support/WinsimOnMachine.h"
 #include "tools/Perinffile2.h"
 #include "tools/Pnptools.h"
 #include "tools/Presentdevicemanager.h"

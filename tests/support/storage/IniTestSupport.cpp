@@ -1,4 +1,4 @@
-#include "tests/storage/IniTestSupport.h"
+#include "tests/support/storage/IniTestSupport.h"
 
 #include <filesystem>
 #include <fstream>

@@ -11,9 +11,9 @@
 #include "platform/forms/ScriptDriver.h"
 #include "platform/win/DeviceNotify.h"
 #include "platform/win/Process.h"
-#include "tests/sim/StandInMachine.h"
+#include "tests/support/StandInMachine.h"
 #include "tests/support/StringLists.h"
-#include "tests/tools/helpers/WinsimOnMachine.h"
+#include "tests/support/WinsimOnMachine.h"
 #include "tools/Presentdevicemanager.h"
 
 namespace maintenancetest {

@@ -14,10 +14,13 @@ struct HostResult {
 
 HostResult RunHost(const std::vector<std::string>& argv);
 
-// winsim with the given arguments, on the current machine (WINSIM_MACHINE is inherited).
+#ifdef WINSIM_EXE
+// winsim with the given arguments, on the current machine (WINSIM_MACHINE is inherited); for the
+// tests whose build names the winsim program.
 inline HostResult Winsim(std::vector<std::string> args) {
   args.insert(args.begin(), WINSIM_EXE);
   return RunHost(args);
 }
+#endif
 
 }  // namespace simtest

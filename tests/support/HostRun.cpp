@@ -1,4 +1,4 @@
-#include "tests/sim/HostRun.h"
+#include "tests/support/HostRun.h"
 
 #include <poll.h>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 // winsim placed on a test machine, so that the tests can run it as another program of the machine.
 #pragma once
 
-#include "tests/tools/helpers/ChildPrograms.h"
+#include "tests/support/ChildPrograms.h"
 #include "tools/Execute_2.h"
 
 namespace childprograms {

@@ -21,7 +21,7 @@
 #include "platform/win/Process.h"
 #include "platform/win/Registry.h"
 #include "storage/rsStorage.h"
-#include "tests/sim/StandInMachine.h"
+#include "tests/support/StandInMachine.h"
 #include "tools/Mydebugmsg.h"
 #include "tools/Ostools_2.h"
 
