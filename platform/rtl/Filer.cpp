@@ -270,9 +270,9 @@ class BinaryWriter {
   }
 
   void Object(const TFilerObject& object) {
-    // A class name of 240 characters or more has a length byte that reads as a prefix of flags:
-    // an empty prefix before it keeps it a name.
-    if (object.ClassName.size() >= 0xF0) Byte(0xF0);
+    // An empty class name has the length byte that ends a list of children, one of 240 characters
+    // or more one that reads as a prefix of flags: an empty prefix before it keeps it a name.
+    if (object.ClassName.empty() || object.ClassName.size() >= 0xF0) Byte(0xF0);
     ShortString(object.ClassName);
     ShortString(object.Name);
     Properties(object.Properties);
