@@ -20,6 +20,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/SetupApi.h"
 #include "platform/win/TopWindows.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/TempMachine.h"
 
 namespace fs = std::filesystem;
@@ -27,12 +28,6 @@ using namespace win;
 using testsupport::TempMachine;
 
 namespace {
-
-std::string Slurp(const fs::path& file) {
-  std::string bytes;
-  EXPECT_TRUE(ReadHostFile(file, bytes)) << file;
-  return bytes;
-}
 
 std::vector<std::string> Temporaries(const fs::path& file) {
   std::vector<std::string> found;
@@ -81,11 +76,11 @@ TEST(AtomicWrite, AKilledSaverLeavesOldOrNewContentAndTheNextSaveNoTemporaryFile
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     ::close(saved[0]);
-    const std::string now = Slurp(file);
+    const std::string now = testsupport::HostFileBytes(file);
     EXPECT_TRUE(now == contents[0] || now == contents[1]) << "round " << round << ": " << now.size() << " bytes";
   }
   ASSERT_TRUE(WriteFileAtomic(file, "last"));
-  EXPECT_EQ(Slurp(file), "last");
+  EXPECT_EQ(testsupport::HostFileBytes(file), "last");
   EXPECT_EQ(Temporaries(file), std::vector<std::string>{});
 }
 
@@ -113,7 +108,7 @@ TEST(AtomicWrite, AFileWithoutWriteRightIsNotReplaced) {
   errno = 0;
   EXPECT_FALSE(WriteFileAtomic(file, "new"));
   EXPECT_EQ(errno, EACCES);
-  EXPECT_EQ(Slurp(file), "old");
+  EXPECT_EQ(testsupport::HostFileBytes(file), "old");
   EXPECT_EQ(Temporaries(file), std::vector<std::string>{});
 }
 
@@ -231,7 +226,7 @@ TEST(MachineTables, ReadersOfAFileThatCannotBeReadFailToo) {
 
 TEST(MachineTables, FieldsThatCannotBeWrittenBackAreRefused) {
   TempMachine m;
-  const std::string devicesBefore = Slurp(m.Root() / "devices.txt");
+  const std::string devicesBefore = testsupport::HostFileBytes(m.Root() / "devices.txt");
   std::string error;
   DeviceRecord forged;
   forged.hardwareIds = {"USB\\VID_1111&PID_2222", "X\nFORGED\\DEV\\1"};
@@ -245,7 +240,7 @@ TEST(MachineTables, FieldsThatCannotBeWrittenBackAreRefused) {
     EXPECT_EQ(PlugDevice(d, error), -1) << instance;
     EXPECT_NE(error.find("instance id"), std::string::npos) << error;
   }
-  EXPECT_EQ(Slurp(m.Root() / "devices.txt"), devicesBefore);
+  EXPECT_EQ(testsupport::HostFileBytes(m.Root() / "devices.txt"), devicesBefore);
 
   TopWindowRecord window;
   window.title = "Wizard\nFORGED";
@@ -256,11 +251,11 @@ TEST(MachineTables, FieldsThatCannotBeWrittenBackAreRefused) {
   EXPECT_EQ(OpenTopWindow(window), nullptr);
   EXPECT_EQ(ReadWindowTable(*m.Machine()).size(), 0u);
 
-  const std::string settingsBefore = Slurp(m.Root() / "machine.ini");
+  const std::string settingsBefore = testsupport::HostFileBytes(m.Root() / "machine.ini");
   EXPECT_FALSE(m.Machine()->SetSetting("Display", "WorkArea", "0,0,1,1\n[Token]\nAdmin=1"));
   EXPECT_FALSE(m.Machine()->SetSetting("Display", "Work=Area", "1"));
   EXPECT_FALSE(m.Machine()->SetSetting("Dis]play", "WorkArea", "1"));
-  EXPECT_EQ(Slurp(m.Root() / "machine.ini"), settingsBefore);
+  EXPECT_EQ(testsupport::HostFileBytes(m.Root() / "machine.ini"), settingsBefore);
 
   fs::create_directories(m.Root() / "drive_c" / "a\nR\tC:");
   EXPECT_FALSE(SetFileAttributesW(u"C:\\a\nR\tC:", FILE_ATTRIBUTE_READONLY));

@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/win/Registry.h"
 #include "platform/win/RegistryHive.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/TempMachine.h"
 
 using namespace win;
@@ -187,8 +188,7 @@ TEST(Registry, ValuesOfEveryTypeSurviveTheHiveFile) {
               ERROR_SUCCESS);
   }
   // Read back from the file by parsing it afresh.
-  std::ifstream in(m.Root() / "registry" / "HKCU.txt", std::ios::binary);
-  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string file = testsupport::HostFileBytes(m.Root() / "registry" / "HKCU.txt");
   reg::Key root;
   std::string error;
   ASSERT_TRUE(reg::Parse(file, u"HKEY_CURRENT_USER", root, error)) << error;
@@ -310,8 +310,7 @@ TEST(Registry, AHiveThatCannotBeReadIsNeverWrittenOver) {
   RegKey k;
   EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, u"SOFTWARE", KEY_READ, k), ERROR_BADDB);
   EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\New", KEY_ALL_ACCESS, k), ERROR_BADDB);
-  std::ifstream in(m.Root() / "registry" / "HKLM.txt", std::ios::binary);
-  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string file = testsupport::HostFileBytes(m.Root() / "registry" / "HKLM.txt");
   EXPECT_EQ(file, bad);
   // The other hive is not affected.
   EXPECT_EQ(Create(HKEY_CURRENT_USER, u"Software\\New", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
@@ -416,8 +415,7 @@ TEST_P(HiveBeyondTheLimits, IsRefusedAsCorruptAndLeftAsItIs) {
   RegKey k;
   EXPECT_EQ(Open(HKEY_CURRENT_USER, u"Software", KEY_READ, k), ERROR_BADDB);
   EXPECT_EQ(Create(HKEY_CURRENT_USER, u"Software\\New", KEY_ALL_ACCESS, k), ERROR_BADDB);
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
+  EXPECT_EQ(testsupport::HostFileBytes(file), text);
 }
 
 std::string NestedText(size_t levels) { return rtl::ToUtf8(Nested(levels)); }
@@ -497,8 +495,7 @@ TEST_P(RegistryWrites, ThatTheFileSystemRefusesKeepTheHive) {
   RegKey k;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Kept", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
   const auto hive = m.Root() / "registry" / "HKCU.txt";
-  std::ifstream in(hive, std::ios::binary);
-  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string before = testsupport::HostFileBytes(hive);
   // In a process of its own, as the file-size limit holds for the whole process.
   int result[2];
   ASSERT_EQ(pipe(result), 0);
@@ -519,8 +516,7 @@ TEST_P(RegistryWrites, ThatTheFileSystemRefusesKeepTheHive) {
   waitpid(pid, &exit, 0);
   EXPECT_TRUE(WIFEXITED(exit)) << "the writer was ended by signal " << WTERMSIG(exit);
   EXPECT_EQ(status, GetParam().expected);
-  std::ifstream after(hive, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+  EXPECT_EQ(testsupport::HostFileBytes(hive), before);
   for (const auto& entry : std::filesystem::directory_iterator(hive.parent_path())) {
     EXPECT_EQ(entry.path().filename().string().rfind(".HKCU.txt.", 0), std::string::npos) << entry.path();
   }

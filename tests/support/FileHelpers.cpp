@@ -3,9 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/rtl/Strings.h"
+#include "platform/win/Machine.h"
 
 namespace testsupport {
+
+std::string HostFileBytes(const std::filesystem::path& file) {
+  std::string bytes;
+  EXPECT_TRUE(win::ReadHostFile(file, bytes)) << file;
+  return bytes;
+}
 
 HeldForWriting::HeldForWriting(const std::filesystem::path& host) : m_fd(::open(host.c_str(), O_RDWR | O_CLOEXEC)) {
   struct flock lock = {};

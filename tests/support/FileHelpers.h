@@ -22,6 +22,9 @@ class HeldForWriting {
   bool m_held = false;
 };
 
+// The bytes of a host file; a file that cannot be read fails the test and gives "".
+std::string HostFileBytes(const std::filesystem::path& file);
+
 // 8-bit text of a code page as UTF-16 little-endian bytes after a byte-order mark.
 std::string Utf16LeWithBom(const std::string& bytes, int codePage = 1252);
 
