@@ -2,6 +2,7 @@
 // supported Windows version, and the settings of one step with its path macros.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -144,6 +145,27 @@ class OsSetupParam {
   int m_osCode;
 };
 
+// The reboot flag: the install worker sets it while the main thread may copy or compare the
+// configuration (the editor opened during a run), so it is read and written atomically; it copies
+// and converts like the int it stands for.
+class RebootFlag {
+ public:
+  RebootFlag(int value = 0) : m_value(value) {}
+  RebootFlag(const RebootFlag& other) : m_value(other.m_value.load()) {}
+  RebootFlag& operator=(const RebootFlag& other) {
+    m_value.store(other.m_value.load());
+    return *this;
+  }
+  RebootFlag& operator=(int value) {
+    m_value.store(value);
+    return *this;
+  }
+  operator int() const { return m_value.load(); }
+
+ private:
+  std::atomic<int> m_value;
+};
+
 // The whole configuration.
 class SetupIniData {
  public:
@@ -167,7 +189,7 @@ class SetupIniData {
   void setSetupCaption(const String& text) { SetupCaption = text; }
   void setMyOsUninstallItemString(const String& text) { MyOsUninstallItemString = text; }
 
-  int m_bNeedReboot = 0;
+  RebootFlag m_bNeedReboot = 0;
   int bOutputDebugString = 0;
   int OsRestartType = 3;
   OsSetupParam m_osXP32{5100032};
