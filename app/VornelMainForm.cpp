@@ -75,23 +75,28 @@ TsetupMain_Form::~TsetupMain_Form() {
   BeforeDestruction();
 }
 
-String TsetupMain_Form::exeFolder() const { return getSetupExeFolder(); }
+String TsetupMain_Form::exeFolder() const {
+  return getSetupExeFolder();
+}
 
 void TsetupMain_Form::FormCreate(TObject* Sender) {
   const String vnxPath = exeFolder() + kVnxName;
   const String iniPath = exeFolder() + kIniName;
   rsIniData1->SetFileDir(TrsStreamFileDir::fdCustom);
   if (!win::FileExists(vnxPath) && win::FileExists(iniPath)) {
-    myDebugMsgW(rtl::Format(u"************ Enter %s, %d *******************", {u"TsetupMain_Form::FormCreate", 60}).c_str());
+    myDebugMsgW(
+        rtl::Format(u"************ Enter %s, %d *******************", {u"TsetupMain_Form::FormCreate", 60}).c_str());
     rsIniData1->SetFileName(iniPath);
     rsStorage1->Load();
   } else {
-    myDebugMsgW(rtl::Format(u"************ Enter %s, %d *******************", {u"TsetupMain_Form::FormCreate", 69}).c_str());
+    myDebugMsgW(
+        rtl::Format(u"************ Enter %s, %d *******************", {u"TsetupMain_Form::FormCreate", 69}).c_str());
     rsIniData1->SetFileName(vnxPath);
     rsStorage1->SetActive(true);
   }
   const String fileName = rsIniData1->FileName();
-  myDebugMsgW((u"************ IniFileName = " + fileName + u", Exist = " + (win::FileExists(fileName) ? u"1" : u"0")).c_str());
+  myDebugMsgW(
+      (u"************ IniFileName = " + fileName + u", Exist = " + (win::FileExists(fileName) ? u"1" : u"0")).c_str());
 
   m_setupIniData = std::make_unique<SetupIniData>(rsStorage1);
   m_setupIniDataSaved = std::make_unique<SetupIniData>(*m_setupIniData);
@@ -159,21 +164,26 @@ void TsetupMain_Form::installButtonClick(TObject* Sender) {
   myDebugMsgA("installButtonClick Leave *************");
 }
 
-void TsetupMain_Form::uninstallButtonClick(TObject* Sender) { startRun(kRunUninstall); }
+void TsetupMain_Form::uninstallButtonClick(TObject* Sender) {
+  startRun(kRunUninstall);
+}
 
 void TsetupMain_Form::startRun(int runMode) {
   // A window whose creation stopped part-way has nothing to run with; one run at a time.
   if (!m_setupIniData || !m_installRegData || m_installThread) return;
   m_setupIniData->getOsSetupParam(m_setupIniData->m_curOsCode)->m_runMode = runMode;
-  m_installThread = new InstallThread(false, m_setupIniData.get(), m_setupIniData.get(), m_installRegData.get(),
-                                      m_bSilent, InstallThread::TerminateHandler(this, &TsetupMain_Form::onTestThreadStop));
+  m_installThread =
+      new InstallThread(false, m_setupIniData.get(), m_setupIniData.get(), m_installRegData.get(), m_bSilent,
+                        InstallThread::TerminateHandler(this, &TsetupMain_Form::onTestThreadStop));
   installAnimate->Visible = true;
   installAnimate->Active = true;
   installButton->Enabled = false;
   uninstallButton->Enabled = false;
 }
 
-void TsetupMain_Form::exitButtonClick(TObject* Sender) { Close(); }
+void TsetupMain_Form::exitButtonClick(TObject* Sender) {
+  Close();
+}
 
 void TsetupMain_Form::onTestThreadStop(TObject* Sender) {
   m_installThread = nullptr;
@@ -194,14 +204,14 @@ void TsetupMain_Form::onTestThreadStop(TObject* Sender) {
 
 void TsetupMain_Form::installMsgCommand(forms::TMessage& Message) {
   const auto* step = reinterpret_cast<const OneSetupParam*>(Message.WParam);
-  exeMsgLabel->Caption = Message.LParam == 1 ? u"Install : " + step->SetupApName
-                                             : u"Install " + step->SetupApName + u" Complete";
+  exeMsgLabel->Caption =
+      Message.LParam == 1 ? u"Install : " + step->SetupApName : u"Install " + step->SetupApName + u" Complete";
 }
 
 void TsetupMain_Form::unInstallMsgCommand(forms::TMessage& Message) {
   const auto* item = reinterpret_cast<const OsUninstallData*>(Message.WParam);
-  exeMsgLabel->Caption = Message.LParam == 1 ? u"UnInstall : " + item->displayName
-                                             : u"UnInstall " + item->displayName + u" Complete";
+  exeMsgLabel->Caption =
+      Message.LParam == 1 ? u"UnInstall : " + item->displayName : u"UnInstall " + item->displayName + u" Complete";
 }
 
 void TsetupMain_Form::onDeviceChangeMessage(forms::TMessage& Message) {
@@ -261,7 +271,9 @@ void TsetupMain_Form::afterEditor() {
   }
 }
 
-void TsetupMain_Form::openInfFileInfoForm() { showInfFileInfoForm(this, m_presentDeviceManager.get()); }
+void TsetupMain_Form::openInfFileInfoForm() {
+  showInfFileInfoForm(this, m_presentDeviceManager.get());
+}
 
 void TsetupMain_Form::FormCloseQuery(TObject* Sender, bool& CanClose) {
   if (m_installThread) {

@@ -47,8 +47,8 @@ class TimesReporter : public benchmark::ConsoleReporter {
 
   // Prints the ratio of the median times of `ours` and `theirs` (or of any two values), for the
   // row `what` against `reference`, beside its goal (the largest ratio that meets it).
-  void Ratio(const std::string& what, const std::string& reference, const std::string& ours,
-             const std::string& theirs, double goal) {
+  void Ratio(const std::string& what, const std::string& reference, const std::string& ours, const std::string& theirs,
+             double goal) {
     Print(what, reference, Milliseconds(ours), Milliseconds(theirs), goal);
   }
   void Print(const std::string& what, const std::string& reference, double a, double b, double goal) {

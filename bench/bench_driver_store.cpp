@@ -47,8 +47,8 @@ void MakeDriverStore() {
     std::snprintf(name, sizeof name, "pkg%04d", i);
     std::ofstream(folder / (std::string(name) + ".inf"))
         << "; generated package " << i << "\r\n[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Media\r\n"
-        << "ClassGUID={4d36e96c-e325-11ce-bfc1-08002be10318}\r\nProvider=%Maker%\r\nDriverVer=10/23/2012,6.1.7600."
-        << i << "\r\nCatalogFile=" << name << ".cat\r\n\r\n[Manufacturer]\r\n%Maker%=Models,NTx86,NTamd64\r\n\r\n"
+        << "ClassGUID={4d36e96c-e325-11ce-bfc1-08002be10318}\r\nProvider=%Maker%\r\nDriverVer=10/23/2012,6.1.7600." << i
+        << "\r\nCatalogFile=" << name << ".cat\r\n\r\n[Manufacturer]\r\n%Maker%=Models,NTx86,NTamd64\r\n\r\n"
         << "[Models.NTx86]\r\n%Dev%=Install,USB\\VID_1234&PID_" << (1000 + i % 9000) << "\r\n\r\n[Models.NTamd64]\r\n"
         << "%Dev%=Install,USB\\VID_1234&PID_" << (1000 + i % 9000) << "&MI_00 ; interface 0\r\n"
         << "%Dev%=Install,PCI\\VEN_8086&DEV_" << (1000 + i % 9000) << "\r\n\r\n[Install]\r\nCopyFiles=Files\r\n\r\n"

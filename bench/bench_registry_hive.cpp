@@ -69,16 +69,18 @@ void BM_IndexNamesOnly(benchmark::State& state) {
 
 constexpr int64_t kSmall = 4'000, kLarge = 40'000;
 
-double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
 
-#define HIVE_BENCHMARK(function)          \
-  BENCHMARK(function)                     \
-      ->Arg(kSmall)                       \
-      ->Arg(kLarge)                       \
-      ->MinWarmUpTime(0.5)                \
-      ->Repetitions(3)                    \
-      ->ReportAggregatesOnly(true)        \
-      ->Unit(benchmark::kMillisecond)     \
+#define HIVE_BENCHMARK(function)      \
+  BENCHMARK(function)                 \
+      ->Arg(kSmall)                   \
+      ->Arg(kLarge)                   \
+      ->MinWarmUpTime(0.5)            \
+      ->Repetitions(3)                \
+      ->ReportAggregatesOnly(true)    \
+      ->Unit(benchmark::kMillisecond) \
       ->ComputeStatistics("min", Fastest)
 HIVE_BENCHMARK(BM_ReadHive);
 HIVE_BENCHMARK(BM_WriteHive);
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* name : {"BM_ReadHive", "BM_WriteHive", "BM_IndexNamesOnly"}) {
     const double growth = reporter.Growth(name, kSmall, kLarge);
-    if (growth > 0) std::printf("%s: x10 values take x%.1f the time (linear: x10; a scan per value: x100)\n", name, growth);
+    if (growth > 0)
+      std::printf("%s: x10 values take x%.1f the time (linear: x10; a scan per value: x100)\n", name, growth);
   }
   benchmark::Shutdown();
   return 0;

@@ -10,9 +10,9 @@
 
 #include "bench/TimesReporter.h"
 #include "model/Setupinidata.h"
+#include "sim/lib/TempMachine.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
-#include "sim/lib/TempMachine.h"
 #include "tools/Mydebugmsg.h"
 
 namespace {
@@ -98,8 +98,12 @@ void ModelRead(benchmark::State& state, int debugSwitch) {
   }
   g_bOutputDebugString = 0;
 }
-void BM_ModelRead(benchmark::State& state) { ModelRead(state, 0); }
-void BM_ModelFirstReadWithDebugOutput(benchmark::State& state) { ModelRead(state, 1); }
+void BM_ModelRead(benchmark::State& state) {
+  ModelRead(state, 0);
+}
+void BM_ModelFirstReadWithDebugOutput(benchmark::State& state) {
+  ModelRead(state, 1);
+}
 
 BENCHMARK(BM_StorageLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_ModelRead)->Unit(benchmark::kMillisecond)->MinTime(0.2);

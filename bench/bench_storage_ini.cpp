@@ -17,14 +17,14 @@
 
 #include "bench/TimesReporter.h"
 #include "platform/rtl/Strings.h"
+#include "sim/lib/TempMachine.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
-#include "sim/lib/TempMachine.h"
 
 namespace {
 
-const char* const kOsNames[12] = {"Os98SE",    "OsWin2000", "OsXP32",     "OsXP64",     "OsVista32", "OsVista64",
-                                  "OsWin7_32", "OsWin7_64", "OsWin8_32",  "OsWin8_64",  "OsWin81_32", "OsWin81_64"};
+const char* const kOsNames[12] = {"Os98SE",    "OsWin2000", "OsXP32",    "OsXP64",    "OsVista32",  "OsVista64",
+                                  "OsWin7_32", "OsWin7_64", "OsWin8_32", "OsWin8_64", "OsWin81_32", "OsWin81_64"};
 
 // The 40 settings of a step: the text ones hold paths, names and parameters; the others numbers.
 struct StepKey {
@@ -32,17 +32,45 @@ struct StepKey {
   bool text;
 };
 const StepKey kStepKeys[40] = {
-    {"AlwaysInstall", false}, {"DPInstFile", true}, {"DeviceMustExist", false}, {"DeviceString", true},
-    {"HotFixExeName", true}, {"HotFixFileName", true}, {"InstallDisplayName", true}, {"InstallGuid", true},
-    {"InstallNewerVerOnly", false}, {"InstallOption", false}, {"InstallVersion", true}, {"MsiDPinstExeType", false},
-    {"NoItemInProgramAndFeature", false}, {"RemoveOldVersionDisplayName", true}, {"RemoveOldVersionGuid", true},
-    {"SetupApName", true}, {"SetupApType", false}, {"SetupExeName", true}, {"SetupMsiFile", true},
-    {"SetupParamNoSilent", true}, {"SetupParamSilent", true}, {"ShowUpgradMsg", false}, {"SilentType", false},
-    {"UninstallDisplayName", true}, {"UninstallDrvStoreInf", true}, {"UninstallDrvStoreVidPid", true},
-    {"UninstallGuid", true}, {"UpgradelFalse_NextRunItem", true}, {"UpgradelTrue_NextRunItem", true},
-    {"bUnLockApDll", false}, {"hotFixParamNoSilent", true}, {"hotFixParamSilent", true}, {"m_cmdLineExe", true},
-    {"m_cmdLineParam_NoSilent", true}, {"m_cmdLineParam_Silent", true}, {"msiForceNoRestart", false},
-    {"removeOldDrvStoreInf", false}, {"removeOldDrvStoreVidPid", false}, {"setupExePathType", false},
+    {"AlwaysInstall", false},
+    {"DPInstFile", true},
+    {"DeviceMustExist", false},
+    {"DeviceString", true},
+    {"HotFixExeName", true},
+    {"HotFixFileName", true},
+    {"InstallDisplayName", true},
+    {"InstallGuid", true},
+    {"InstallNewerVerOnly", false},
+    {"InstallOption", false},
+    {"InstallVersion", true},
+    {"MsiDPinstExeType", false},
+    {"NoItemInProgramAndFeature", false},
+    {"RemoveOldVersionDisplayName", true},
+    {"RemoveOldVersionGuid", true},
+    {"SetupApName", true},
+    {"SetupApType", false},
+    {"SetupExeName", true},
+    {"SetupMsiFile", true},
+    {"SetupParamNoSilent", true},
+    {"SetupParamSilent", true},
+    {"ShowUpgradMsg", false},
+    {"SilentType", false},
+    {"UninstallDisplayName", true},
+    {"UninstallDrvStoreInf", true},
+    {"UninstallDrvStoreVidPid", true},
+    {"UninstallGuid", true},
+    {"UpgradelFalse_NextRunItem", true},
+    {"UpgradelTrue_NextRunItem", true},
+    {"bUnLockApDll", false},
+    {"hotFixParamNoSilent", true},
+    {"hotFixParamSilent", true},
+    {"m_cmdLineExe", true},
+    {"m_cmdLineParam_NoSilent", true},
+    {"m_cmdLineParam_Silent", true},
+    {"msiForceNoRestart", false},
+    {"removeOldDrvStoreInf", false},
+    {"removeOldDrvStoreVidPid", false},
+    {"setupExePathType", false},
     {"unLockApDllString", true},
 };
 
@@ -156,8 +184,12 @@ void StorageLoad(benchmark::State& state, bool utf8) {
     state.ResumeTiming();
   }
 }
-void BM_StorageLoad(benchmark::State& state) { StorageLoad(state, false); }
-void BM_StorageLoadUtf8(benchmark::State& state) { StorageLoad(state, true); }
+void BM_StorageLoad(benchmark::State& state) {
+  StorageLoad(state, false);
+}
+void BM_StorageLoadUtf8(benchmark::State& state) {
+  StorageLoad(state, true);
+}
 
 void BM_StorageSave(benchmark::State& state) {
   const Setting& setting = TheSetting(static_cast<int>(state.range(0)));
@@ -213,11 +245,14 @@ int main(int argc, char** argv) {
   const char* sizeNames[] = {"small", "medium", "largest"};
   for (int i = 0; i < 3; ++i) {
     const std::string arg = "/" + std::to_string(kSizes[i]);
-    const std::string size = std::string(" (") + sizeNames[i] + ", " + std::to_string(TheSetting(kSizes[i]).keys) + " keys)";
-    reporter.Ratio("configuration load" + size, "SimpleIni load", "BM_StorageLoad" + arg, "BM_SimpleIniLoad" + arg, 0.7);
+    const std::string size =
+        std::string(" (") + sizeNames[i] + ", " + std::to_string(TheSetting(kSizes[i]).keys) + " keys)";
+    reporter.Ratio("configuration load" + size, "SimpleIni load", "BM_StorageLoad" + arg, "BM_SimpleIniLoad" + arg,
+                   0.7);
     reporter.Ratio("configuration load, same UTF-8 file" + size, "SimpleIni load", "BM_StorageLoadUtf8" + arg,
                    "BM_SimpleIniLoad" + arg, 0.7);
-    reporter.Ratio("configuration save" + size, "SimpleIni save", "BM_StorageSave" + arg, "BM_SimpleIniSave" + arg, 0.5);
+    reporter.Ratio("configuration save" + size, "SimpleIni save", "BM_StorageSave" + arg, "BM_SimpleIniSave" + arg,
+                   0.5);
   }
   benchmark::Shutdown();
   return reporter.ExitStatus();

@@ -25,10 +25,10 @@ namespace {
 // Names of the shape the configuration uses: 42 step settings per section.
 const std::vector<String>& KeyNames() {
   static const std::vector<String> names = [] {
-    const char16_t* base[] = {u"SetupType", u"SilentType", u"ItemName", u"SetupFile", u"SetupParam",
-                              u"SilentParam", u"DeviceString", u"bUnLockApDll", u"unLockApDllString",
-                              u"UpgradeLink", u"DowngradeLink", u"ShowUpgradMsg", u"msiForceNoRestart",
-                              u"ProductCode", u"ProductName", u"ProductVersion"};
+    const char16_t* base[] = {u"SetupType",         u"SilentType",  u"ItemName",      u"SetupFile",
+                              u"SetupParam",        u"SilentParam", u"DeviceString",  u"bUnLockApDll",
+                              u"unLockApDllString", u"UpgradeLink", u"DowngradeLink", u"ShowUpgradMsg",
+                              u"msiForceNoRestart", u"ProductCode", u"ProductName",   u"ProductVersion"};
     std::vector<String> out;
     for (int i = 0; i < 42; ++i) out.push_back(String(base[i % 16]) + rtl::IntToStr(i / 16));
     return out;
@@ -56,7 +56,9 @@ void Fill(TrsStorage& storage, int64_t sections) {
   }
 }
 
-int64_t SectionsFor(int64_t keys) { return keys / 42; }
+int64_t SectionsFor(int64_t keys) {
+  return keys / 42;
+}
 
 // Section by section, as the program writes its configuration.
 void BM_InsertKeys(benchmark::State& state) {
@@ -112,12 +114,8 @@ void BM_FindKeys(benchmark::State& state) {
 
 constexpr int64_t kSmall = 100'800, kLarge = 1'008'000;
 
-#define STORE_BENCHMARK(function)                                           \
-  BENCHMARK(function)                                                       \
-      ->Arg(kSmall)                                                         \
-      ->Arg(kLarge)                                                         \
-      ->MinWarmUpTime(0.5)                                                  \
-      ->Unit(benchmark::kMillisecond)
+#define STORE_BENCHMARK(function) \
+  BENCHMARK(function)->Arg(kSmall)->Arg(kLarge)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond)
 STORE_BENCHMARK(BM_InsertKeys);
 STORE_BENCHMARK(BM_InsertKeysScattered);
 STORE_BENCHMARK(BM_FindKeys);

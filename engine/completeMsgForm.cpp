@@ -23,4 +23,6 @@ void TinstallCompleteForm::suitempokButtonClick(TObject*) {
   Close();
 }
 
-void TinstallCompleteForm::suitempcancelButtonClick(TObject*) { Close(); }
+void TinstallCompleteForm::suitempcancelButtonClick(TObject*) {
+  Close();
+}

@@ -37,4 +37,6 @@ void TconfirmUpDownGradeForm::OKBtnClick(TObject*) {
   Close();
 }
 
-void TconfirmUpDownGradeForm::CancelBtnClick(TObject*) { Close(); }
+void TconfirmUpDownGradeForm::CancelBtnClick(TObject*) {
+  Close();
+}

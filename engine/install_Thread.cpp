@@ -44,7 +44,9 @@ InstallThread::InstallThread(bool createSuspended, std::shared_ptr<SetupIniData>
   if (!createSuspended) Start();
 }
 
-void InstallThread::callSynchronize(rtl::TMethodClosure<> method) { Synchronize([method] { method(); }); }
+void InstallThread::callSynchronize(rtl::TMethodClosure<> method) {
+  Synchronize([method] { method(); });
+}
 
 void InstallThread::Execute() {
   myDebugMsgA("InstallThread::Execute Enter");
@@ -71,7 +73,8 @@ void InstallThread::Execute() {
 }
 
 OneSetupParam* InstallThread::runSetupType(OsSetupParam* osSetupParam, OneSetupParam* oneSetupParam) {
-  MyAutoFunctionMsg tracer("InstallThread::runSetupType", 87, oneSetupParam ? oneSetupParam->getItemString() : String());
+  MyAutoFunctionMsg tracer("InstallThread::runSetupType", 87,
+                           oneSetupParam ? oneSetupParam->getItemString() : String());
   if (!oneSetupParam) return nullptr;
   m_ranSteps.push_back(oneSetupParam);
 

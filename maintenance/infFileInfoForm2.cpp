@@ -18,14 +18,18 @@ String entryText(const PerInfFile* inf, size_t cut) {
 }
 
 // The list boxes carry each entry's INF as the entry's object.
-TObject* asObject(PerInfFile* inf) { return reinterpret_cast<TObject*>(inf); }
+TObject* asObject(PerInfFile* inf) {
+  return reinterpret_cast<TObject*>(inf);
+}
 PerInfFile* entryInf(const forms::TListBox* list, int index) {
   return reinterpret_cast<PerInfFile*>(list->Items->Objects(index));
 }
 
 // A path with a double quote is no Windows path; on DPInst's command line it would end the
 // quoting and hand DPInst other arguments, so such an INF is never passed on.
-bool quotable(const String& path) { return path.find(u'"') == String::npos; }
+bool quotable(const String& path) {
+  return path.find(u'"') == String::npos;
+}
 
 // The driver-store INF as DPInst's one argument after /U: as it stands, or quoted when it holds a
 // blank, which would otherwise split it into several arguments.
@@ -101,10 +105,14 @@ TinfFileInfo_Form::InfSide TinfFileInfo_Form::driverStoreSide() const {
 }
 
 // The executable's folder is cut off but its closing backslash kept: "\drv\a.inf".
-size_t TinfFileInfo_Form::packageCut() const { return m_exeFolder.empty() ? 0 : m_exeFolder.size() - 1; }
+size_t TinfFileInfo_Form::packageCut() const {
+  return m_exeFolder.empty() ? 0 : m_exeFolder.size() - 1;
+}
 
 // The driver-store folder is cut off: "\a.inf_amd64_0123\a.inf".
-size_t TinfFileInfo_Form::driverStoreCut() const { return getDriverStoreDir().size(); }
+size_t TinfFileInfo_Form::driverStoreCut() const {
+  return getDriverStoreDir().size();
+}
 
 void TinfFileInfo_Form::FormCreate(TObject* Sender) {
   m_exeFolder = getSetupExeFolder();
@@ -156,9 +164,13 @@ PerInfFile* TinfFileInfo_Form::selectedInf(forms::TListBox* list) const {
   return entryInf(list, index);
 }
 
-void TinfFileInfo_Form::infFilesListBoxClick(TObject* Sender) { showInfDetails(packageSide()); }
+void TinfFileInfo_Form::infFilesListBoxClick(TObject* Sender) {
+  showInfDetails(packageSide());
+}
 
-void TinfFileInfo_Form::driverStoreListBoxClick(TObject* Sender) { showInfDetails(driverStoreSide()); }
+void TinfFileInfo_Form::driverStoreListBoxClick(TObject* Sender) {
+  showInfDetails(driverStoreSide());
+}
 
 void TinfFileInfo_Form::packagePopupMenuPopup(TObject* Sender) {
   installDriverMenu->Enabled = infFilesListBox->ItemIndex() >= 0;
@@ -200,10 +212,10 @@ void TinfFileInfo_Form::filterList(const InfSide& side, const PerInfFileList& in
   for (PerInfFile* inf : infs) {
     // Without the tracker (it has gone) no device counts as present.
     if (onlyPresent && (!tracker || !inf->hasPresentDevice(tracker))) continue;
-    const bool passes = vidPid.empty() || std::any_of(inf->m_hardwareIds.begin(), inf->m_hardwareIds.end(),
-                                                      [&](const HARDWARE_ID& id) {
-                                                        return rtl::UpperCase(id.id).find(vidPid) != String::npos;
-                                                      });
+    const bool passes =
+        vidPid.empty() || std::any_of(inf->m_hardwareIds.begin(), inf->m_hardwareIds.end(), [&](const HARDWARE_ID& id) {
+          return rtl::UpperCase(id.id).find(vidPid) != String::npos;
+        });
     if (passes) side.list->Items->AddObject(entryText(inf, cut), asObject(inf));
   }
   for (int i = 0; i < side.list->Count() && selected; ++i) {
@@ -244,7 +256,9 @@ void TinfFileInfo_Form::onDeviceChanged() {
   filterDriverStoreList(drvStoreDeviceExistCheckBox->Checked(), drvStoreSearchVidPidEdit->Text());
 }
 
-void TinfFileInfo_Form::okButtonClick(TObject* Sender) { Close(); }
+void TinfFileInfo_Form::okButtonClick(TObject* Sender) {
+  Close();
+}
 
 TinfFileInfo_Form* showInfFileInfoForm(forms::TComponent* owner, PresentDeviceManager* presentDeviceManager) {
   if (!infFileInfo_Form) infFileInfo_Form = rtl::New<TinfFileInfo_Form>(owner, presentDeviceManager);

@@ -18,7 +18,9 @@ namespace {
 
 const char* const kRenderWindowClass = "eHome Render Window";
 
-String endedText(win::DWORD processId) { return rtl::Format(u"The process %u has ended already.", {processId}); }
+String endedText(win::DWORD processId) {
+  return rtl::Format(u"The process %u has ended already.", {processId});
+}
 
 win::DWORD rowProcessId(const TListItem* row) {
   return static_cast<win::DWORD>(reinterpret_cast<uintptr_t>(row->Data));
@@ -67,7 +69,9 @@ void TviewProcessForm::FormCreate(TObject* Sender) {
   m_ready = true;
 }
 
-void TviewProcessForm::FormDestroy(TObject* Sender) { m_ready = false; }
+void TviewProcessForm::FormDestroy(TObject* Sender) {
+  m_ready = false;
+}
 
 void TviewProcessForm::processIdListViewChange(TObject* Sender, TListItem* Item, forms::TItemChange Change) {
   if (!m_ready || !Item) return;

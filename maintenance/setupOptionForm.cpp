@@ -28,11 +28,17 @@ constexpr int kRunModeUninstall = 5;
 // The help texts of the install pages, 8-bit text of code page 950 shown through the system's
 // code page (they read correctly on a system whose code page is 950).
 const char* const kInstallHelpLines[] = {
-    "\xA6w\xB8\xCB\xAE\xC9\xB0\xF5\xA6\xE6\xA4U\xA6" "C\xA8" "B\xC6J",
-    "1.\xC0\xCB\xAC" "d\xB5w\xC5\xE9\xACO\xA7_\xA6s\xA6" "b(if Check HW is Checked)",
-    "2.\xC0\xCB\xAC" "dCommand Line Parameter",
+    "\xA6w\xB8\xCB\xAE\xC9\xB0\xF5\xA6\xE6\xA4U\xA6"
+    "C\xA8"
+    "B\xC6J",
+    "1.\xC0\xCB\xAC"
+    "d\xB5w\xC5\xE9\xACO\xA7_\xA6s\xA6"
+    "b(if Check HW is Checked)",
+    "2.\xC0\xCB\xAC"
+    "dCommand Line Parameter",
     "3.\xB8\xD1\xB0\xA3\xAC\xDB\xC3\xF6\xC2\xEA\xA9w",
-    "4.\xC0\xCB\xAC" "d\xACO\xA7_\xBB\xDD\xADn\xA4\xC9\xAF\xC5\xA9\xCE\xA6w\xB8\xCB",
+    "4.\xC0\xCB\xAC"
+    "d\xACO\xA7_\xBB\xDD\xADn\xA4\xC9\xAF\xC5\xA9\xCE\xA6w\xB8\xCB",
     "5.\xB0\xF5\xA6\xE6\xA6w\xB8\xCB",
 };
 const char* const kAutoDPInstHelpLine4 = "4.\xB0\xF5\xA6\xE6\xA6w\xB8\xCB";
@@ -182,10 +188,10 @@ const KindPage kKindPages[] = {
     {kStepRemoveOldVersion, &Form::removeOldVersion_TabSheet, false},
 };
 // The pages whose tabs a kind switch hides before showing its own ("Check Device" stays).
-TTabSheet* Form::* const kKindSheets[] = {
-    &Form::uninstallTabSheet,   &Form::msiInstTabSheet,           &Form::DPInstInstTabSheet,
+TTabSheet* Form::*const kKindSheets[] = {
+    &Form::uninstallTabSheet,    &Form::msiInstTabSheet,           &Form::DPInstInstTabSheet,
     &Form::setupCmdLineTabSheet, &Form::removeOldVersion_TabSheet, &Form::setupInstTabSheet,
-    &Form::hotFixExeTabSheet,   &Form::autoDPInstTabSheet,        &Form::removeDrvStoreTabSheet,
+    &Form::hotFixExeTabSheet,    &Form::autoDPInstTabSheet,        &Form::removeDrvStoreTabSheet,
 };
 
 // A memo's lines as one ';'-separated setting: blank lines are dropped, the others trimmed.
@@ -206,15 +212,15 @@ String joinMemoLines(const TStringList& lines) {
 
 const std::vector<TabIndexData>& TsetupOption_Form::tabIndexTable() {
   static const std::vector<TabIndexData> table = {
-      {u"XP32", 5100032},     {u"XP64", 5200064},     {u"Vista32", 6000032},  {u"Vista64", 6000064},
-      {u"Win7_32", 6100032},  {u"Win7_64", 6100064},  {u"Win8_32", 6200032},  {u"Win8_64", 6200064},
-      {u"Win81_32", 6300032}, {u"Win81_64", 6300064}, {u"2000", 5000032},     {u"98SE", 4110000},
+      {u"XP32", 5100032},     {u"XP64", 5200064},     {u"Vista32", 6000032}, {u"Vista64", 6000064},
+      {u"Win7_32", 6100032},  {u"Win7_64", 6100064},  {u"Win8_32", 6200032}, {u"Win8_64", 6200064},
+      {u"Win81_32", 6300032}, {u"Win81_64", 6300064}, {u"2000", 5000032},    {u"98SE", 4110000},
   };
   return table;
 }
 
-TsetupOption_Form::TsetupOption_Form(TComponent* owner, const SetupIniData* setupIniData, InstallRegData* installRegData,
-                                     PresentDeviceManager* presentDeviceManager)
+TsetupOption_Form::TsetupOption_Form(TComponent* owner, const SetupIniData* setupIniData,
+                                     InstallRegData* installRegData, PresentDeviceManager* presentDeviceManager)
     : TForm(owner),
       m_setupIniData(*setupIniData),
       m_openedSetupIniData(*setupIniData),
@@ -389,24 +395,17 @@ void TsetupOption_Form::FormCreate(TObject*) {
   maxStepEdit->SetText(rtl::IntToStr(m_setupIniData.MaxStepCount));
   mainFormVisibleCheckBox->SetChecked(m_setupIniData.MainFormVisible == 1);
   switch (m_setupIniData.OsRestartType) {
-    case 2:
-      osRestartIfRequiredRadioButton->SetChecked(true);
-      break;
-    case 1:
-      osForceRestartRadioButton->SetChecked(true);
-      break;
-    case 3:
-      osNoRestartRadioButton->SetChecked(true);
-      break;
-    default:
-      break;
+    case 2: osRestartIfRequiredRadioButton->SetChecked(true); break;
+    case 1: osForceRestartRadioButton->SetChecked(true); break;
+    case 3: osNoRestartRadioButton->SetChecked(true); break;
+    default: break;
   }
   outputDebuMsgCheckBox->SetChecked(m_setupIniData.bOutputDebugString != 0);
   saveTextIniFileCheckBox->SetChecked(m_setupIniData.m_bSaveTextIniFile != 0);
 
-  for (std::span<const RadioValue> table : {std::span<const RadioValue>(kKindRadios), std::span<const RadioValue>(kSilentRadios),
-                                            std::span<const RadioValue>(kApTypeRadios),
-                                            std::span<const RadioValue>(kInstallOptionRadios)})
+  for (std::span<const RadioValue> table :
+       {std::span<const RadioValue>(kKindRadios), std::span<const RadioValue>(kSilentRadios),
+        std::span<const RadioValue>(kApTypeRadios), std::span<const RadioValue>(kInstallOptionRadios)})
     for (const RadioValue& entry : table) (this->*entry.button)->Tag = entry.value;
 
   // Tab i shows row i of m_tabIndexData.
@@ -429,12 +428,12 @@ void TsetupOption_Form::FormDestroy(TObject*) {
 std::vector<OneSetupParam>* TsetupOption_Form::shownList() {
   if (!m_curOsSetupParam) return nullptr;
   return m_curOsSetupParam->m_runMode == kRunModeInstall ? &m_curOsSetupParam->m_installItems
-                                                          : &m_curOsSetupParam->m_uninstallItems;
+                                                         : &m_curOsSetupParam->m_uninstallItems;
 }
 
 int TsetupOption_Form::shownIndex() const {
   return m_curOsSetupParam->m_runMode == kRunModeInstall ? m_curOsSetupParam->getCurInstallIndex()
-                                                          : m_curOsSetupParam->getCurUninstallIndex();
+                                                         : m_curOsSetupParam->getCurUninstallIndex();
 }
 
 void TsetupOption_Form::setShownIndex(int index) {
@@ -523,8 +522,12 @@ void TsetupOption_Form::moveItem(int delta) {
   refreshItemList();
 }
 
-void TsetupOption_Form::moveUpMenuClick(TObject*) { moveItem(-1); }
-void TsetupOption_Form::moveDownMenuClick(TObject*) { moveItem(+1); }
+void TsetupOption_Form::moveUpMenuClick(TObject*) {
+  moveItem(-1);
+}
+void TsetupOption_Form::moveDownMenuClick(TObject*) {
+  moveItem(+1);
+}
 
 void TsetupOption_Form::copyItemMenuClick(TObject*) {
   if (!m_curSetupParam) return;
@@ -602,19 +605,27 @@ void TsetupOption_Form::okButtonClick(TObject*) {
     Close();
 }
 
-void TsetupOption_Form::exitButtonClick(TObject*) { Close(); }
+void TsetupOption_Form::exitButtonClick(TObject*) {
+  Close();
+}
 
 void TsetupOption_Form::uninstallSettingButtonClick(TObject*) {
   showUninstallSettingForm(this, &m_setupIniData, m_installRegData, m_presentDeviceManager);
 }
 
-void TsetupOption_Form::viewProcessButtonClick(TObject*) { showViewProcessForm(Application->MainForm()); }
+void TsetupOption_Form::viewProcessButtonClick(TObject*) {
+  showViewProcessForm(Application->MainForm());
+}
 
-void TsetupOption_Form::viewInfFileButtonClick(TObject*) { showInfFileInfoForm(this, m_presentDeviceManager); }
+void TsetupOption_Form::viewInfFileButtonClick(TObject*) {
+  showInfFileInfoForm(this, m_presentDeviceManager);
+}
 
 // ---- the step settings pages ------------------------------------------------------------
 
-OneSetupParam* TsetupOption_Form::editedStep() const { return m_loadingItem ? nullptr : m_curSetupParam; }
+OneSetupParam* TsetupOption_Form::editedStep() const {
+  return m_loadingItem ? nullptr : m_curSetupParam;
+}
 
 void TsetupOption_Form::checkByTag(const std::vector<TRadioButton*>& group, int value) {
   for (TRadioButton* button : group) {
@@ -734,8 +745,7 @@ void TsetupOption_Form::exePathTypeComboBoxChange(TObject*) {
     step->setupExePathType = kExePathTypes[index].value;
 }
 
-void TsetupOption_Form::browseInto(TEdit* edit, const String& initialFile, const String& folder,
-                                   const String& filter) {
+void TsetupOption_Form::browseInto(TEdit* edit, const String& initialFile, const String& folder, const String& filter) {
   if (!editedStep()) return;
   if (!initialFile.empty() && win::FileExists(initialFile)) {
     OpenDialog1->FileName = initialFile;
@@ -786,8 +796,7 @@ std::optional<SetupIniData> editSetupOptions(TComponent* owner, const SetupIniDa
                                              InstallRegData* installRegData,
                                              PresentDeviceManager* presentDeviceManager) {
   std::unique_ptr<TsetupOption_Form, void (*)(TsetupOption_Form*)> editor(
-      rtl::New<TsetupOption_Form>(owner, &live, installRegData, presentDeviceManager),
-      [](TsetupOption_Form* form) {
+      rtl::New<TsetupOption_Form>(owner, &live, installRegData, presentDeviceManager), [](TsetupOption_Form* form) {
         setupOption_Form = nullptr;
         form->Free();
       });

@@ -44,7 +44,9 @@ void TuninstallSetting_Form::FormCreate(TObject* Sender) {
   m_presentDeviceManager.listen(deviceChangeEventCallback(this, &TuninstallSetting_Form::onDeviceChanged));
 }
 
-void TuninstallSetting_Form::FormDestroy(TObject* Sender) { m_presentDeviceManager.stopListening(); }
+void TuninstallSetting_Form::FormDestroy(TObject* Sender) {
+  m_presentDeviceManager.stopListening();
+}
 
 void TuninstallSetting_Form::refreshUninstallItemList() {
   TStringList* items = uninstallItemCheckListBox->Items;
@@ -61,7 +63,9 @@ void TuninstallSetting_Form::refreshUninstallItemList() {
   }
 }
 
-void TuninstallSetting_Form::displayNameFilterEditChange(TObject* Sender) { refreshUninstallItemList(); }
+void TuninstallSetting_Form::displayNameFilterEditChange(TObject* Sender) {
+  refreshUninstallItemList();
+}
 
 void TuninstallSetting_Form::uninstallItemCheckListBoxClick(TObject* Sender) {
   const int index = uninstallItemCheckListBox->ItemIndex();
@@ -77,7 +81,9 @@ void TuninstallSetting_Form::uninstallItemCheckListBoxClick(TObject* Sender) {
   m_setupIniData->setMyOsUninstallItemString(displayNameLabel->Caption);
 }
 
-void TuninstallSetting_Form::closeButtonClick(TObject* Sender) { Close(); }
+void TuninstallSetting_Form::closeButtonClick(TObject* Sender) {
+  Close();
+}
 
 void TuninstallSetting_Form::onDeviceChanged() {
   if (PresentDeviceManager* tracker = m_presentDeviceManager.get()) tracker->getPresentDeviceIds(deviceMemo->Lines);
@@ -87,8 +93,7 @@ TuninstallSetting_Form* showUninstallSettingForm(forms::TComponent* owner, Setup
                                                  InstallRegData* installRegData,
                                                  PresentDeviceManager* presentDeviceManager) {
   if (!uninstallSetting_Form) {
-    uninstallSetting_Form =
-        rtl::New<TuninstallSetting_Form>(owner, setupIniData, installRegData, presentDeviceManager);
+    uninstallSetting_Form = rtl::New<TuninstallSetting_Form>(owner, setupIniData, installRegData, presentDeviceManager);
   }
   uninstallSetting_Form->Show();
   return uninstallSetting_Form;

@@ -52,8 +52,7 @@ void InstallRegData::readView(win::DWORD view) {
   for (win::DWORD index = 0;; ++index) {
     char16_t name[256];
     win::DWORD length = 256;
-    win::LSTATUS status =
-        win::RegEnumKeyExW(uninstall.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    win::LSTATUS status = win::RegEnumKeyExW(uninstall.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (status == win::ERROR_MORE_DATA) continue;  // names are at most 255 characters
     if (status != win::ERROR_SUCCESS) break;
     String subkey(name, length);
@@ -109,8 +108,8 @@ bool InstallRegData::checkNeedInstall(const OneSetupParam* step, OsUninstallData
     myDebugMsgW(u"Not Find Os Item same as install Item, return true");
     return true;
   }
-  myDebugMsgW(rtl::Format(u"***** Match item = %s, unistall param = %s", {entry->displayName, entry->uninstallString})
-                  .c_str());
+  myDebugMsgW(
+      rtl::Format(u"***** Match item = %s, unistall param = %s", {entry->displayName, entry->uninstallString}).c_str());
   *record = *entry;
   VersionNumber installed = parseVersionString(entry->displayVersion);
   VersionNumber wanted = parseVersionString(step->InstallVersion);

@@ -116,7 +116,9 @@ constexpr int kMaxSteps = 1000;
 
 }  // namespace
 
-String getSetupExeFolder() { return rtl::ExtractFilePath(rtl::ParamStr(0)); }
+String getSetupExeFolder() {
+  return rtl::ExtractFilePath(rtl::ParamStr(0));
+}
 
 // ---- OneSetupParam -----------------------------------------------------------------------
 
@@ -130,7 +132,8 @@ void OneSetupParam::readIniFile(const String& section, TrsStorage* storage) {
 }
 
 void OneSetupParam::writeIniFile(const String& section, TrsStorage* storage) const {
-  myDebugMsgW(rtl::Format(u"************ Enter %s *******************", {String(u"OneSetupParam::writeIniFile")}).c_str());
+  myDebugMsgW(
+      rtl::Format(u"************ Enter %s *******************", {String(u"OneSetupParam::writeIniFile")}).c_str());
   storage->SetRootSection(section);
   const StepField* uninstallGuid = nullptr;
   for (const auto& field : kStepFields) {
@@ -152,7 +155,9 @@ String OneSetupParam::getSetupExeFullPath() const {
   return getSetupExeBasePath() + m_setupExe;
 }
 
-String OneSetupParam::getCmdLineExe() const { return m_cmdLineExe.empty() ? String() : expandPathMacro(m_cmdLineExe); }
+String OneSetupParam::getCmdLineExe() const {
+  return m_cmdLineExe.empty() ? String() : expandPathMacro(m_cmdLineExe);
+}
 
 String OneSetupParam::getCmdLineParamSilent() const {
   return m_cmdLineParam_Silent.empty() ? String() : expandPathMacro(m_cmdLineParam_Silent);
@@ -262,8 +267,12 @@ auto itemAt(Items& items, int index, int current) -> decltype(&items[0]) {
 }
 }  // namespace
 
-OneSetupParam* OsSetupParam::getInstallItem(int index) { return itemAt(m_installItems, index, m_curInstallIndex); }
-OneSetupParam* OsSetupParam::getUninstallItem(int index) { return itemAt(m_uninstallItems, index, m_curUninstallIndex); }
+OneSetupParam* OsSetupParam::getInstallItem(int index) {
+  return itemAt(m_installItems, index, m_curInstallIndex);
+}
+OneSetupParam* OsSetupParam::getUninstallItem(int index) {
+  return itemAt(m_uninstallItems, index, m_curUninstallIndex);
+}
 const OneSetupParam* OsSetupParam::getInstallItem(int index) const {
   return itemAt(m_installItems, index, m_curInstallIndex);
 }
@@ -303,7 +312,9 @@ OsSetupParam* SetupIniData::member(int index) {
   return members[index];
 }
 
-const OsSetupParam* SetupIniData::member(int index) const { return const_cast<SetupIniData*>(this)->member(index); }
+const OsSetupParam* SetupIniData::member(int index) const {
+  return const_cast<SetupIniData*>(this)->member(index);
+}
 
 bool SetupIniData::operator==(const SetupIniData& other) const {
   // The reboot flag belongs to a run, not to the configuration.

@@ -40,12 +40,12 @@ enum : int { AlwaysInstall = 105, InstallNewerVerOnly = 106 };
 // The path macros that command-line steps may use, and their folders, filled once when the
 // configuration model is built. Ordered by code unit.
 extern std::map<String, String> g_pathMacroMap;
-extern const String kMacroProgramFile;       // "$(PROGRAM_FILE)"
-extern const String kMacroProgramFileX64;    // "$(PROGRAM_FILE_X64)"
-extern const String kMacroCommonAppData;     // "$(COMMON_APPDATA)"
-extern const String kMacroLocalAppData;      // "$(LOCAL_APPDATA)"
-extern const String kMacroAppData;           // "$(APPDATA)"
-extern const String kMacroSetupExePath;      // "$(SETUP_EXE_PATH)"
+extern const String kMacroProgramFile;     // "$(PROGRAM_FILE)"
+extern const String kMacroProgramFileX64;  // "$(PROGRAM_FILE_X64)"
+extern const String kMacroCommonAppData;   // "$(COMMON_APPDATA)"
+extern const String kMacroLocalAppData;    // "$(LOCAL_APPDATA)"
+extern const String kMacroAppData;         // "$(APPDATA)"
+extern const String kMacroSetupExePath;    // "$(SETUP_EXE_PATH)"
 
 // The running program's folder, up to and including the last backslash.
 String getSetupExeFolder();

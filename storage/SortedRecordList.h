@@ -297,7 +297,8 @@ void SortedRecordList<Item, Order, RunSize>::Clear() {
   std::vector<std::pair<Slot*, size_t>> blocks;
   for (size_t b = 0; b < m_blocks.size(); ++b)
     blocks.emplace_back(m_blocks[b].get(), b + 1 == m_blocks.size() ? m_blockUsed : BlockSize(b));
-  std::sort(blocks.begin(), blocks.end(), [](const auto& x, const auto& y) { return std::less<Slot*>()(x.first, y.first); });
+  std::sort(blocks.begin(), blocks.end(),
+            [](const auto& x, const auto& y) { return std::less<Slot*>()(x.first, y.first); });
   std::sort(m_free.begin(), m_free.end(), std::less<Item*>());
   auto freePlace = m_free.begin();
   for (const auto& [block, used] : blocks) {

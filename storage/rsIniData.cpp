@@ -68,7 +68,8 @@ bool IsExponentFloatText(std::u16string_view text) {
 }
 
 bool SamePrefix(std::u16string_view value, std::u16string_view prefix) {
-  return value.size() >= prefix.size() && CompareTextPrefix(value.data(), prefix.data(), static_cast<int>(prefix.size())) == 0;
+  return value.size() >= prefix.size() &&
+         CompareTextPrefix(value.data(), prefix.data(), static_cast<int>(prefix.size())) == 0;
 }
 
 }  // namespace
@@ -211,7 +212,8 @@ void TrsIniData::WriteValue(const String& name, const TrsKeyValue& value) {
       layout.LineBreak = "\\\r\n  ";
       layout.StartColumn = static_cast<int32_t>(name.size()) + 6;
       layout.Compact = FCompactOptions.Contains(TrsIniCompactOption::coHexStr);
-      WriteAscii(BytesToHexText(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), layout));
+      WriteAscii(
+          BytesToHexText(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), layout));
       break;
     }
     case kvtInteger: writeNumber(value.VInteger()); break;
@@ -431,7 +433,8 @@ class TrsIniData::Reader {
     size_t end;
     for (;;) {
       end = LineEnd(i);
-      const bool continued = end > start && end < Size() && At(end) != 0 && (At(end - 1) == u',' || At(end - 1) == u'\\');
+      const bool continued =
+          end > start && end < Size() && At(end) != 0 && (At(end - 1) == u',' || At(end - 1) == u'\\');
       if (!continued) break;
       i = SkipLineBreak(end);
     }

@@ -49,7 +49,9 @@ void TrsClientList::Delete(int index) {
   for (auto& item : FItems) item.erase(std::remove(item.begin(), item.end(), client), item.end());
 }
 
-void TrsClientList::Remove(TrsStorageClient* client) { Delete(IndexOf(client)); }
+void TrsClientList::Remove(TrsStorageClient* client) {
+  Delete(IndexOf(client));
+}
 
 int TrsClientList::IndexOf(const TrsStorageClient* client) const {
   auto it = std::find(FList.begin(), FList.end(), client);
@@ -78,21 +80,39 @@ void TrsClientList::DoNotification(TrsClientNotification value, const String& wP
 
 // ---- TrsSectionWrapper --------------------------------------------------------------------
 
-const TrsSectionItem* TrsSectionWrapper::Item() const { return FStorage.GetSectionItem(FSectionIndex); }
+const TrsSectionItem* TrsSectionWrapper::Item() const {
+  return FStorage.GetSectionItem(FSectionIndex);
+}
 
-String TrsSectionWrapper::Name() const { return Item() ? Item()->Name : String(); }
-int32_t TrsSectionWrapper::Id() const { return Item() ? Item()->Id : 0; }
-int32_t TrsSectionWrapper::ParentId() const { return Item() ? Item()->ParentId : 0; }
-String TrsSectionWrapper::FullName() const { return Item() ? FStorage.GetSectionPath(FSectionIndex) : String(); }
-int32_t TrsSectionWrapper::Level() const { return Item() ? FStorage.SectionLevelOf(Item()->Id) : 0; }
+String TrsSectionWrapper::Name() const {
+  return Item() ? Item()->Name : String();
+}
+int32_t TrsSectionWrapper::Id() const {
+  return Item() ? Item()->Id : 0;
+}
+int32_t TrsSectionWrapper::ParentId() const {
+  return Item() ? Item()->ParentId : 0;
+}
+String TrsSectionWrapper::FullName() const {
+  return Item() ? FStorage.GetSectionPath(FSectionIndex) : String();
+}
+int32_t TrsSectionWrapper::Level() const {
+  return Item() ? FStorage.SectionLevelOf(Item()->Id) : 0;
+}
 
 // ---- TrsKeyWrapper: structure ------------------------------------------------------------
 
-TrsKeyItem* TrsKeyWrapper::Item() const { return FStorage.GetKeyItem(FKeyIndex); }
+TrsKeyItem* TrsKeyWrapper::Item() const {
+  return FStorage.GetKeyItem(FKeyIndex);
+}
 
-String TrsKeyWrapper::Name() const { return Item() ? Item()->Name : String(); }
+String TrsKeyWrapper::Name() const {
+  return Item() ? Item()->Name : String();
+}
 
-uint16_t TrsKeyWrapper::KeyType() const { return Item() ? Item()->Value.kvType : uint16_t{kvtEmpty}; }
+uint16_t TrsKeyWrapper::KeyType() const {
+  return Item() ? Item()->Value.kvType : uint16_t{kvtEmpty};
+}
 
 void TrsKeyWrapper::SetKeyType(uint16_t value) {
   TrsKeyItem* item = Item();
@@ -104,7 +124,9 @@ void TrsKeyWrapper::SetKeyType(uint16_t value) {
   item->Value.kvType = value;
 }
 
-uint16_t TrsKeyWrapper::KeyOptions() const { return Item() ? Item()->Value.Options : 0; }
+uint16_t TrsKeyWrapper::KeyOptions() const {
+  return Item() ? Item()->Value.Options : 0;
+}
 
 void TrsKeyWrapper::SetKeyOptions(uint16_t value) {
   if (TrsKeyItem* item = Item()) item->Value.Options = value;
@@ -126,7 +148,9 @@ int32_t TrsKeyWrapper::SectionLevel() const {
   return item ? FStorage.SectionLevelOf(item->SectionId) : 0;
 }
 
-String TrsKeyWrapper::FullName() const { return u"\\" + SectionFullName() + u"\\" + Name(); }
+String TrsKeyWrapper::FullName() const {
+  return u"\\" + SectionFullName() + u"\\" + Name();
+}
 
 // ---- TrsStorage: life -----------------------------------------------------------------------
 
@@ -134,7 +158,6 @@ TrsStorage::TrsStorage(TComponent* owner)
     : TComponent(owner),
       FKeyWrapper(std::make_unique<TrsKeyWrapper>(*this)),
       FSectionWrapper(std::make_unique<TrsSectionWrapper>(*this)) {}
-
 
 // ---- lookups --------------------------------------------------------------------------------
 
@@ -240,7 +263,9 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view name, bool create, bool* creat
   return index;
 }
 
-int32_t TrsStorage::FindKey(std::u16string_view name, bool create) { return FindKeyEx(name, create, nullptr); }
+int32_t TrsStorage::FindKey(std::u16string_view name, bool create) {
+  return FindKeyEx(name, create, nullptr);
+}
 
 TrsKeyWrapper& TrsStorage::PointAt(int32_t index) {
   FKeyWrapper->SetIndex(index);
@@ -394,7 +419,9 @@ void TrsStorage::SectionDelete(const String& section) {
   Notify(scnSectionDelete, path);
 }
 
-bool TrsStorage::SectionExist(const String& section) { return FindSectionId(section, false, Start::ByPath) > 0; }
+bool TrsStorage::SectionExist(const String& section) {
+  return FindSectionId(section, false, Start::ByPath) > 0;
+}
 
 void TrsStorage::Clear() {
   {
@@ -516,7 +543,9 @@ void TrsStorage::KeyDelete(const String& key) {
   RemoveKey(item.SectionId, String(item.Name));
 }
 
-bool TrsStorage::KeyExist(const String& key) { return FindKey(key, false) >= 0; }
+bool TrsStorage::KeyExist(const String& key) {
+  return FindKey(key, false) >= 0;
+}
 
 void TrsStorage::KeyList(TStringList& strings) const {
   strings.Clear();

@@ -513,7 +513,9 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
     }
   };
   struct ChildNameEqual {
-    bool operator()(const ChildName& a, const ChildName& b) const { return a.parentId == b.parentId && a.name == b.name; }
+    bool operator()(const ChildName& a, const ChildName& b) const {
+      return a.parentId == b.parentId && a.name == b.name;
+    }
   };
   std::unordered_map<ChildName, TrsSectionItem*, ChildNameHash, ChildNameEqual> FSectionsByName;
   int32_t FSectionMaxId = 0;

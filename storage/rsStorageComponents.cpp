@@ -51,7 +51,8 @@ const struct Registration {
 const TClassInfo& TrsStorage::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TrsStorage>("TrsStorage", TComponent::StaticClassInfo())
-          .Bool("Active", [](TrsStorage& s) { return s.Active(); }, [](TrsStorage& s, bool v) { s.SetActive(v); }, false)
+          .Bool(
+              "Active", [](TrsStorage& s) { return s.Active(); }, [](TrsStorage& s, bool v) { s.SetActive(v); }, false)
           .Component(
               "Encryptor", [](TrsStorage& s) -> TComponent* { return s.Encryptor(); },
               [](TrsStorage& s, TComponent* c) { s.SetEncryptor(As<TrsEncryptor>(c)); })
@@ -115,8 +116,8 @@ const TClassInfo& TrsIniData::StaticClassInfo() {
       TClassBuilder<TrsIniData>("TrsIniData", TrsStreamData::StaticClassInfo())
           .Set(
               "CompactOptions", [](TrsIniData& d) { return SetBits(d.CompactOptions(), 1); },
-              [](TrsIniData& d, int64_t v) { d.SetCompactOptions(SetOfBits<TrsIniCompactOption>(v, 1)); },
-              {"coHexStr"}, 0)
+              [](TrsIniData& d, int64_t v) { d.SetCompactOptions(SetOfBits<TrsIniCompactOption>(v, 1)); }, {"coHexStr"},
+              0)
           .Bool(
               "FixedDateTimeFormat", [](TrsIniData& d) { return d.FixedDateTimeFormat(); },
               [](TrsIniData& d, bool v) { d.SetFixedDateTimeFormat(v); }, false)

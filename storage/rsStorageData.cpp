@@ -113,7 +113,9 @@ String ApplicationDataFolder() {
   return ok ? String(buffer) : String();
 }
 
-bool EndsWithBackslash(const String& s) { return !s.empty() && s.back() == u'\\'; }
+bool EndsWithBackslash(const String& s) {
+  return !s.empty() && s.back() == u'\\';
+}
 
 bool HasDrive(const String& name) {
   return (name.size() >= 2 && name[1] == u':') || (name.size() >= 2 && name[0] == u'\\' && name[1] == u'\\');
@@ -135,7 +137,7 @@ String TrsStreamData::FullFileName() const {
     if (!result.empty() && !EndsWithBackslash(result)) result += u'\\';
   }
   String name = rtl::ExtractFileName(FOptions.Contains(TrsStreamDataOption::doAutoName) ? win::GetModuleFileNameSelf()
-                                                                                          : FFileName);
+                                                                                        : FFileName);
   size_t skip = name.find_first_not_of(u'\\');
   result += skip == String::npos ? String() : name.substr(skip);
   String ext = rtl::ExtractFileExt(FFileName);
@@ -153,9 +155,13 @@ void TrsStreamData::CreateDirectoryPath(const String& Path) {
 
 // ---- TrsStreamData: load and save ---------------------------------------------------------
 
-void TrsStreamData::LoadFromStream(TStream& Stream) { FCurStream = &Stream; }
+void TrsStreamData::LoadFromStream(TStream& Stream) {
+  FCurStream = &Stream;
+}
 
-void TrsStreamData::SaveToStream(TStream& Stream) { FCurStream = &Stream; }
+void TrsStreamData::SaveToStream(TStream& Stream) {
+  FCurStream = &Stream;
+}
 
 void TrsStreamData::LoadData() {
   FStream.Clear();
@@ -235,7 +241,9 @@ void TrsStreamData::WriteWideString(std::u16string_view S) {
   }
 }
 
-void TrsStreamData::WriteAnsiString(std::string_view S) { WriteBytes(S.data(), S.size()); }
+void TrsStreamData::WriteAnsiString(std::string_view S) {
+  WriteBytes(S.data(), S.size());
+}
 
 void TrsStreamData::WriteFormatted(std::string_view Format, std::initializer_list<rtl::FormatArg> Args) {
   WriteAnsiString(rtl::Format(Format, Args));

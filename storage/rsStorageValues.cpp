@@ -41,7 +41,9 @@ void Put(std::string& out, T value) {
 
 }  // namespace
 
-double TrsKeyValue::VDouble() const { return std::bit_cast<double>(Data); }
+double TrsKeyValue::VDouble() const {
+  return std::bit_cast<double>(Data);
+}
 
 void TrsKeyValue::ClearValue() {
   Data = 0;
@@ -78,8 +80,8 @@ String TrsKeyWrapper::AsString() const {
   switch (v.kvType) {
     case kvtString: return v.VString;
     case kvtBuffer: {
-      AnsiString hex = BytesToHexText(reinterpret_cast<const uint8_t*>(v.VBuffer.data()),
-                                      static_cast<int32_t>(v.VBuffer.size()));
+      AnsiString hex =
+          BytesToHexText(reinterpret_cast<const uint8_t*>(v.VBuffer.data()), static_cast<int32_t>(v.VBuffer.size()));
       return String(hex.begin(), hex.end());
     }
     case kvtInteger: return rtl::IntToStr(v.VInteger());
@@ -240,15 +242,33 @@ Variant TrsKeyWrapper::AsVariant() const {
   }
 }
 
-void TrsKeyWrapper::SetAsString(const String& value) { Fresh(kvtString).VString = value; }
-void TrsKeyWrapper::SetAsString(String&& value) { Fresh(kvtString).VString = std::move(value); }
-void TrsKeyWrapper::SetAsInteger(int32_t value) { Fresh(kvtInteger).Data = static_cast<uint32_t>(value); }
-void TrsKeyWrapper::SetAsInt64(int64_t value) { Fresh(kvtInt64).Data = static_cast<uint64_t>(value); }
-void TrsKeyWrapper::SetAsFloat(double value) { Fresh(kvtFloat).Data = std::bit_cast<uint64_t>(value); }
-void TrsKeyWrapper::SetAsCurrency(Currency value) { Fresh(kvtCurrency).Data = static_cast<uint64_t>(value.Value); }
-void TrsKeyWrapper::SetAsDateTime(rtl::TDateTime value) { Fresh(kvtDateTime).Data = std::bit_cast<uint64_t>(value); }
-void TrsKeyWrapper::SetAsBoolean(bool value) { Fresh(kvtBoolean).Data = value ? 0xFFFFFFFFu : 0u; }
-void TrsKeyWrapper::SetAsPointer(void* value) { Fresh(kvtPointer).Data = reinterpret_cast<uintptr_t>(value); }
+void TrsKeyWrapper::SetAsString(const String& value) {
+  Fresh(kvtString).VString = value;
+}
+void TrsKeyWrapper::SetAsString(String&& value) {
+  Fresh(kvtString).VString = std::move(value);
+}
+void TrsKeyWrapper::SetAsInteger(int32_t value) {
+  Fresh(kvtInteger).Data = static_cast<uint32_t>(value);
+}
+void TrsKeyWrapper::SetAsInt64(int64_t value) {
+  Fresh(kvtInt64).Data = static_cast<uint64_t>(value);
+}
+void TrsKeyWrapper::SetAsFloat(double value) {
+  Fresh(kvtFloat).Data = std::bit_cast<uint64_t>(value);
+}
+void TrsKeyWrapper::SetAsCurrency(Currency value) {
+  Fresh(kvtCurrency).Data = static_cast<uint64_t>(value.Value);
+}
+void TrsKeyWrapper::SetAsDateTime(rtl::TDateTime value) {
+  Fresh(kvtDateTime).Data = std::bit_cast<uint64_t>(value);
+}
+void TrsKeyWrapper::SetAsBoolean(bool value) {
+  Fresh(kvtBoolean).Data = value ? 0xFFFFFFFFu : 0u;
+}
+void TrsKeyWrapper::SetAsPointer(void* value) {
+  Fresh(kvtPointer).Data = reinterpret_cast<uintptr_t>(value);
+}
 
 void TrsKeyWrapper::SetAsPoint(TPoint value) {
   Fresh(kvtPoint).Data = static_cast<uint32_t>(value.X) | (static_cast<uint64_t>(static_cast<uint32_t>(value.Y)) << 32);
@@ -274,7 +294,9 @@ void TrsKeyWrapper::SetAsVariant(const Variant& value) {
   }
 }
 
-void TrsKeyWrapper::Clear() { Require(u"value", true).Value.ClearValue(); }
+void TrsKeyWrapper::Clear() {
+  Require(u"value", true).Value.ClearValue();
+}
 
 bool TrsKeyWrapper::EqualValue(const TrsKeyValue& other) const {
   const TrsKeyValue& v = Require(u"value", false).Value;
@@ -291,9 +313,13 @@ bool TrsKeyWrapper::EqualValue(const TrsKeyValue& other) const {
   }
 }
 
-void TrsKeyWrapper::AssignValue(const TrsKeyValue& other) { Require(u"value", true).Value = other; }
+void TrsKeyWrapper::AssignValue(const TrsKeyValue& other) {
+  Require(u"value", true).Value = other;
+}
 
-void TrsKeyWrapper::AssignValueTo(TrsKeyValue& other) const { other = Require(u"value", false).Value; }
+void TrsKeyWrapper::AssignValueTo(TrsKeyValue& other) const {
+  other = Require(u"value", false).Value;
+}
 
 namespace {
 

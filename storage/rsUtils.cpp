@@ -107,8 +107,12 @@ int32_t ClassifyNumberText(const char* text, int32_t count) {
   return Classify<char>(text, count, separator.size() == 1 ? separator[0] : '.');
 }
 
-std::string HexTextToBytes(const char* text, int32_t count) { return HexToBytes(text, count); }
-std::string HexTextToBytes(const char16_t* text, int32_t count) { return HexToBytes(text, count); }
+std::string HexTextToBytes(const char* text, int32_t count) {
+  return HexToBytes(text, count);
+}
+std::string HexTextToBytes(const char16_t* text, int32_t count) {
+  return HexToBytes(text, count);
+}
 
 AnsiString BytesToHexText(const uint8_t* bytes, int32_t count, const THexTextSettings& settings) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -146,8 +150,7 @@ AnsiString BytesToHexText(const uint8_t* bytes, int32_t count, const THexTextSet
 String DateTimeToIsoText(rtl::TDateTime value) {
   uint16_t year, month, day, hour, minute, second, msec;
   rtl::DecodeDateTime(value, year, month, day, hour, minute, second, msec);
-  return rtl::Format(u"%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%d",
-                     {year, month, day, hour, minute, second, msec});
+  return rtl::Format(u"%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%d", {year, month, day, hour, minute, second, msec});
 }
 
 bool IsoTextToDateTime(std::u16string_view text, rtl::TDateTime& value) {
@@ -157,9 +160,8 @@ bool IsoTextToDateTime(std::u16string_view text, rtl::TDateTime& value) {
       text[19] != u'.')
     return false;
   int32_t fields[7];
-  const std::u16string_view parts[7] = {text.substr(0, 4),  text.substr(5, 2),  text.substr(8, 2),
-                                        text.substr(11, 2), text.substr(14, 2), text.substr(17, 2),
-                                        text.substr(20)};
+  const std::u16string_view parts[7] = {text.substr(0, 4),  text.substr(5, 2),  text.substr(8, 2), text.substr(11, 2),
+                                        text.substr(14, 2), text.substr(17, 2), text.substr(20)};
   for (int i = 0; i < 7; ++i) {
     // Each field is a 16-bit number that must not be negative.
     if (!rtl::TryStrToInt(parts[i], fields[i]) || fields[i] < 0 || fields[i] > INT16_MAX) return false;
@@ -256,16 +258,28 @@ const NameCollationKey& CachedNameSortKey(std::u16string_view name) {
   return cache.emplace(name, std::move(shared)).first->second;
 }
 
-NameCollationKey SharedNameSortKey(std::u16string_view name) { return CachedNameSortKey(name); }
+NameCollationKey SharedNameSortKey(std::u16string_view name) {
+  return CachedNameSortKey(name);
+}
 
-std::string NameSortKey(std::u16string_view name) { return *CachedNameSortKey(name); }
+std::string NameSortKey(std::u16string_view name) {
+  return *CachedNameSortKey(name);
+}
 
-int CompareTextPrefix(const char16_t* a, const char16_t* b, int32_t count) { return ComparePrefix(a, b, count); }
-int CompareTextPrefix(const char* a, const char* b, int32_t count) { return ComparePrefix(a, b, count); }
+int CompareTextPrefix(const char16_t* a, const char16_t* b, int32_t count) {
+  return ComparePrefix(a, b, count);
+}
+int CompareTextPrefix(const char* a, const char* b, int32_t count) {
+  return ComparePrefix(a, b, count);
+}
 
-char16_t UpCaseAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t UpCaseAscii(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
 
-bool IsKeyPathDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsKeyPathDelimiter(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 
 String NextPathPart(std::u16string_view path, int32_t& position) {
   if (position < 1) position = 1;
@@ -291,8 +305,9 @@ bool HasWideChars(std::u16string_view text) {
 }
 
 void SwapWideBytes(char16_t* text, size_t count) {
-  for (size_t i = 0; i < count && text[i] != 0; ++i)
-    text[i] = static_cast<char16_t>((text[i] << 8) | (text[i] >> 8));
+  for (size_t i = 0; i < count && text[i] != 0; ++i) text[i] = static_cast<char16_t>((text[i] << 8) | (text[i] >> 8));
 }
 
-bool SameFloatValue(double a, double b) { return std::fabs(a - b) < 1.0 / 86400000.0; }
+bool SameFloatValue(double a, double b) {
+  return std::fabs(a - b) < 1.0 / 86400000.0;
+}

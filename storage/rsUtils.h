@@ -102,11 +102,17 @@ String NextPathPart(std::u16string_view path, int32_t& position);
 // The line rules of the INI text, shared by its reader and by the store, which refuses key names
 // that a key line could not bring back.
 // A character that the reader trims from both ends of a line: code 32 or below.
-inline bool IsIniBlank(char16_t c) { return c <= u' '; }
+inline bool IsIniBlank(char16_t c) {
+  return c <= u' ';
+}
 // A character that ends a line: zero, CR or LF.
-inline bool IsIniLineEnd(char16_t c) { return c == 0 || c == u'\r' || c == u'\n'; }
+inline bool IsIniLineEnd(char16_t c) {
+  return c == 0 || c == u'\r' || c == u'\n';
+}
 // A first character that makes a line a comment.
-inline bool IsIniCommentStart(char16_t c) { return c == u'#' || c == u'/' || c == u';' || c == u'\\'; }
+inline bool IsIniCommentStart(char16_t c) {
+  return c == u'#' || c == u'/' || c == u';' || c == u'\\';
+}
 // True when the key line "name=value" reads back as a key of this very name: the name holds no
 // "=" and no line end, and begins neither with a blank (trimmed away) nor with a comment
 // character.

@@ -10,7 +10,8 @@
 // Every path of a search is built in its own strings, so searches on several threads share
 // nothing; no path is cut to a fixed length.
 
-Dir::Dir(std::u16string spec, int attribMask) : m_spec(std::move(spec)), m_attribMask(static_cast<int8_t>(attribMask & 0xFF)) {
+Dir::Dir(std::u16string spec, int attribMask)
+    : m_spec(std::move(spec)), m_attribMask(static_cast<int8_t>(attribMask & 0xFF)) {
   scan(m_spec);
 }
 
@@ -45,7 +46,8 @@ void Dir::scan(std::u16string spec) {
   // folder above cannot make the search endless.
   std::vector<std::u16string> subDirSpecs;
   rtl::ffblk entry;
-  for (int found = rtl::findfirst(makeWildcardPattern(spec), &entry, rtl::FA_DIREC); found == 0; found = rtl::findnext(&entry)) {
+  for (int found = rtl::findfirst(makeWildcardPattern(spec), &entry, rtl::FA_DIREC); found == 0;
+       found = rtl::findnext(&entry)) {
     const bool link = (entry.ff_attrib & win::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if ((entry.ff_attrib & rtl::FA_DIREC) && !link && !entry.ff_name.empty() && entry.ff_name[0] != u'.') {
       subDirSpecs.push_back(makeSubDirSpec(spec, entry.ff_name));
@@ -84,21 +86,30 @@ String folderOrError(int csidl) {
 
 }  // namespace
 
-String getProgramFilesDir() { return folderOrError(win::CSIDL_PROGRAM_FILES); }
+String getProgramFilesDir() {
+  return folderOrError(win::CSIDL_PROGRAM_FILES);
+}
 
 String getProgramFilesX64Dir() {
   String folder;
   if (!shellFolder(win::CSIDL_PROGRAM_FILES, folder)) return u"Error";
   constexpr std::u16string_view kX86Ending = u" (X86)";
   const String upper = rtl::UpperCase(folder);
-  if (upper.size() >= kX86Ending.size() && std::u16string_view(upper).substr(upper.size() - kX86Ending.size()) == kX86Ending) {
+  if (upper.size() >= kX86Ending.size() &&
+      std::u16string_view(upper).substr(upper.size() - kX86Ending.size()) == kX86Ending) {
     folder.resize(folder.size() - kX86Ending.size());
   }
   return folder + u"\\";
 }
 
-String getCommonAppDataDir() { return folderOrError(win::CSIDL_COMMON_APPDATA); }
+String getCommonAppDataDir() {
+  return folderOrError(win::CSIDL_COMMON_APPDATA);
+}
 
-String getAppDataDir() { return folderOrError(win::CSIDL_APPDATA); }
+String getAppDataDir() {
+  return folderOrError(win::CSIDL_APPDATA);
+}
 
-String getLocalAppDataDir() { return folderOrError(win::CSIDL_LOCAL_APPDATA); }
+String getLocalAppDataDir() {
+  return folderOrError(win::CSIDL_LOCAL_APPDATA);
+}

@@ -29,7 +29,9 @@ int runAndWait(const char16_t* cmdLine) {
 
 }  // namespace
 
-int executeAndWait(const char16_t* cmdLine) { return runAndWait(cmdLine ? cmdLine : u""); }
+int executeAndWait(const char16_t* cmdLine) {
+  return runAndWait(cmdLine ? cmdLine : u"");
+}
 
 int executeProgramAndWait(const String& programPath, const String& params) {
   // A quote in the path would end the quoted program early and start another program.

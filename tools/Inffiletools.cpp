@@ -43,7 +43,9 @@ String getDriverStoreDirFor(int osCode) {
   return windows + u"\\System32\\DriverStore\\FileRepository";
 }
 
-String getDriverStoreDir() { return getDriverStoreDirFor(getOsCode()); }
+String getDriverStoreDir() {
+  return getDriverStoreDirFor(getOsCode());
+}
 
 void findInfFiles(String folder, PerInfFileList& infList) {
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';

@@ -12,7 +12,7 @@ struct OsVersionValues {
   uint32_t platformId = 0;
   uint32_t majorVersion = 0;
   uint32_t minorVersion = 0;
-  std::string csdVersion;  // the service text, 8-bit
+  std::string csdVersion;        // the service text, 8-bit
   bool nativeInfoFound = false;  // GetNativeSystemInfo exists on this system
   uint16_t nativeArchitecture = 0;
 };

@@ -32,7 +32,9 @@ PerInfFile::PerInfFile(String infFilePath) : m_infFilePath(std::move(infFilePath
 
 PerInfFile::~PerInfFile() = default;
 
-VersionNumber PerInfFile::getDriverVersion() { return parseVersionString(m_driverVersion); }
+VersionNumber PerInfFile::getDriverVersion() {
+  return parseVersionString(m_driverVersion);
+}
 
 // Run by the constructor once it has found the file.
 void PerInfFile::parseInfFile() {

@@ -18,7 +18,8 @@ bool isKeptHardwareId(const String& id) {
 
 // Reads the device's hardware-id multi-string, growing the buffer as asked. False with the
 // error in `error` when the read fails for another reason than the buffer's size.
-bool readHardwareIds(win::HDEVINFO set, win::SP_DEVINFO_DATA& device, std::vector<win::BYTE>& buffer, win::DWORD& error) {
+bool readHardwareIds(win::HDEVINFO set, win::SP_DEVINFO_DATA& device, std::vector<win::BYTE>& buffer,
+                     win::DWORD& error) {
   buffer.clear();
   win::DWORD required = 0;
   while (!win::SetupDiGetDeviceRegistryPropertyA(set, &device, win::SPDRP_HARDWAREID, nullptr, buffer.data(),

@@ -28,7 +28,8 @@ void withDebugPrivilege(Attempt attempt) {
   win::HANDLE token = nullptr;
   win::TOKEN_PRIVILEGES privileges{};
   if (nt) {
-    if (!win::OpenProcessToken(win::GetCurrentProcess(), win::TOKEN_ADJUST_PRIVILEGES | win::TOKEN_QUERY, &token)) return;
+    if (!win::OpenProcessToken(win::GetCurrentProcess(), win::TOKEN_ADJUST_PRIVILEGES | win::TOKEN_QUERY, &token))
+      return;
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = win::SE_PRIVILEGE_ENABLED;
     if (!win::LookupPrivilegeValueA("", "SeDebugPrivilege", &privileges.Privileges[0].Luid) ||
@@ -124,7 +125,8 @@ void getProcessList(TStringList* list) {
   entry.dwSize = sizeof entry;
   for (bool more = win::Process32First(snapshot, &entry); more; more = win::Process32Next(snapshot, &entry)) {
     // The id travels as the line's object, as the process viewer reads it back.
-    list->AddObject(rtl::AnsiToString(entry.szExeFile), reinterpret_cast<TObject*>(static_cast<uintptr_t>(entry.th32ProcessID)));
+    list->AddObject(rtl::AnsiToString(entry.szExeFile),
+                    reinterpret_cast<TObject*>(static_cast<uintptr_t>(entry.th32ProcessID)));
   }
   win::CloseHandle(snapshot);
 }

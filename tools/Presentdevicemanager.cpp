@@ -11,7 +11,9 @@ PresentDeviceManager::PresentDeviceManager(win::HWND hwnd) {
   refreshPresentDevices();
 }
 
-PresentDeviceManager::~PresentDeviceManager() { unregisterDeviceNotify(); }
+PresentDeviceManager::~PresentDeviceManager() {
+  unregisterDeviceNotify();
+}
 
 void PresentDeviceManager::refreshPresentDevices() {
   TStringList ids;
@@ -24,8 +26,8 @@ void PresentDeviceManager::refreshPresentDevices() {
 
 void PresentDeviceManager::onDeviceChange(int arrival, const String& devicePath) {
   HARDWARE_ID record = parseHardwareId(devicePath);
-  String line = rtl::Format(arrival == 1 ? u"*****Add Device %s **********" : u"*****Remove Device %s **********",
-                            {devicePath});
+  String line =
+      rtl::Format(arrival == 1 ? u"*****Add Device %s **********" : u"*****Remove Device %s **********", {devicePath});
   if (arrival == 1) {
     m_presentDevices.emplace(record.id, record);
   } else {

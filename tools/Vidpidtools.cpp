@@ -4,7 +4,9 @@ bool operator==(const HARDWARE_ID& a, const HARDWARE_ID& b) {
   return a.busType == b.busType && a.vid == b.vid && a.pid == b.pid && a.subsys == b.subsys && a.mi == b.mi;
 }
 
-int hexPieceToInt(std::u16string_view piece) { return rtl::StrToIntDef(u"0x" + String(piece), 0); }
+int hexPieceToInt(std::u16string_view piece) {
+  return rtl::StrToIntDef(u"0x" + String(piece), 0);
+}
 
 namespace {
 

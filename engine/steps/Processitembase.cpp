@@ -15,9 +15,7 @@ bool rebootFlagNeeded(RebootRule rule, uint32_t exitCode, int osRestartType) {
   const uint32_t topByte = exitCode >> 24;
   bool restartNeeded = false;
   switch (rule) {
-    case RebootRule::MsiUninstall:
-      restartNeeded = exitCode == 3010;
-      break;
+    case RebootRule::MsiUninstall: restartNeeded = exitCode == 3010; break;
     case RebootRule::DPInstInstall:
       if (topByte == 0x80) return false;  // nothing was installed
       restartNeeded = topByte == 0x40;
@@ -112,9 +110,13 @@ void askUser(UpDownGradeQuestion& question, int mode) {
 
 }  // namespace
 
-void ProcessItemBase::askDownGradeSync() { askUser(m_downGradeQuestion, 2); }
+void ProcessItemBase::askDownGradeSync() {
+  askUser(m_downGradeQuestion, 2);
+}
 
-void ProcessItemBase::askUpGradeSync() { askUser(m_upGradeQuestion, 1); }
+void ProcessItemBase::askUpGradeSync() {
+  askUser(m_upGradeQuestion, 1);
+}
 
 bool ProcessItemBase::checkDevicePresent(String deviceString) {
   if (deviceString.empty()) return false;
@@ -137,10 +139,8 @@ bool ProcessItemBase::checkCommandLineFilter(OneSetupParam* param) {
     int apType;
   };
   // In the order they are tested for each argument.
-  static constexpr std::array<CategorySwitch, 4> kSwitches{{{u"/DRIVER", kApTypeDriver},
-                                                            {u"/ENCODER", kApTypeEncoder},
-                                                            {u"/AP", kApTypeAp},
-                                                            {u"/PLUGIN", kApTypePlugin}}};
+  static constexpr std::array<CategorySwitch, 4> kSwitches{
+      {{u"/DRIVER", kApTypeDriver}, {u"/ENCODER", kApTypeEncoder}, {u"/AP", kApTypeAp}, {u"/PLUGIN", kApTypePlugin}}};
   const int count = rtl::ParamCount();
   bool anySwitch = false;
   for (int i = 1; i <= count && !anySwitch; ++i) {

@@ -5,7 +5,7 @@
 #include "tools/Execute_2.h"
 
 ProcessItemCmdLine::ProcessItemCmdLine(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
-    InstallRegData* installRegData, bool bAllSilent, int osRestartType)
+                                       InstallRegData* installRegData, bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
 bool ProcessItemCmdLine::doInstall(OneSetupParam* param) {
@@ -20,4 +20,6 @@ bool ProcessItemCmdLine::doInstall(OneSetupParam* param) {
 }
 
 // The command runs as the entry holds it (buildUninstallCmdLine leaves kind 310 alone).
-bool ProcessItemCmdLine::doUninstall(OneSetupParam* param) { return uninstallMatchingPrograms(*this, param); }
+bool ProcessItemCmdLine::doUninstall(OneSetupParam* param) {
+  return uninstallMatchingPrograms(*this, param);
+}

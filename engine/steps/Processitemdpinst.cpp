@@ -3,9 +3,13 @@
 #include "engine/steps/Processitemshared.h"
 
 ProcessItemDPInst::ProcessItemDPInst(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
-    InstallRegData* installRegData, bool bAllSilent, int osRestartType)
+                                     InstallRegData* installRegData, bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
-bool ProcessItemDPInst::doInstall(OneSetupParam* param) { return installDPInstPackage(*this, param); }
+bool ProcessItemDPInst::doInstall(OneSetupParam* param) {
+  return installDPInstPackage(*this, param);
+}
 
-bool ProcessItemDPInst::doUninstall(OneSetupParam* param) { return uninstallMatchingPrograms(*this, param); }
+bool ProcessItemDPInst::doUninstall(OneSetupParam* param) {
+  return uninstallMatchingPrograms(*this, param);
+}

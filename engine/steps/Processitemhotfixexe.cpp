@@ -4,7 +4,7 @@
 #include "tools/Execute_2.h"
 
 ProcessItemHotFixExe::ProcessItemHotFixExe(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
-    InstallRegData* installRegData, bool bAllSilent, int osRestartType)
+                                           InstallRegData* installRegData, bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
 // The installer runs whether or not the package is there: the file test only feeds the debug line.
@@ -19,4 +19,6 @@ bool ProcessItemHotFixExe::doInstall(OneSetupParam* param) {
   return true;
 }
 
-bool ProcessItemHotFixExe::doUninstall(OneSetupParam* param) { return uninstallMatchingPrograms(*this, param); }
+bool ProcessItemHotFixExe::doUninstall(OneSetupParam* param) {
+  return uninstallMatchingPrograms(*this, param);
+}

@@ -41,7 +41,9 @@ const std::array<StepKind, 14> kStepKinds{{
 
 }  // namespace
 
-std::span<const StepKind> stepKinds() { return kStepKinds; }
+std::span<const StepKind> stepKinds() {
+  return kStepKinds;
+}
 
 const StepKind* findStepKind(std::span<const StepKind> kinds, int kind) {
   for (const StepKind& row : kinds)
@@ -49,4 +51,6 @@ const StepKind* findStepKind(std::span<const StepKind> kinds, int kind) {
   return nullptr;
 }
 
-const StepKind* findStepKind(int kind) { return findStepKind(kStepKinds, kind); }
+const StepKind* findStepKind(int kind) {
+  return findStepKind(kStepKinds, kind);
+}

@@ -5,7 +5,7 @@
 #include "tools/Execute_2.h"
 
 ProcessItemMsi::ProcessItemMsi(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
-    InstallRegData* installRegData, bool bAllSilent, int osRestartType)
+                               InstallRegData* installRegData, bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
 bool ProcessItemMsi::doInstall(OneSetupParam* param) {
@@ -21,4 +21,6 @@ bool ProcessItemMsi::doInstall(OneSetupParam* param) {
   return true;
 }
 
-bool ProcessItemMsi::doUninstall(OneSetupParam* param) { return uninstallMatchingPrograms(*this, param); }
+bool ProcessItemMsi::doUninstall(OneSetupParam* param) {
+  return uninstallMatchingPrograms(*this, param);
+}

@@ -5,8 +5,8 @@
 
 class ProcessItemRemoveDrvStore : public ProcessItemBase {
  public:
-  ProcessItemRemoveDrvStore(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData, InstallRegData* installRegData,
-        bool bAllSilent, int osRestartType);
+  ProcessItemRemoveDrvStore(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
+                            InstallRegData* installRegData, bool bAllSilent, int osRestartType);
 
   bool doInstall(OneSetupParam* param) override;
   bool doUninstall(OneSetupParam* param) override;

@@ -1,10 +1,13 @@
 #include "engine/steps/Processitemremoveoldversion.h"
 
-ProcessItemRemoveOldVersion::ProcessItemRemoveOldVersion(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
-    InstallRegData* installRegData, bool bAllSilent, int osRestartType)
+ProcessItemRemoveOldVersion::ProcessItemRemoveOldVersion(OneSetupParam* oneSetupParam, TThread* thread,
+                                                         SetupIniData* setupIniData, InstallRegData* installRegData,
+                                                         bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
-bool ProcessItemRemoveOldVersion::doInstall(OneSetupParam* param) { return doUninstall(param); }
+bool ProcessItemRemoveOldVersion::doInstall(OneSetupParam* param) {
+  return doUninstall(param);
+}
 
 // Older versions by their own name and GUID, their driver-store packages, then installed programs
 // that carry the step's install name and GUID.

@@ -5,8 +5,8 @@
 
 class ProcessItemRemoveOldVersion : public ProcessItemBase {
  public:
-  ProcessItemRemoveOldVersion(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData, InstallRegData* installRegData,
-        bool bAllSilent, int osRestartType);
+  ProcessItemRemoveOldVersion(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
+                              InstallRegData* installRegData, bool bAllSilent, int osRestartType);
 
   bool doInstall(OneSetupParam* param) override;
   bool doUninstall(OneSetupParam* param) override;

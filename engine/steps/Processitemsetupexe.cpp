@@ -6,7 +6,7 @@
 #include "tools/Execute_2.h"
 
 ProcessItemSetupExe::ProcessItemSetupExe(OneSetupParam* oneSetupParam, TThread* thread, SetupIniData* setupIniData,
-    InstallRegData* installRegData, bool bAllSilent, int osRestartType)
+                                         InstallRegData* installRegData, bool bAllSilent, int osRestartType)
     : ProcessItemBase(oneSetupParam, thread, setupIniData, installRegData, bAllSilent, osRestartType) {}
 
 namespace {
@@ -33,4 +33,6 @@ bool ProcessItemSetupExe::doInstall(OneSetupParam* param) {
   return true;
 }
 
-bool ProcessItemSetupExe::doUninstall(OneSetupParam* param) { return uninstallMatchingPrograms(*this, param); }
+bool ProcessItemSetupExe::doUninstall(OneSetupParam* param) {
+  return uninstallMatchingPrograms(*this, param);
+}

@@ -11,8 +11,12 @@ namespace {
 
 constexpr size_t npos = String::npos;
 
-bool isBlank(char16_t c) { return c == u' '; }
-bool isAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isBlank(char16_t c) {
+  return c == u' ';
+}
+bool isAsciiLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 // Where text goes that follows the program name found at `pos`: right after the name, or after
 // the double quote that closes a quoted program path there, so that nothing is ever put inside
@@ -109,8 +113,7 @@ bool ProcessItemBase::buildUninstallCmdLine(String& cmdLine, OneSetupParam* para
       if (pos != npos && !silentParams.empty()) cmdLine.insert(afterProgramName(cmdLine, pos, 4), u" " + silentParams);
       return true;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 

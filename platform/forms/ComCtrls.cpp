@@ -36,7 +36,9 @@ void TTabControl::UserSelect(int index) {
 
 // ---- page control -----------------------------------------------------------------------
 
-TTabSheet::~TTabSheet() { SetPageControl(nullptr); }
+TTabSheet::~TTabSheet() {
+  SetPageControl(nullptr);
+}
 
 void TTabSheet::SetPageControl(TPageControl* pageControl) {
   if (pageControl == m_pageControl) return;
@@ -94,7 +96,9 @@ void TListItem::SetCaption(const String& caption) {
   m_owner->Change(this, ctText);
 }
 
-bool TListItem::Selected() const { return m_owner->m_selected == this; }
+bool TListItem::Selected() const {
+  return m_owner->m_selected == this;
+}
 
 void TListItem::SetSelected(bool selected) {
   if (selected)
@@ -110,7 +114,9 @@ int TListItem::Index() const {
   return -1;
 }
 
-TListColumn* TListColumns::Add() { return m_columns.emplace_back(std::make_unique<TListColumn>()).get(); }
+TListColumn* TListColumns::Add() {
+  return m_columns.emplace_back(std::make_unique<TListColumn>()).get();
+}
 
 TListItem* TListItems::Add() {
   TListItem* item = m_items.emplace_back(std::make_unique<TListItem>(m_owner)).get();
@@ -130,11 +136,7 @@ void TListItems::Clear() {
 }
 
 TListView::TListView(TComponent* owner)
-    : TWinControl(owner),
-      Columns(new TListColumns),
-      Items(new TListItems(this)),
-      m_columns(Columns),
-      m_items(Items) {}
+    : TWinControl(owner), Columns(new TListColumns), Items(new TListItems(this)), m_columns(Columns), m_items(Items) {}
 
 TListView::~TListView() {
   OnChange = nullptr;  // rows going with the view report nothing

@@ -10,7 +10,9 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
   if (auto* parent = dynamic_cast<TWinControl*>(owner)) SetParent(parent);
 }
 
-TControl::~TControl() { SetParent(nullptr); }
+TControl::~TControl() {
+  SetParent(nullptr);
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   Left = left;

@@ -11,9 +11,9 @@
 namespace forms {
 
 using rtl::String;
+using rtl::TComponent;
 using rtl::TNotifyEvent;
 using rtl::TObject;
-using rtl::TComponent;
 using rtl::TPersistent;
 
 class TFont : public TPersistent {

@@ -24,7 +24,9 @@ String InputBox(const String& caption, const String& prompt, const String& defau
   return value;
 }
 
-void ShowMessage(const String& text) { Application->MessageBox(text, Application->DisplayTitle(), MB_OK); }
+void ShowMessage(const String& text) {
+  Application->MessageBox(text, Application->DisplayTitle(), MB_OK);
+}
 
 int MessageBox(const String& text, const String& caption, UINT flags) {
   return Application->MessageBox(text, caption, flags);

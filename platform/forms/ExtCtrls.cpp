@@ -10,7 +10,9 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) {
   Update();
 }
 
-TTimer::~TTimer() { win::DestroyWindow(m_handle); }
+TTimer::~TTimer() {
+  win::DestroyWindow(m_handle);
+}
 
 void TTimer::SetEnabled(bool enabled) {
   if (enabled == m_enabled) return;

@@ -36,8 +36,17 @@ class TTimer : public TComponent {
   unsigned m_interval = 1000;
 };
 
-enum TCommonAVI { aviNone, aviFindFolder, aviFindFile, aviFindComputer, aviCopyFiles, aviCopyFile, aviRecycleFile,
-                  aviEmptyRecycle, aviDeleteFile };
+enum TCommonAVI {
+  aviNone,
+  aviFindFolder,
+  aviFindFile,
+  aviFindComputer,
+  aviCopyFiles,
+  aviCopyFile,
+  aviRecycleFile,
+  aviEmptyRecycle,
+  aviDeleteFile
+};
 
 // Plays a clip while Active; headless, it only keeps its settings.
 class TAnimate : public TWinControl {

@@ -19,14 +19,12 @@ using rtl::TClassInfo;
 namespace {
 
 const std::vector<std::pair<std::string, int64_t>> kColors = {
-    {"clBlack", 0x000000},       {"clMaroon", 0x000080},      {"clGreen", 0x008000},
-    {"clOlive", 0x008080},       {"clNavy", 0x800000},        {"clPurple", 0x800080},
-    {"clTeal", 0x808000},        {"clGray", 0x808080},        {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},         {"clLime", 0x00FF00},        {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},        {"clFuchsia", 0xFF00FF},     {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},       {"clWindowText", 0xFF000008}, {"clBtnFace", 0xFF00000F},
-    {"clWindow", 0xFF000005},    {"clHighlight", 0xFF00000D}, {"clGrayText", 0xFF000011},
-    {"clHotLight", 0xFF00001A},
+    {"clBlack", 0x000000},        {"clMaroon", 0x000080},     {"clGreen", 0x008000},    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},         {"clPurple", 0x800080},     {"clTeal", 0x808000},     {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},       {"clRed", 0x0000FF},        {"clLime", 0x00FF00},     {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},         {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},     {"clWhite", 0xFFFFFF},
+    {"clWindowText", 0xFF000008}, {"clBtnFace", 0xFF00000F},  {"clWindow", 0xFF000005}, {"clHighlight", 0xFF00000D},
+    {"clGrayText", 0xFF000011},   {"clHotLight", 0xFF00001A},
 };
 
 const std::vector<std::string> kAlignments = {"taLeftJustify", "taRightJustify", "taCenter"};
@@ -67,8 +65,9 @@ const TClassInfo& TControl::StaticClassInfo() {
           .Lead()
           .Ordinal("Height", &TControl::Height, std::nullopt)
           .Lead()
-          .Set("Anchors", [](TControl& c) { return c.Anchors; }, [](TControl& c, int64_t v) { c.Anchors = unsigned(v); },
-               {"akLeft", "akTop", "akRight", "akBottom"}, akLeft | akTop)
+          .Set(
+              "Anchors", [](TControl& c) { return c.Anchors; }, [](TControl& c, int64_t v) { c.Anchors = unsigned(v); },
+              {"akLeft", "akTop", "akRight", "akBottom"}, akLeft | akTop)
           .String("Caption", &TControl::Caption)
           .Bool("Enabled", &TControl::Enabled, true)
           .Object("Font", [](TControl& c) { return &c.Font; })
@@ -104,10 +103,10 @@ const TClassInfo& TCustomForm::StaticClassInfo() {
           .Ordinal("ClientHeight", &TCustomForm::ClientHeight, std::nullopt)
           .Ordinal("ClientWidth", &TCustomForm::ClientWidth, std::nullopt)
           .Bool("KeyPreview", &TCustomForm::KeyPreview, false)
-          .Enum("Position", &TCustomForm::Position,
-                {"poDesigned", "poDefault", "poScreenCenter", "poDesktopCenter", "poMainFormCenter",
-                 "poOwnerFormCenter"},
-                poDesigned)
+          .Enum(
+              "Position", &TCustomForm::Position,
+              {"poDesigned", "poDefault", "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"},
+              poDesigned)
           .Bool("Visible", &TCustomForm::Visible, false)
           .Event("OnClose", &TCustomForm::OnClose)
           .Event("OnCloseQuery", &TCustomForm::OnCloseQuery)
@@ -161,7 +160,8 @@ const TClassInfo& TEdit::StaticClassInfo() {
       TClassBuilder<TEdit>("TEdit", TWinControl::StaticClassInfo())
           .Ordinal("MaxLength", &TEdit::MaxLength, 0)
           .Bool("ReadOnly", &TEdit::ReadOnly, false)
-          .String("Text", [](TEdit& e) { return e.Text(); }, [](TEdit& e, const String& v) { e.SetText(v); })
+          .String(
+              "Text", [](TEdit& e) { return e.Text(); }, [](TEdit& e, const String& v) { e.SetText(v); })
           .Event("OnChange", &TEdit::OnChange)
           .Build();
   return info;
@@ -180,28 +180,28 @@ const TClassInfo& TMemo::StaticClassInfo() {
 const TClassInfo& TCheckBox::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TCheckBox>("TCheckBox", TWinControl::StaticClassInfo())
-          .Bool("Checked", [](TCheckBox& c) { return c.Checked(); }, [](TCheckBox& c, bool v) { c.SetChecked(v); },
-                false)
+          .Bool(
+              "Checked", [](TCheckBox& c) { return c.Checked(); }, [](TCheckBox& c, bool v) { c.SetChecked(v); }, false)
           .Build();
   return info;
 }
 
 const TClassInfo& TRadioButton::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TRadioButton>("TRadioButton", TWinControl::StaticClassInfo())
-          .Bool("Checked", [](TRadioButton& c) { return c.Checked(); },
-                [](TRadioButton& c, bool v) { c.SetChecked(v); }, false)
-          .Build();
+  static const TClassInfo info = TClassBuilder<TRadioButton>("TRadioButton", TWinControl::StaticClassInfo())
+                                     .Bool(
+                                         "Checked", [](TRadioButton& c) { return c.Checked(); },
+                                         [](TRadioButton& c, bool v) { c.SetChecked(v); }, false)
+                                     .Build();
   return info;
 }
 
 const TClassInfo& TListBox::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TListBox>("TListBox", TWinControl::StaticClassInfo())
-          .Ordinal("ItemIndex", [](TListBox& l) { return l.ItemIndex(); },
-                   [](TListBox& l, int64_t v) { l.SetItemIndex(static_cast<int>(v)); }, -1)
-          .Strings("Items", [](TListBox& l) { return l.Items; })
-          .Build();
+  static const TClassInfo info = TClassBuilder<TListBox>("TListBox", TWinControl::StaticClassInfo())
+                                     .Ordinal(
+                                         "ItemIndex", [](TListBox& l) { return l.ItemIndex(); },
+                                         [](TListBox& l, int64_t v) { l.SetItemIndex(static_cast<int>(v)); }, -1)
+                                     .Strings("Items", [](TListBox& l) { return l.Items; })
+                                     .Build();
   return info;
 }
 
@@ -215,11 +215,13 @@ const TClassInfo& TCheckListBox::StaticClassInfo() {
 const TClassInfo& TComboBox::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TComboBox>("TComboBox", TWinControl::StaticClassInfo())
-          .Ordinal("ItemIndex", [](TComboBox& c) { return c.ItemIndex(); },
-                   [](TComboBox& c, int64_t v) { c.SetItemIndex(static_cast<int>(v)); }, -1)
+          .Ordinal(
+              "ItemIndex", [](TComboBox& c) { return c.ItemIndex(); },
+              [](TComboBox& c, int64_t v) { c.SetItemIndex(static_cast<int>(v)); }, -1)
           .Strings("Items", [](TComboBox& c) { return c.Items; })
           .Enum("Style", &TComboBox::Style, {"csDropDown", "csSimple", "csDropDownList"}, csDropDown)
-          .String("Text", [](TComboBox& c) { return c.Text(); }, [](TComboBox& c, const String& v) { c.SetText(v); })
+          .String(
+              "Text", [](TComboBox& c) { return c.Text(); }, [](TComboBox& c, const String& v) { c.SetText(v); })
           .Event("OnChange", &TComboBox::OnChange)
           .Event("OnSelect", &TComboBox::OnSelect)
           .Build();
@@ -227,14 +229,14 @@ const TClassInfo& TComboBox::StaticClassInfo() {
 }
 
 const TClassInfo& TTabControl::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TTabControl>("TTabControl", TWinControl::StaticClassInfo())
-          .Ordinal("TabIndex", [](TTabControl& t) { return t.TabIndex(); },
-                   [](TTabControl& t, int64_t v) { t.SetTabIndex(static_cast<int>(v)); }, -1)
-          .Strings("Tabs", [](TTabControl& t) { return t.Tabs; })
-          .Event("OnChange", &TTabControl::OnChange)
-          .Event("OnChanging", &TTabControl::OnChanging)
-          .Build();
+  static const TClassInfo info = TClassBuilder<TTabControl>("TTabControl", TWinControl::StaticClassInfo())
+                                     .Ordinal(
+                                         "TabIndex", [](TTabControl& t) { return t.TabIndex(); },
+                                         [](TTabControl& t, int64_t v) { t.SetTabIndex(static_cast<int>(v)); }, -1)
+                                     .Strings("Tabs", [](TTabControl& t) { return t.Tabs; })
+                                     .Event("OnChange", &TTabControl::OnChange)
+                                     .Event("OnChanging", &TTabControl::OnChanging)
+                                     .Build();
   return info;
 }
 
@@ -251,18 +253,18 @@ const TClassInfo& TTabSheet::StaticClassInfo() {
 }
 
 const TClassInfo& TPageControl::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassBuilder<TPageControl>("TPageControl", TWinControl::StaticClassInfo())
-          .Component(
-              "ActivePage", [](TPageControl& p) -> TComponent* { return p.ActivePage(); },
-              [](TPageControl& p, TComponent* c) {
-                auto* page = dynamic_cast<TTabSheet*>(c);
-                if (c && (!page || page->PageControl() != &p)) throw rtl::EReadError(u"Invalid property value");
-                p.SetActivePage(page);
-              })
-          .Event("OnChange", &TPageControl::OnChange)
-          .Event("OnChanging", &TPageControl::OnChanging)
-          .Build();
+  static const TClassInfo info = TClassBuilder<TPageControl>("TPageControl", TWinControl::StaticClassInfo())
+                                     .Component(
+                                         "ActivePage", [](TPageControl& p) -> TComponent* { return p.ActivePage(); },
+                                         [](TPageControl& p, TComponent* c) {
+                                           auto* page = dynamic_cast<TTabSheet*>(c);
+                                           if (c && (!page || page->PageControl() != &p))
+                                             throw rtl::EReadError(u"Invalid property value");
+                                           p.SetActivePage(page);
+                                         })
+                                     .Event("OnChange", &TPageControl::OnChange)
+                                     .Event("OnChanging", &TPageControl::OnChanging)
+                                     .Build();
   return info;
 }
 
@@ -304,9 +306,11 @@ const TClassInfo& TBevel::StaticClassInfo() {
 const TClassInfo& TTimer::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TTimer>("TTimer", TComponent::StaticClassInfo())
-          .Bool("Enabled", [](TTimer& t) { return t.Enabled(); }, [](TTimer& t, bool v) { t.SetEnabled(v); }, true)
-          .Ordinal("Interval", [](TTimer& t) { return t.Interval(); },
-                   [](TTimer& t, int64_t v) { t.SetInterval(static_cast<unsigned>(v)); }, 1000)
+          .Bool(
+              "Enabled", [](TTimer& t) { return t.Enabled(); }, [](TTimer& t, bool v) { t.SetEnabled(v); }, true)
+          .Ordinal(
+              "Interval", [](TTimer& t) { return t.Interval(); },
+              [](TTimer& t, int64_t v) { t.SetInterval(static_cast<unsigned>(v)); }, 1000)
           .Event("OnTimer", &TTimer::OnTimer)
           .Build();
   return info;
@@ -362,13 +366,13 @@ void RegisterFormClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const TClassInfo* info :
-         {&TForm::StaticClassInfo(), &TLabel::StaticClassInfo(), &TStaticText::StaticClassInfo(),
-          &TGroupBox::StaticClassInfo(), &TButton::StaticClassInfo(), &TEdit::StaticClassInfo(),
-          &TMemo::StaticClassInfo(), &TCheckBox::StaticClassInfo(), &TRadioButton::StaticClassInfo(),
-          &TListBox::StaticClassInfo(), &TCheckListBox::StaticClassInfo(), &TComboBox::StaticClassInfo(),
-          &TTabControl::StaticClassInfo(), &TTabSheet::StaticClassInfo(), &TPageControl::StaticClassInfo(),
-          &TListView::StaticClassInfo(), &TBevel::StaticClassInfo(), &TTimer::StaticClassInfo(),
-          &TAnimate::StaticClassInfo(), &TMenuItem::StaticClassInfo(), &TPopupMenu::StaticClassInfo(),
+         {&TForm::StaticClassInfo(),       &TLabel::StaticClassInfo(),        &TStaticText::StaticClassInfo(),
+          &TGroupBox::StaticClassInfo(),   &TButton::StaticClassInfo(),       &TEdit::StaticClassInfo(),
+          &TMemo::StaticClassInfo(),       &TCheckBox::StaticClassInfo(),     &TRadioButton::StaticClassInfo(),
+          &TListBox::StaticClassInfo(),    &TCheckListBox::StaticClassInfo(), &TComboBox::StaticClassInfo(),
+          &TTabControl::StaticClassInfo(), &TTabSheet::StaticClassInfo(),     &TPageControl::StaticClassInfo(),
+          &TListView::StaticClassInfo(),   &TBevel::StaticClassInfo(),        &TTimer::StaticClassInfo(),
+          &TAnimate::StaticClassInfo(),    &TMenuItem::StaticClassInfo(),     &TPopupMenu::StaticClassInfo(),
           &TOpenDialog::StaticClassInfo()})
       rtl::RegisterClass(*info);
   });

@@ -30,8 +30,7 @@ std::string_view FindFormResource(std::string_view className) {
   ResourceTable& table = Resources();
   std::lock_guard guard(table.lock);
   auto it = table.texts.find(className);
-  if (it == table.texts.end())
-    throw EResNotFound(rtl::Format(u"Resource %s not found", {rtl::FromUtf8(className)}));
+  if (it == table.texts.end()) throw EResNotFound(rtl::Format(u"Resource %s not found", {rtl::FromUtf8(className)}));
   return it->second;  // entries are never removed, so the text outlives the lock
 }
 
@@ -39,14 +38,18 @@ void TFormBinder::Load(std::string_view className) {
   std::string_view text = FindFormResource(className);
   rtl::TFilerObject tree = rtl::ParseObjectText(text);
   if (tree.ClassName != className)
-    throw rtl::EReadError(rtl::Format(u"Resource %s describes class %s",
-                                      {rtl::FromUtf8(className), rtl::FromUtf8(tree.ClassName)}));
+    throw rtl::EReadError(
+        rtl::Format(u"Resource %s describes class %s", {rtl::FromUtf8(className), rtl::FromUtf8(tree.ClassName)}));
   Read(tree);
 }
 
-void TFormBinder::LoadText(std::string_view text) { Read(rtl::ParseObjectText(text)); }
+void TFormBinder::LoadText(std::string_view text) {
+  Read(rtl::ParseObjectText(text));
+}
 
-void TFormBinder::LoadBinary(std::string_view bytes) { Read(rtl::ReadObjectBinary(bytes)); }
+void TFormBinder::LoadBinary(std::string_view bytes) {
+  Read(rtl::ReadObjectBinary(bytes));
+}
 
 void TFormBinder::Read(const rtl::TFilerObject& tree) {
   RegisterFormClasses();

@@ -18,19 +18,17 @@ std::atomic<TApplication*> g_current{nullptr};
 
 // A program that runs on a machine with no script to answer it has the machine's person before
 // its screen: machine.ini [Person] says what that person does.
-bool OnMachineUnscripted(const TApplication& app) { return !app.Answerer && std::getenv("WINSIM_MACHINE"); }
+bool OnMachineUnscripted(const TApplication& app) {
+  return !app.Answerer && std::getenv("WINSIM_MACHINE");
+}
 
 int DefaultAnswer(UINT flags) {
   switch (flags & 0xF) {
-    case MB_ABORTRETRYIGNORE:
-      return IDABORT;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
     case MB_YESNOCANCEL:
-    case MB_YESNO:
-      return IDYES;
-    case MB_RETRYCANCEL:
-      return IDRETRY;
-    default:
-      return IDOK;
+    case MB_YESNO: return IDYES;
+    case MB_RETRYCANCEL: return IDRETRY;
+    default: return IDOK;
   }
 }
 
@@ -82,18 +80,14 @@ void TCustomForm::PlaceOnScreen() {
   if (Height == 0) Height = ClientHeight;
   TCustomForm* over = nullptr;
   switch (Position) {
-    case poMainFormCenter:
-      over = Application->MainForm();
-      break;
+    case poMainFormCenter: over = Application->MainForm(); break;
     case poOwnerFormCenter:
       over = dynamic_cast<TCustomForm*>(Owner());
       if (!over) over = Application->MainForm();
       break;
     case poScreenCenter:
-    case poDesktopCenter:
-      break;
-    default:
-      return;
+    case poDesktopCenter: break;
+    default: return;
   }
   if (over && over != this)
     CentreOn(*this, over->Left, over->Top, over->Width, over->Height);
@@ -195,7 +189,9 @@ void TCustomForm::Close() {
     Hide();
 }
 
-void TCustomForm::Release() { win::PostMessage(m_handle, CM_RELEASE, 0, 0); }
+void TCustomForm::Release() {
+  win::PostMessage(m_handle, CM_RELEASE, 0, 0);
+}
 
 void TCustomForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) {
   m_messageMap[msg] = std::move(handler);
@@ -207,17 +203,12 @@ LRESULT TCustomForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TCustomForm::DefaultHandler(TMessage& message) {
   switch (message.Msg) {
-    case win::WM_CLOSE:
-      Close();
-      break;
+    case win::WM_CLOSE: Close(); break;
     case win::WM_SYSCOMMAND:
       if ((message.WParam & 0xFFF0) == win::SC_CLOSE) Close();
       break;
-    case CM_RELEASE:
-      Free();
-      break;
-    default:
-      break;
+    case CM_RELEASE: Free(); break;
+    default: break;
   }
 }
 
@@ -328,7 +319,9 @@ void TApplication::Run() {
   while (!m_terminated) HandleMessage();
 }
 
-void TApplication::Terminate() { win::PostQuitMessage(0); }
+void TApplication::Terminate() {
+  win::PostQuitMessage(0);
+}
 
 void TApplication::HandleException(TObject* sender) {
   auto show = [&](const rtl::Exception& e) {

@@ -115,16 +115,26 @@ void TScriptDriver::PopupItem(TControl& control, const String& item) {
   throw EScriptError(u"No menu item " + item);
 }
 
-void TScriptDriver::AnswerMessageBox(int answer) { m_messageBoxes.push_back(answer); }
-void TScriptDriver::AnswerInputBox(std::optional<String> text) { m_inputs.push_back(std::move(text)); }
-void TScriptDriver::AnswerOpenDialog(std::optional<String> fileName) { m_files.push_back(std::move(fileName)); }
-void TScriptDriver::AnswerModal(std::function<void(TCustomForm&)> action) { m_modals.push_back(std::move(action)); }
+void TScriptDriver::AnswerMessageBox(int answer) {
+  m_messageBoxes.push_back(answer);
+}
+void TScriptDriver::AnswerInputBox(std::optional<String> text) {
+  m_inputs.push_back(std::move(text));
+}
+void TScriptDriver::AnswerOpenDialog(std::optional<String> fileName) {
+  m_files.push_back(std::move(fileName));
+}
+void TScriptDriver::AnswerModal(std::function<void(TCustomForm&)> action) {
+  m_modals.push_back(std::move(action));
+}
 
 size_t TScriptDriver::PendingAnswers() const {
   return m_messageBoxes.size() + m_inputs.size() + m_files.size() + m_modals.size();
 }
 
-void TScriptDriver::Pump() { m_application.ProcessMessages(); }
+void TScriptDriver::Pump() {
+  m_application.ProcessMessages();
+}
 
 void TScriptDriver::AdvanceClock(uint64_t ms) {
   m_clock.Advance(ms);

@@ -13,7 +13,6 @@
 
 namespace forms {
 
-
 // A script asked for something the forms cannot do (a missing or disabled control ...).
 class EScriptError : public rtl::Exception {
  public:
@@ -56,8 +55,8 @@ class TScriptDriver : public TDialogAnswerer {
 
   // Answers for the dialogs to come, used in order of arrival per kind.
   void AnswerMessageBox(int answer);
-  void AnswerInputBox(std::optional<String> text);         // nullopt: Cancel
-  void AnswerOpenDialog(std::optional<String> fileName);   // nullopt: Cancel
+  void AnswerInputBox(std::optional<String> text);        // nullopt: Cancel
+  void AnswerOpenDialog(std::optional<String> fileName);  // nullopt: Cancel
   // Runs once the next modal loop has started (e.g. press Enter, click a button, or let a
   // thread end the loop); it must end the loop some time.
   void AnswerModal(std::function<void(TCustomForm&)> action);

@@ -27,8 +27,7 @@ void TEdit::SetText(const String& text) {
   if (OnChange) OnChange(this);
 }
 
-TMemo::TMemo(TComponent* owner)
-    : TWinControl(owner), Lines(new TStringList), m_lines(Lines) {
+TMemo::TMemo(TComponent* owner) : TWinControl(owner), Lines(new TStringList), m_lines(Lines) {
   Lines->OnChange = [this] {
     if (OnChange) OnChange(this);
   };
@@ -72,14 +71,17 @@ void TListBox::UserSelect(int index) {
   Click();
 }
 
-void TListBox::ItemsMoved(int index, int delta) { FollowEntry(m_itemIndex, index, delta); }
+void TListBox::ItemsMoved(int index, int delta) {
+  FollowEntry(m_itemIndex, index, delta);
+}
 
 bool TCheckListBox::Checked(int index) const {
   return index >= 0 && static_cast<size_t>(index) < m_checked.size() && m_checked[static_cast<size_t>(index)];
 }
 
 void TCheckListBox::SetChecked(int index, bool checked) {
-  if (index < 0 || index >= Items->Count()) throw rtl::Exception(rtl::Format(u"List index out of bounds (%d)", {index}));
+  if (index < 0 || index >= Items->Count())
+    throw rtl::Exception(rtl::Format(u"List index out of bounds (%d)", {index}));
   m_checked[static_cast<size_t>(index)] = checked;
 }
 

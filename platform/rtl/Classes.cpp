@@ -48,7 +48,9 @@ void TStringList::SetObject(int index, TObject* object) {
   Changed();
 }
 
-int TStringList::Add(const String& s) { return AddObject(s, nullptr); }
+int TStringList::Add(const String& s) {
+  return AddObject(s, nullptr);
+}
 
 int TStringList::AddObject(const String& s, TObject* object) {
   if (!m_sorted) {
@@ -60,12 +62,9 @@ int TStringList::AddObject(const String& s, TObject* object) {
   int index;
   if (Find(s, index)) {
     switch (m_duplicates) {
-      case TDuplicates::dupIgnore:
-        return index;
-      case TDuplicates::dupError:
-        throw EStringListError(u"String list does not allow duplicates");
-      case TDuplicates::dupAccept:
-        break;
+      case TDuplicates::dupIgnore: return index;
+      case TDuplicates::dupError: throw EStringListError(u"String list does not allow duplicates");
+      case TDuplicates::dupAccept: break;
     }
   }
   m_items.insert(m_items.begin() + index, {s, object});
@@ -74,7 +73,9 @@ int TStringList::AddObject(const String& s, TObject* object) {
   return index;
 }
 
-void TStringList::Insert(int index, const String& s) { InsertObject(index, s, nullptr); }
+void TStringList::Insert(int index, const String& s) {
+  InsertObject(index, s, nullptr);
+}
 
 void TStringList::InsertObject(int index, const String& s, TObject* object) {
   if (m_sorted) throw EStringListError(u"Operation not allowed on sorted list");
@@ -130,7 +131,8 @@ void TStringList::Assign(const TStringList& other) {
 
 void TStringList::AddStrings(const TStringList& other) {
   UpdateBatch batch(*this);
-  for (int i = 0; i < other.Count(); ++i) AddObject(other.m_items[static_cast<size_t>(i)].text, other.m_items[static_cast<size_t>(i)].object);
+  for (int i = 0; i < other.Count(); ++i)
+    AddObject(other.m_items[static_cast<size_t>(i)].text, other.m_items[static_cast<size_t>(i)].object);
 }
 
 int TStringList::CompareStrings(const String& a, const String& b) const {

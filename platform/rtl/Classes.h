@@ -212,10 +212,12 @@ class TPersistent : public TObject {
 };
 
 // Declares a class's own table of published properties (defined with TClassBuilder).
-#define RTL_PUBLISHED                                  \
- public:                                               \
-  static const ::rtl::TClassInfo& StaticClassInfo();   \
-  const ::rtl::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+#define RTL_PUBLISHED                                   \
+ public:                                                \
+  static const ::rtl::TClassInfo& StaticClassInfo();    \
+  const ::rtl::TClassInfo& ClassInfo() const override { \
+    return StaticClassInfo();                           \
+  }
 
 enum TComponentStateFlag : unsigned { csLoading = 1, csReading = 2, csDestroying = 4 };
 enum TOperation { opInsert, opRemove };

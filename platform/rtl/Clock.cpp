@@ -107,7 +107,9 @@ Clock& CurrentClock() {
   return clock ? *clock : TheSystemClock();
 }
 
-void SetClock(Clock* clock) { g_clock.store(clock); }
+void SetClock(Clock* clock) {
+  g_clock.store(clock);
+}
 
 void SetClockAdvanceListener(std::function<void()> listener) {
   std::lock_guard lock(g_listenerMutex);

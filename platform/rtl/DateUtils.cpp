@@ -11,7 +11,9 @@ namespace {
 
 constexpr int64_t kMSecsPerDay = 86400000;
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -55,13 +57,12 @@ void Split(TDateTime value, int64_t& days, int64_t& msec) {
 }
 
 const char16_t* const kShortDays[7] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
-const char16_t* const kLongDays[7] = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday",
+const char16_t* const kLongDays[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                       u"Thursday", u"Friday", u"Saturday"};
 const char16_t* const kShortMonths[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                           u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-const char16_t* const kLongMonths[12] = {u"January", u"February", u"March",     u"April",
-                                         u"May",     u"June",     u"July",      u"August",
-                                         u"September", u"October", u"November", u"December"};
+const char16_t* const kLongMonths[12] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
+                                         u"July",    u"August",   u"September", u"October", u"November", u"December"};
 
 String Padded(int value, int width) {
   String digits = IntToStr(value);
@@ -97,8 +98,7 @@ void SkipBlanks(std::u16string_view text, size_t& pos) {
 }  // namespace
 
 bool TryEncodeDate(uint16_t year, uint16_t month, uint16_t day, TDateTime& value) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-    return false;
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
   value = static_cast<double>(DaysFromCivil(year, month, day) - kEpochDays);
   return true;
 }
@@ -121,9 +121,13 @@ TDateTime EncodeTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t m
   return value;
 }
 
-TDateTime Now() { return CurrentClock().LocalDateTime(); }
+TDateTime Now() {
+  return CurrentClock().LocalDateTime();
+}
 
-TDateTime ComposeDateTime(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
+TDateTime ComposeDateTime(TDateTime date, TDateTime time) {
+  return date < 0 ? date - time : date + time;
+}
 
 bool IsValidDateTime(TDateTime value) {
   return std::isfinite(value) && value >= MinDateTime - 0.99999999 && value <= MaxDateTime;
@@ -148,8 +152,8 @@ void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& sec
   hour = static_cast<uint16_t>(ms / 3600000);
 }
 
-void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour,
-                    uint16_t& minute, uint16_t& second, uint16_t& msec) {
+void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour, uint16_t& minute,
+                    uint16_t& second, uint16_t& msec) {
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, msec);
 }
@@ -178,21 +182,32 @@ String FormatDateTime(std::u16string_view pattern, TDateTime value, const TForma
       i = end + 1;
       continue;
     }
-    if (StartsWithText(pattern, i, u"AMPM")) { emitAmPm(4, settings.TimeAMString, settings.TimePMString); continue; }
-    if (StartsWithText(pattern, i, u"AM/PM")) { emitAmPm(5, u"AM", u"PM"); continue; }
-    if (c == u't' && run >= 2) { emitAmPm(run, settings.TimeAMString, settings.TimePMString); continue; }
+    if (StartsWithText(pattern, i, u"AMPM")) {
+      emitAmPm(4, settings.TimeAMString, settings.TimePMString);
+      continue;
+    }
+    if (StartsWithText(pattern, i, u"AM/PM")) {
+      emitAmPm(5, u"AM", u"PM");
+      continue;
+    }
+    if (c == u't' && run >= 2) {
+      emitAmPm(run, settings.TimeAMString, settings.TimePMString);
+      continue;
+    }
     switch (c) {
       case u'd':
-        if (run == 1 || run == 2) out += Padded(day, static_cast<int>(run));
-        else out += run == 3 ? kShortDays[weekday] : kLongDays[weekday];
+        if (run == 1 || run == 2)
+          out += Padded(day, static_cast<int>(run));
+        else
+          out += run == 3 ? kShortDays[weekday] : kLongDays[weekday];
         break;
       case u'M':
-        if (run == 1 || run == 2) out += Padded(month, static_cast<int>(run));
-        else out += run == 3 ? kShortMonths[month - 1] : kLongMonths[month - 1];
+        if (run == 1 || run == 2)
+          out += Padded(month, static_cast<int>(run));
+        else
+          out += run == 3 ? kShortMonths[month - 1] : kLongMonths[month - 1];
         break;
-      case u'y':
-        out += run <= 2 ? Padded(year % 100, 2) : Padded(year, 4);
-        break;
+      case u'y': out += run <= 2 ? Padded(year % 100, 2) : Padded(year, 4); break;
       case u'h': {
         int h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
         out += Padded(h, run >= 2 ? 2 : 1);
@@ -251,9 +266,12 @@ bool TryStrToDateTime(std::u16string_view text, TDateTime& value, const TFormatS
   }
   int year = 0, month = 0, day = 0;
   for (int k = 0; k < 3; ++k) {
-    if (order[k] == 'y') year = numbers[k];
-    else if (order[k] == 'M') month = numbers[k];
-    else day = numbers[k];
+    if (order[k] == 'y')
+      year = numbers[k];
+    else if (order[k] == 'M')
+      month = numbers[k];
+    else
+      day = numbers[k];
   }
   if (yearDigits <= 2) year += year < 50 ? 2000 : 1900;
   TDateTime date;

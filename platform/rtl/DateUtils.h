@@ -32,14 +32,13 @@ bool IsValidDateTime(TDateTime value);
 // Raise EConvertError "Invalid date-time value" for a value outside that range (NaN included).
 void DecodeDate(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day);
 void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& msec);
-void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour,
-                    uint16_t& minute, uint16_t& second, uint16_t& msec);
+void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour, uint16_t& minute,
+                    uint16_t& second, uint16_t& msec);
 
 // Formats by a pattern of the regional settings' kind: d dd ddd dddd, M MM MMM MMMM, yy yyyy,
 // h hh (12-hour when the pattern has AMPM, AM/PM or tt), H HH, m mm (n nn), s ss, z zzz,
 // AMPM / AM/PM / tt, "/" and ":" as the settings' separators, quoted text as it stands.
-String FormatDateTime(std::u16string_view pattern, TDateTime value,
-                      const TFormatSettings& settings = FormatSettings());
+String FormatDateTime(std::u16string_view pattern, TDateTime value, const TFormatSettings& settings = FormatSettings());
 
 // The short date, then a blank and the long time unless the time is exactly midnight.
 String DateTimeToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());
@@ -49,7 +48,6 @@ String DateTimeToStr(TDateTime value, const TFormatSettings& settings = FormatSe
 // (hours[:minutes[:seconds[.milliseconds]]] with the time separator, and the AM or PM text).
 // Raises EConvertError "'%s' is not a valid date and time".
 TDateTime StrToDateTime(std::u16string_view text, const TFormatSettings& settings = FormatSettings());
-bool TryStrToDateTime(std::u16string_view text, TDateTime& value,
-                      const TFormatSettings& settings = FormatSettings());
+bool TryStrToDateTime(std::u16string_view text, TDateTime& value, const TFormatSettings& settings = FormatSettings());
 
 }  // namespace rtl

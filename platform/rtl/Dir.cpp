@@ -22,7 +22,9 @@ bool Take(FindEntry& entry, ffblk* blk) {
 
 }  // namespace
 
-ffblk::~ffblk() { findclose(this); }
+ffblk::~ffblk() {
+  findclose(this);
+}
 
 int findfirst(std::u16string_view pathname, ffblk* blk, int attrib) {
   findclose(blk);

@@ -15,7 +15,9 @@ namespace {
 // the stack.
 constexpr int kMaxDepth = 64;
 
-String U(std::string_view utf8) { return FromUtf8(utf8); }
+String U(std::string_view utf8) {
+  return FromUtf8(utf8);
+}
 
 bool SameAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -28,8 +30,12 @@ bool SameAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-[[noreturn]] void InvalidImage() { throw EReadError(u"Invalid stream format"); }
-[[noreturn]] void ReadFault() { throw EReadError(u"Stream read error"); }
+[[noreturn]] void InvalidImage() {
+  throw EReadError(u"Invalid stream format");
+}
+[[noreturn]] void ReadFault() {
+  throw EReadError(u"Stream read error");
+}
 
 // ---- 80-bit extended precision -------------------------------------------------------------
 
@@ -136,7 +142,8 @@ class BinaryReader {
   I Fixed() {
     std::string_view raw = Take(sizeof(I));
     std::make_unsigned_t<I> v = 0;
-    for (size_t i = 0; i < sizeof(I); ++i) v |= static_cast<std::make_unsigned_t<I>>(static_cast<uint8_t>(raw[i])) << (8 * i);
+    for (size_t i = 0; i < sizeof(I); ++i)
+      v |= static_cast<std::make_unsigned_t<I>>(static_cast<uint8_t>(raw[i])) << (8 * i);
     return static_cast<I>(v);
   }
   TValueType Tag() {
@@ -163,9 +170,7 @@ class BinaryReader {
       case vaInt8:
       case vaInt16:
       case vaInt32:
-      case vaInt64:
-        v.Int = IntegerValue(tag);
-        return v;
+      case vaInt64: v.Int = IntegerValue(tag); return v;
       case vaExtended: {
         std::string_view raw = Take(10);
         v.kind = TFilerValue::Kind::Float;
@@ -203,7 +208,8 @@ class BinaryReader {
         v.kind = TFilerValue::Kind::String;
         v.Str.resize(count);
         for (uint32_t i = 0; i < count; ++i)
-          v.Str[i] = static_cast<char16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+          v.Str[i] =
+              static_cast<char16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
         return v;
       }
       case vaIdent:
@@ -241,8 +247,7 @@ class BinaryReader {
         }
         Byte();
         return v;
-      case vaNull:
-        break;
+      case vaNull: break;
     }
     InvalidImage();
   }
@@ -526,8 +531,7 @@ class TextParser {
         }
         return v;
       }
-      default:
-        Error(AtEnd() ? String(u"Unexpected end of text") : String(u"Invalid property value"));
+      default: Error(AtEnd() ? String(u"Unexpected end of text") : String(u"Invalid property value"));
     }
   }
 
@@ -670,9 +674,7 @@ class TextPrinter {
   void Value(const TFilerValue& v, int indent) {
     using K = TFilerValue::Kind;
     switch (v.kind) {
-      case K::Integer:
-        Out += " " + std::to_string(v.Int);
-        return;
+      case K::Integer: Out += " " + std::to_string(v.Int); return;
       case K::Float: {
         char buffer[64];
         auto r = std::to_chars(buffer, buffer + sizeof buffer, v.Float);
@@ -693,9 +695,7 @@ class TextPrinter {
           }
         }
         return;
-      case K::Ident:
-        Out += " " + v.Ident;
-        return;
+      case K::Ident: Out += " " + v.Ident; return;
       case K::Set:
         Out += " [";
         for (size_t i = 0; i < v.Set.size(); ++i) Out += (i ? ", " : "") + v.Set[i];
@@ -790,7 +790,9 @@ struct ReadContext {
   std::vector<TComponent*> loaded;
 };
 
-[[noreturn]] void BadValue() { throw EReadError(u"Invalid property value"); }
+[[noreturn]] void BadValue() {
+  throw EReadError(u"Invalid property value");
+}
 
 int64_t OrdinalOf(const TPropInfo& p, const TFilerValue& v) {
   if (v.kind == TFilerValue::Kind::Integer) return v.Int;
@@ -837,9 +839,7 @@ void ReadProperty(TPersistent& instance, std::string_view path, const TFilerValu
     throw EReadError(Format(u"Property %s does not exist", {U(fullPath)}));
   }
   switch (p->Kind) {
-    case TPropKind::Ordinal:
-      p->SetOrd(instance, OrdinalOf(*p, v));
-      return;
+    case TPropKind::Ordinal: p->SetOrd(instance, OrdinalOf(*p, v)); return;
     case TPropKind::Enumeration:
       if (v.kind != K::Ident) BadValue();
       p->SetOrd(instance, EnumOf(*p, v.Ident));
@@ -892,8 +892,7 @@ void ReadProperty(TPersistent& instance, std::string_view path, const TFilerValu
       ctx->references.push_back({&instance, p, v.Ident, std::string(fullPath), component});
       return;
     case TPropKind::Object:
-    case TPropKind::Strings:
-      BadValue();
+    case TPropKind::Strings: BadValue();
   }
 }
 
@@ -905,8 +904,7 @@ void ReadItems(TPersistent& instance, const std::vector<TFilerProperty>& propert
 
 [[noreturn]] void PropertyError(const TComponent* component, std::string_view property, const Exception& e) {
   String where = component ? component->Name : String();
-  throw EReadError(Format(u"Error reading %s%s%s: %s",
-                          {where, where.empty() ? u"" : u".", U(property), e.Message()}));
+  throw EReadError(Format(u"Error reading %s%s%s: %s", {where, where.empty() ? u"" : u".", U(property), e.Message()}));
 }
 
 void ReadProperties(TPersistent& instance, const std::vector<TFilerProperty>& properties, ReadContext* ctx,
@@ -928,8 +926,7 @@ void ReadChildren(const TFilerObject& object, TComponent& parent, ReadContext& c
     const TClassInfo* info = FindClass(child.ClassName);
     if (!info) throw EClassNotFound(Format(u"Class %s not found", {U(child.ClassName)}));
     String name = U(child.Name);
-    if (ctx.root->FindComponent(name))
-      throw EReadError(Format(u"A component named %s already exists", {name}));
+    if (ctx.root->FindComponent(name)) throw EReadError(Format(u"A component named %s already exists", {name}));
     TComponent* component = info->CreateInstance(ctx.root);
     component->SetComponentState(csLoading | csReading, true);
     ctx.loaded.push_back(component);
@@ -1054,8 +1051,7 @@ TFilerObject TreeOf(TComponent& component, TComponent& root, int depth) {
   object.ClassName = component.ClassName();
   object.Name = ToUtf8(component.Name);
   object.Properties = PropertiesOf(component, &root, &component);
-  component.GetChildren([&](TComponent* child) { object.Children.push_back(TreeOf(*child, root, depth + 1)); },
-                        &root);
+  component.GetChildren([&](TComponent* child) { object.Children.push_back(TreeOf(*child, root, depth + 1)); }, &root);
   return object;
 }
 
@@ -1194,7 +1190,9 @@ void ReadComponentTree(const TFilerObject& object, TComponent& root, const TFind
   for (TComponent* c : ctx.loaded) c->Loaded();
 }
 
-TFilerObject WriteComponentTree(TComponent& root) { return TreeOf(root, root, 0); }
+TFilerObject WriteComponentTree(TComponent& root) {
+  return TreeOf(root, root, 0);
+}
 
 void ReadPropertyList(const std::vector<TFilerProperty>& properties, TPersistent& instance) {
   ReadProperties(instance, properties, nullptr, dynamic_cast<TComponent*>(&instance));

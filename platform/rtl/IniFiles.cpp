@@ -35,7 +35,8 @@ TIniFile::TIniFile(const String& fileName, TIniSyntax syntax) : m_fileName(fileN
     if (line.empty() || line[0] == u';') continue;
     if (line[0] == u'[') {
       size_t close = line.find(u']');
-      String name = UpperCase(Trim(std::u16string_view(line).substr(1, close == String::npos ? String::npos : close - 1)));
+      String name =
+          UpperCase(Trim(std::u16string_view(line).substr(1, close == String::npos ? String::npos : close - 1)));
       auto [it, added] = m_sections.try_emplace(std::move(name));
       current = added ? &it->second : nullptr;
       continue;
@@ -44,7 +45,8 @@ TIniFile::TIniFile(const String& fileName, TIniSyntax syntax) : m_fileName(fileN
     if (!current || eq == String::npos) continue;
     String key = TrimRight(std::u16string_view(line).substr(0, eq));
     if (key.empty()) continue;
-    if (current->values.try_emplace(UpperCase(key), Unquote(TrimLeft(std::u16string_view(line).substr(eq + 1)))).second) {
+    if (current->values.try_emplace(UpperCase(key), Unquote(TrimLeft(std::u16string_view(line).substr(eq + 1))))
+            .second) {
       current->names.push_back(std::move(key));
     }
   }

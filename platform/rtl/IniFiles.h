@@ -39,7 +39,7 @@ class TIniFile {
 
  private:
   struct Section {
-    std::vector<String> names;                // key names in file order
+    std::vector<String> names;                  // key names in file order
     std::unordered_map<String, String> values;  // upper-cased key name -> value
   };
   const Section* FindSection(const String& section) const;

@@ -1,8 +1,8 @@
 #include "platform/rtl/Strings.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
-#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -93,7 +93,9 @@ String MapSimple(std::u16string_view text, Map map) {
   return out;
 }
 
-bool IsBlankOrControl(char16_t c) { return c <= u' '; }
+bool IsBlankOrControl(char16_t c) {
+  return c <= u' ';
+}
 
 template <typename Int>
 bool ParseInteger(std::u16string_view text, Int& value) {
@@ -165,7 +167,9 @@ int AnsiCodePage() {
   return cp;
 }
 
-void SetAnsiCodePage(int codePage) { g_codePage.store(codePage, std::memory_order_release); }
+void SetAnsiCodePage(int codePage) {
+  g_codePage.store(codePage, std::memory_order_release);
+}
 
 String CodePageToString(std::string_view bytes, int codePage) {
   if (bytes.empty()) return {};
@@ -205,8 +209,12 @@ AnsiString StringToCodePage(std::u16string_view text, int codePage) {
   return out;
 }
 
-String AnsiToString(std::string_view ansi) { return CodePageToString(ansi, AnsiCodePage()); }
-AnsiString StringToAnsi(std::u16string_view text) { return StringToCodePage(text, AnsiCodePage()); }
+String AnsiToString(std::string_view ansi) {
+  return CodePageToString(ansi, AnsiCodePage());
+}
+AnsiString StringToAnsi(std::u16string_view text) {
+  return StringToCodePage(text, AnsiCodePage());
+}
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
@@ -245,10 +253,16 @@ String FromUtf8(std::string_view utf8) {
   return out;
 }
 
-String UpperCase(std::u16string_view text) { return MapSimple(text, [](UChar32 c) { return u_toupper(c); }); }
-String LowerCase(std::u16string_view text) { return MapSimple(text, [](UChar32 c) { return u_tolower(c); }); }
+String UpperCase(std::u16string_view text) {
+  return MapSimple(text, [](UChar32 c) { return u_toupper(c); });
+}
+String LowerCase(std::u16string_view text) {
+  return MapSimple(text, [](UChar32 c) { return u_tolower(c); });
+}
 
-AnsiString UpperCase(std::string_view ansi) { return StringToAnsi(UpperCase(AnsiToString(ansi))); }
+AnsiString UpperCase(std::string_view ansi) {
+  return StringToAnsi(UpperCase(AnsiToString(ansi)));
+}
 
 char16_t UpCaseChar(char16_t c) {
   if (U16_IS_SURROGATE(c)) return c;
@@ -337,7 +351,9 @@ AnsiString IntToStrA(int64_t value) {
   return AnsiString(buf, r.ptr);
 }
 
-String IntToStr(int64_t value) { return S(IntToStrA(value)); }
+String IntToStr(int64_t value) {
+  return S(IntToStrA(value));
+}
 
 String IntToHex(uint64_t value, int digits) {
   char buf[32];
@@ -348,8 +364,12 @@ String IntToHex(uint64_t value, int digits) {
   return S(s);
 }
 
-bool TryStrToInt(std::u16string_view text, int32_t& value) { return ParseInteger(text, value); }
-bool TryStrToInt64(std::u16string_view text, int64_t& value) { return ParseInteger(text, value); }
+bool TryStrToInt(std::u16string_view text, int32_t& value) {
+  return ParseInteger(text, value);
+}
+bool TryStrToInt64(std::u16string_view text, int64_t& value) {
+  return ParseInteger(text, value);
+}
 
 int32_t StrToInt(std::u16string_view text) {
   int32_t v;
@@ -381,7 +401,8 @@ String S(std::string_view ascii) {
 
 String DecodeText(const std::string& bytes) {
   auto u = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) return FromUtf8(std::string_view(bytes).substr(3));
+  if (bytes.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF)
+    return FromUtf8(std::string_view(bytes).substr(3));
   if (bytes.size() >= 2 && ((u(0) == 0xFF && u(1) == 0xFE) || (u(0) == 0xFE && u(1) == 0xFF))) {
     bool le = u(0) == 0xFF;
     String out;

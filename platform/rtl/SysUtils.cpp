@@ -26,8 +26,12 @@ std::basic_string<Char> Widen(std::string_view ascii) {
   return std::basic_string<Char>(ascii.begin(), ascii.end());
 }
 
-String AsString(const String& s) { return s; }
-String AsString(const AnsiString& s) { return AnsiToString(s); }
+String AsString(const String& s) {
+  return s;
+}
+String AsString(const AnsiString& s) {
+  return AnsiToString(s);
+}
 
 template <typename Char>
 std::basic_string<Char> TextOf(const FormatArg::Value& v) {
@@ -81,7 +85,7 @@ std::string IntegerDigits(const FormatArg::Value& v, char type, bool& negative) 
 
 std::string FloatDigits(double d, char type, int precision) {
   char buf[400];
-  std::chars_format fmt = type == 'e' ? std::chars_format::scientific
+  std::chars_format fmt = type == 'e'   ? std::chars_format::scientific
                           : type == 'g' ? std::chars_format::general
                                         : std::chars_format::fixed;
   auto r = std::to_chars(buf, buf + sizeof buf, d, fmt, precision < 0 ? 6 : precision);
@@ -111,8 +115,10 @@ std::basic_string<Char> FormatImpl(std::basic_string_view<Char> format, std::ini
     }
     Spec spec;
     while (i < format.size() && (format[i] == Char('-') || format[i] == Char('0'))) {
-      if (format[i] == Char('-')) spec.left = true;
-      else spec.zero = true;
+      if (format[i] == Char('-'))
+        spec.left = true;
+      else
+        spec.zero = true;
       ++i;
     }
     auto readNumber = [&]() {
@@ -184,10 +190,14 @@ std::basic_string<Char> FormatImpl(std::basic_string_view<Char> format, std::ini
       case 'e':
       case 'g': {
         double d;
-        if (auto* p = std::get_if<double>(&v)) d = *p;
-        else if (auto* p = std::get_if<int64_t>(&v)) d = static_cast<double>(*p);
-        else if (auto* p = std::get_if<uint64_t>(&v)) d = static_cast<double>(*p);
-        else throw invalid();
+        if (auto* p = std::get_if<double>(&v))
+          d = *p;
+        else if (auto* p = std::get_if<int64_t>(&v))
+          d = static_cast<double>(*p);
+        else if (auto* p = std::get_if<uint64_t>(&v))
+          d = static_cast<double>(*p);
+        else
+          throw invalid();
         std::string digits = FloatDigits(d, spec.type, spec.precision);
         bool negative = !digits.empty() && digits[0] == '-';
         if (spec.zero && !spec.left && spec.width > 0 && digits.size() < static_cast<size_t>(spec.width)) {
@@ -197,8 +207,7 @@ std::basic_string<Char> FormatImpl(std::basic_string_view<Char> format, std::ini
         numeric = true;
         break;
       }
-      default:
-        throw invalid();
+      default: throw invalid();
     }
     (void)numeric;
     if (spec.width > 0 && body.size() < static_cast<size_t>(spec.width)) {
@@ -244,7 +253,9 @@ void SetFormatSettings(const TFormatSettings& settings) {
 
 // ---- file names -------------------------------------------------------------------------
 
-bool IsPathDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsPathDelimiter(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 
 namespace {
 // Index one past the last "\", "/" or ":", or 0.
@@ -257,7 +268,9 @@ size_t NameStart(std::u16string_view fileName) {
 }
 }  // namespace
 
-String ExtractFilePath(std::u16string_view fileName) { return String(fileName.substr(0, NameStart(fileName))); }
+String ExtractFilePath(std::u16string_view fileName) {
+  return String(fileName.substr(0, NameStart(fileName)));
+}
 
 String ExtractFileDir(std::u16string_view fileName) {
   size_t n = NameStart(fileName);
@@ -266,7 +279,9 @@ String ExtractFileDir(std::u16string_view fileName) {
   return String(fileName.substr(0, n));
 }
 
-String ExtractFileName(std::u16string_view fileName) { return String(fileName.substr(NameStart(fileName))); }
+String ExtractFileName(std::u16string_view fileName) {
+  return String(fileName.substr(NameStart(fileName)));
+}
 
 String ExtractFileExt(std::u16string_view fileName) {
   size_t start = NameStart(fileName);

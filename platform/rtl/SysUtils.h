@@ -105,10 +105,10 @@ void SetFormatSettings(const TFormatSettings& settings);
 // ---- file names -------------------------------------------------------------------------
 // Windows semantics: "\" and "/" separate folders, ":" ends a drive.
 
-String ExtractFilePath(std::u16string_view fileName);   // up to and including the last delimiter
-String ExtractFileDir(std::u16string_view fileName);    // the same without a trailing "\" (except "C:\")
-String ExtractFileName(std::u16string_view fileName);   // after the last delimiter
-String ExtractFileExt(std::u16string_view fileName);    // from the last "." of the name, with the dot
+String ExtractFilePath(std::u16string_view fileName);  // up to and including the last delimiter
+String ExtractFileDir(std::u16string_view fileName);   // the same without a trailing "\" (except "C:\")
+String ExtractFileName(std::u16string_view fileName);  // after the last delimiter
+String ExtractFileExt(std::u16string_view fileName);   // from the last "." of the name, with the dot
 String ChangeFileExt(std::u16string_view fileName, std::u16string_view extension);
 String IncludeTrailingPathDelimiter(std::u16string_view path);
 String ExcludeTrailingPathDelimiter(std::u16string_view path);

@@ -10,8 +10,12 @@ SystemHooks& Table() {
 
 }  // namespace
 
-const SystemHooks& GetSystemHooks() { return Table(); }
+const SystemHooks& GetSystemHooks() {
+  return Table();
+}
 
-void SetSystemHooks(const SystemHooks& hooks) { Table() = hooks; }
+void SetSystemHooks(const SystemHooks& hooks) {
+  Table() = hooks;
+}
 
 }  // namespace rtl

@@ -44,7 +44,9 @@ void WakeMain() {
 }  // namespace
 
 // The main thread of a Linux process has the process's id as its thread id.
-bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+bool IsMainThread() {
+  return ::syscall(SYS_gettid) == ::getpid();
+}
 
 void SetWakeMainThread(std::function<void()> wake) {
   std::lock_guard lock(Sync().mutex);
@@ -142,7 +144,9 @@ uint32_t TThread::WaitFor() {
   return ReturnValue;
 }
 
-void TThread::Synchronize(const std::function<void()>& method) { Synchronize(this, method); }
+void TThread::Synchronize(const std::function<void()>& method) {
+  Synchronize(this, method);
+}
 
 void TThread::Synchronize(TThread*, const std::function<void()>& method) {
   if (IsMainThread()) {
@@ -164,6 +168,8 @@ void TThread::Synchronize(TThread*, const std::function<void()>& method) {
   if (call->error) std::rethrow_exception(call->error);
 }
 
-void TThread::Sleep(uint32_t ms) { CurrentClock().Sleep(ms); }
+void TThread::Sleep(uint32_t ms) {
+  CurrentClock().Sleep(ms);
+}
 
 }  // namespace rtl

@@ -103,6 +103,8 @@ const TClassInfo& TComponent::StaticClassInfo() {
 
 namespace rtl {
 
-std::string TComponent::ClassName() const { return m_className.empty() ? ClassInfo().ClassName() : m_className; }
+std::string TComponent::ClassName() const {
+  return m_className.empty() ? ClassInfo().ClassName() : m_className;
+}
 
 }  // namespace rtl

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -165,8 +165,7 @@ class TClassBuilder {
     return String(std::move(name), Getter(field), Setter(field), std::move(def));
   }
   template <class G, class S>
-    requires(!std::is_member_pointer_v<G>)
-  TClassBuilder& String(std::string name, G get, S set, rtl::String def = {}) {
+  requires(!std::is_member_pointer_v<G>) TClassBuilder& String(std::string name, G get, S set, rtl::String def = {}) {
     TPropInfo& p = Add(std::move(name), TPropKind::String);
     p.StringDefault = std::move(def);
     p.GetString = [get](TPersistent& o) { return rtl::String(get(static_cast<T&>(o))); };
@@ -184,8 +183,7 @@ class TClassBuilder {
   }
   // An event kept elsewhere than in a public member: slot(T&) gives a pointer to its std::function.
   template <class G>
-    requires(!std::is_member_pointer_v<G>)
-  TClassBuilder& Event(std::string name, G slot) {
+  requires(!std::is_member_pointer_v<G>) TClassBuilder& Event(std::string name, G slot) {
     using F = std::remove_pointer_t<decltype(slot(std::declval<T&>()))>;
     TPropInfo& p = Add(std::move(name), TPropKind::Event);
     p.Group = 2;
@@ -261,7 +259,8 @@ class TClassBuilder {
   }
   template <class G, class S>
   TClassBuilder& BoolImpl(std::string name, G get, S set, bool def) {
-    return Enum(std::move(name), get, [set](T& o, int64_t v) { set(o, v != 0); }, {"False", "True"}, def ? 1 : 0);
+    return Enum(
+        std::move(name), get, [set](T& o, int64_t v) { set(o, v != 0); }, {"False", "True"}, def ? 1 : 0);
   }
   TPropInfo& Add(std::string name, TPropKind kind) {
     auto p = std::make_unique<TPropInfo>();

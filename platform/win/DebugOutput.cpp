@@ -47,9 +47,13 @@ void Output(const String& text) {
 
 }  // namespace
 
-void OutputDebugStringA(const char* text) { Output(text ? rtl::AnsiToString(text) : String()); }
+void OutputDebugStringA(const char* text) {
+  Output(text ? rtl::AnsiToString(text) : String());
+}
 
-void OutputDebugStringW(const char16_t* text) { Output(text ? String(text) : String()); }
+void OutputDebugStringW(const char16_t* text) {
+  Output(text ? String(text) : String());
+}
 
 DebugOutputHook SetDebugOutputHook(DebugOutputHook hook) {
   auto next = hook ? std::make_shared<const DebugOutputHook>(std::move(hook)) : nullptr;

@@ -29,7 +29,9 @@ namespace {
 
 constexpr const char* kAllClasses = "ALL";
 
-fs::path NotifyDir(const Machine& machine) { return machine.Root() / "devnotify"; }
+fs::path NotifyDir(const Machine& machine) {
+  return machine.Root() / "devnotify";
+}
 
 // ---- the receiving side: one reader thread per process --------------------------------------
 
@@ -327,7 +329,8 @@ int UnplugDevice(const std::string& instanceId, std::string& error) {
   MachineLock lock(*machine, "devices");
   std::vector<DeviceRecord> devices;
   if (!ReadForChange(*machine, lock, devices, error)) return -1;
-  auto it = std::find_if(devices.begin(), devices.end(), [&](const DeviceRecord& d) { return SameInstance(d, instanceId); });
+  auto it =
+      std::find_if(devices.begin(), devices.end(), [&](const DeviceRecord& d) { return SameInstance(d, instanceId); });
   if (it == devices.end()) {
     error = "no device " + instanceId;
     return -1;

@@ -142,8 +142,8 @@ bool ParseDeviceLine(const std::string& rawLine, DeviceRecord& device, std::stri
 std::string FormatDeviceLine(const DeviceRecord& device) {
   std::vector<std::string> interfaces;
   for (const auto& g : device.interfaces) interfaces.push_back(GuidToString(g));
-  return device.instanceId + '\t' + device.bus + '\t' + Join(device.hardwareIds, '|') + '\t' +
-         Join(interfaces, ',') + '\t' + FormatDeviceFault(device.fault, device.faultCode);
+  return device.instanceId + '\t' + device.bus + '\t' + Join(device.hardwareIds, '|') + '\t' + Join(interfaces, ',') +
+         '\t' + FormatDeviceFault(device.fault, device.faultCode);
 }
 
 std::string DeviceRecordProblem(const DeviceRecord& device) {

@@ -54,7 +54,7 @@ constexpr AttributeLetter kLetters[] = {{'R', FILE_ATTRIBUTE_READONLY},
                                         {'S', FILE_ATTRIBUTE_SYSTEM},
                                         {'A', FILE_ATTRIBUTE_ARCHIVE}};
 
-using AttributeMap = std::unordered_map<String, DWORD>;  // upper-cased full path -> kept bits
+using AttributeMap = std::unordered_map<String, DWORD>;        // upper-cased full path -> kept bits
 using AttributeLines = std::vector<std::pair<String, DWORD>>;  // full path -> kept bits, file order
 
 AttributeLines ParseAttributeLines(const std::string& text) {
@@ -471,9 +471,13 @@ bool ReadWhole(std::u16string_view path, std::string& bytes, bool denyWrite) {
 
 }  // namespace
 
-bool ReadWholeFile(std::u16string_view path, std::string& bytes) { return ReadWhole(path, bytes, false); }
+bool ReadWholeFile(std::u16string_view path, std::string& bytes) {
+  return ReadWhole(path, bytes, false);
+}
 
-bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes) { return ReadWhole(path, bytes, true); }
+bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes) {
+  return ReadWhole(path, bytes, true);
+}
 
 bool WriteWholeFile(std::u16string_view path, const std::string& bytes) {
   auto host = HostPath(path);

@@ -37,7 +37,6 @@ std::string TrimAscii(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-
 }  // namespace
 
 MachineIni MachineIni::Parse(const std::string& text) {
@@ -144,8 +143,9 @@ void MachineIni::Set(const std::string& section, const std::string& key, const s
 void MachineIni::Remove(const std::string& section, const std::string& key) {
   Section* s = Find(section);
   if (!s) return;
-  s->keys.erase(std::remove_if(s->keys.begin(), s->keys.end(), [&](const auto& kv) { return SameAscii(kv.first, key); }),
-                s->keys.end());
+  s->keys.erase(
+      std::remove_if(s->keys.begin(), s->keys.end(), [&](const auto& kv) { return SameAscii(kv.first, key); }),
+      s->keys.end());
 }
 
 // ---- versions ---------------------------------------------------------------------------
@@ -169,8 +169,14 @@ VersionValues VersionForOsCode(int osCode) {
   v.minor = static_cast<uint32_t>((osCode / 100000) % 10);
   v.is64 = osCode % 100 == 64;
   switch (v.major * 10 + v.minor) {
-    case 60: v.build = 6002; v.csdVersion = "Service Pack 2"; break;
-    case 61: v.build = 7601; v.csdVersion = "Service Pack 1"; break;
+    case 60:
+      v.build = 6002;
+      v.csdVersion = "Service Pack 2";
+      break;
+    case 61:
+      v.build = 7601;
+      v.csdVersion = "Service Pack 1";
+      break;
     case 62: v.build = 9200; break;
     case 63: v.build = 9600; break;
     default: v.build = 0; break;
@@ -300,7 +306,9 @@ int WriteTemporary(const fs::path& path, const std::string& bytes, std::string& 
 
 }  // namespace
 
-std::string AtomicTempPrefix(const fs::path& path) { return "." + path.filename().string() + "."; }
+std::string AtomicTempPrefix(const fs::path& path) {
+  return "." + path.filename().string() + ".";
+}
 
 bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
   struct stat target = {};
@@ -473,9 +481,13 @@ bool Machine::SetSetting(const std::string& section, const std::string& key, con
   return written;
 }
 
-bool Machine::Is64Bit() const { return SettingInt("System", "NativeArchitecture", 0) == 9; }
+bool Machine::Is64Bit() const {
+  return SettingInt("System", "NativeArchitecture", 0) == 9;
+}
 
-int Machine::ProcessBits() const { return static_cast<int>(SettingInt("System", "ProcessBits", 32)); }
+int Machine::ProcessBits() const {
+  return static_cast<int>(SettingInt("System", "ProcessBits", 32));
+}
 
 std::string Machine::Create(const fs::path& root, const MachineSpec& spec) {
   std::error_code ec;
@@ -502,7 +514,8 @@ std::string Machine::Create(const fs::path& root, const MachineSpec& spec) {
 
   const bool nt6 = v.platformId == 2 && v.major >= 6;
   const bool nineX = v.platformId == 1;
-  std::string windows = nineX ? "C:\\WINDOWS" : (v.platformId == 2 && v.major == 5 && v.minor == 0 ? "C:\\WINNT" : "C:\\Windows");
+  std::string windows =
+      nineX ? "C:\\WINDOWS" : (v.platformId == 2 && v.major == 5 && v.minor == 0 ? "C:\\WINNT" : "C:\\Windows");
   ini.Set("Folders", "Windows", windows);
   if (v.is64) {
     ini.Set("Folders", "ProgramFiles", "C:\\Program Files (x86)");

@@ -177,7 +177,9 @@ std::shared_ptr<Queue> FindThreadQueue(DWORD threadId) {
   return it == Reg().queues.end() ? nullptr : it->second;
 }
 
-DWORD MessageTime() { return static_cast<DWORD>(rtl::CurrentClock().NowMs()); }
+DWORD MessageTime() {
+  return static_cast<DWORD>(rtl::CurrentClock().NowMs());
+}
 
 BOOL PostTo(const std::shared_ptr<Queue>& queue, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD error) {
   if (!queue) {
@@ -434,8 +436,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs) {
     if (!hwnd && id == 0) {
       // A thread timer without an id gets a fresh one.
       id = 1;
-      while (std::any_of(queue.timers.begin(), queue.timers.end(),
-                         [&](const Timer& t) { return !t.hwnd && t.id == id; }))
+      while (
+          std::any_of(queue.timers.begin(), queue.timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }))
         ++id;
     }
     auto it = std::find_if(queue.timers.begin(), queue.timers.end(),

@@ -27,15 +27,23 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 // Puts a message at the end of the window's thread's queue and returns at once; a null window
 // posts a thread message to the calling thread. Safe from any thread.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-inline BOOL PostMessageA(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessage(h, m, w, l); }
-inline BOOL PostMessageW(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessage(h, m, w, l); }
+inline BOOL PostMessageA(HWND h, UINT m, WPARAM w, LPARAM l) {
+  return PostMessage(h, m, w, l);
+}
+inline BOOL PostMessageW(HWND h, UINT m, WPARAM w, LPARAM l) {
+  return PostMessage(h, m, w, l);
+}
 // Posts to a thread's queue (the thread must have one: it has called a function of this unit).
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs the window's procedure on its own thread and returns its result. From another thread the
 // caller waits, and meanwhile serves the messages other threads send to it (never the posted ones).
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-inline LRESULT SendMessageA(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessage(h, m, w, l); }
-inline LRESULT SendMessageW(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessage(h, m, w, l); }
+inline LRESULT SendMessageA(HWND h, UINT m, WPARAM w, LPARAM l) {
+  return SendMessage(h, m, w, l);
+}
+inline LRESULT SendMessageW(HWND h, UINT m, WPARAM w, LPARAM l) {
+  return SendMessage(h, m, w, l);
+}
 
 // Serves the messages sent to this thread, then takes the first posted message that matches
 // the filter (window: null for all, (HWND)-1 for thread messages only; range: 0,0 for all);

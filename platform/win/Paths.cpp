@@ -12,9 +12,13 @@ namespace fs = std::filesystem;
 namespace win {
 namespace {
 
-bool IsSep(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSep(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 
-bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsDriveLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 // Splits "rest" into components and resolves "." and ".." against the given stack.
 void AppendComponents(std::u16string_view rest, std::vector<String>& parts) {
@@ -52,7 +56,8 @@ std::optional<String> GetFullPathName(std::u16string_view path) {
     if (rest.empty() || !IsSep(rest[0])) {
       // "C:name" is relative to the current folder when that is on drive C, else to C:'s root.
       String cwd = GetCurrentDirectory();
-      if (cwd.size() >= 2 && rtl::UpCaseChar(cwd[0]) == drive) AppendComponents(std::u16string_view(cwd).substr(2), parts);
+      if (cwd.size() >= 2 && rtl::UpCaseChar(cwd[0]) == drive)
+        AppendComponents(std::u16string_view(cwd).substr(2), parts);
     }
     AppendComponents(rest, parts);
   } else {

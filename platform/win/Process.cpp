@@ -73,9 +73,13 @@ String StartedAsPath(const std::string& startedAs, const std::filesystem::path& 
   return winPath;
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+DWORD GetCurrentProcessId() {
+  return static_cast<DWORD>(::getpid());
+}
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() {
+  return static_cast<DWORD>(::syscall(SYS_gettid));
+}
 
 void ExitProcess(DWORD exitCode) {
   if (const char* fdText = std::getenv(kExitCodeChannelVariable)) {

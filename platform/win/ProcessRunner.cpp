@@ -33,9 +33,13 @@ namespace {
 // The descriptor number at which a child finds its exit-code channel.
 constexpr int kChildExitFd = 3;
 
-int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int PidfdOpen(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
 
-int PidfdSendSignal(int pidfd, int sig) { return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0)); }
+int PidfdSendSignal(int pidfd, int sig) {
+  return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+}
 
 // Records the code that a terminator gave, for the runner of the ended process (which may be
 // another program of the machine): a file named by the process id and its start time, so that
@@ -61,7 +65,12 @@ std::optional<DWORD> TakeTerminationRecord(DWORD pid, unsigned long long startTi
 class ProcessObject : public KernelObject {
  public:
   ProcessObject(pid_t pid, int pidfd, unsigned long long startTime, bool child, int exitChannel, DWORD access)
-      : m_pid(pid), m_pidfd(pidfd), m_startTime(startTime), m_child(child), m_exitChannel(exitChannel), m_access(access) {}
+      : m_pid(pid),
+        m_pidfd(pidfd),
+        m_startTime(startTime),
+        m_child(child),
+        m_exitChannel(exitChannel),
+        m_access(access) {}
   ~ProcessObject() override;
 
   pid_t Pid() const { return m_pid; }
@@ -160,7 +169,9 @@ std::shared_ptr<ProcessObject> ProcessOf(HANDLE handle) {
 
 // ---- finding the program ----------------------------------------------------------------
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t';
+}
 
 bool IsRegularFile(const fs::path& host) {
   std::error_code ec;
@@ -218,7 +229,8 @@ std::vector<std::string> ChildEnvironment(std::u16string_view commandLine) {
                     channel = kExitCodeChannelVariable;
   auto isOwn = [&](std::string_view entry) {
     for (const std::string* name : {&machine, &mark, &cmdLine, &channel}) {
-      if (entry.size() > name->size() && entry.compare(0, name->size(), *name) == 0 && entry[name->size()] == '=') return true;
+      if (entry.size() > name->size() && entry.compare(0, name->size(), *name) == 0 && entry[name->size()] == '=')
+        return true;
     }
     return false;
   };
@@ -320,8 +332,8 @@ std::optional<ProgramOnCommandLine> FindProgramOnCommandLine(std::u16string_view
 
 // ---- processes --------------------------------------------------------------------------
 
-BOOL CreateProcessW(const char16_t* applicationName, const char16_t* commandLine, const void*, const void*, BOOL,
-                    DWORD, const void* environment, const char16_t* currentDirectory, const STARTUPINFOW* startupInfo,
+BOOL CreateProcessW(const char16_t* applicationName, const char16_t* commandLine, const void*, const void*, BOOL, DWORD,
+                    const void* environment, const char16_t* currentDirectory, const STARTUPINFOW* startupInfo,
                     PROCESS_INFORMATION* processInformation) {
   CollectOrphans();
   if (applicationName || environment || !startupInfo || !processInformation) {
@@ -395,8 +407,8 @@ BOOL CreateProcessW(const char16_t* applicationName, const char16_t* commandLine
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  auto process = std::make_shared<ProcessObject>(pid, pidfd, ProcessStartTime(static_cast<DWORD>(pid)).value_or(0), true,
-                                                 readEnd.Release(), PROCESS_TERMINATE | SYNCHRONIZE);
+  auto process = std::make_shared<ProcessObject>(pid, pidfd, ProcessStartTime(static_cast<DWORD>(pid)).value_or(0),
+                                                 true, readEnd.Release(), PROCESS_TERMINATE | SYNCHRONIZE);
   processInformation->hProcess = NewHandle(process);
   processInformation->hThread = NewHandle(std::make_shared<ThreadObject>(process));
   processInformation->dwProcessId = static_cast<DWORD>(pid);
@@ -463,8 +475,8 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL, DWORD processId) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  return NewHandle(std::make_shared<ProcessObject>(static_cast<pid_t>(processId), guard.Release(), *startTime, false, -1,
-                                                   desiredAccess));
+  return NewHandle(std::make_shared<ProcessObject>(static_cast<pid_t>(processId), guard.Release(), *startTime, false,
+                                                   -1, desiredAccess));
 }
 
 BOOL TerminateProcess(HANDLE handle, DWORD exitCode) {

@@ -20,7 +20,9 @@ namespace {
 
 enum class HiveId { LocalMachine, CurrentUser };
 
-const char* HiveFile(HiveId hive) { return hive == HiveId::LocalMachine ? "HKLM.txt" : "HKCU.txt"; }
+const char* HiveFile(HiveId hive) {
+  return hive == HiveId::LocalMachine ? "HKLM.txt" : "HKCU.txt";
+}
 String HiveRootName(HiveId hive) {
   return hive == HiveId::LocalMachine ? u"HKEY_LOCAL_MACHINE" : u"HKEY_CURRENT_USER";
 }
@@ -58,11 +60,13 @@ std::mutex g_cacheLock;
 std::unordered_map<std::string, CacheEntry> g_cache;
 
 // The error of a hive file that exists but cannot be read, or cannot be written.
-LSTATUS ReadError(int e) { return e == EACCES || e == EPERM ? ERROR_ACCESS_DENIED : ERROR_CANTREAD; }
+LSTATUS ReadError(int e) {
+  return e == EACCES || e == EPERM ? ERROR_ACCESS_DENIED : ERROR_CANTREAD;
+}
 LSTATUS WriteError(int e) {
   DWORD error = ErrorFromErrno(e);
   return error == ERROR_DISK_FULL || error == ERROR_FILE_TOO_LARGE || error == ERROR_ACCESS_DENIED ? error
-                                                                                                      : ERROR_CANTWRITE;
+                                                                                                   : ERROR_CANTWRITE;
 }
 
 Loaded ParseHive(const std::string& bytes, HiveId hive) {
@@ -146,12 +150,18 @@ HKEY AddHandle(OpenKey key) {
 
 constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
-bool IsAdmin(const Machine& machine) { return machine.SettingInt("Token", "Admin", 0) == 1; }
+bool IsAdmin(const Machine& machine) {
+  return machine.SettingInt("Token", "Admin", 0) == 1;
+}
 
 // HKEY_LOCAL_MACHINE is the administrators' to change; HKEY_CURRENT_USER the user's own.
-bool MayWrite(const OpenKey& key) { return key.hive == HiveId::CurrentUser || IsAdmin(*key.machine); }
+bool MayWrite(const OpenKey& key) {
+  return key.hive == HiveId::CurrentUser || IsAdmin(*key.machine);
+}
 
-bool SameName(const String& a, std::u16string_view b) { return reg::Fold(a) == reg::Fold(b); }
+bool SameName(const String& a, std::u16string_view b) {
+  return reg::Fold(a) == reg::Fold(b);
+}
 
 void Redirect(OpenKey& key) {
   if (key.hive != HiveId::LocalMachine || key.view64 || !key.machine->Is64Bit()) return;
@@ -203,7 +213,9 @@ LSTATUS WriteKey(HKEY hKey, REGSAM need, const std::function<LSTATUS(reg::Key&)>
   });
 }
 
-String NameOrDefault(LPCWSTR name) { return name ? String(name) : String(); }
+String NameOrDefault(LPCWSTR name) {
+  return name ? String(name) : String();
+}
 
 LSTATUS DeleteKey(const OpenKey& key, bool tree) {
   if (key.path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot go
@@ -244,9 +256,8 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
-                        REGSAM samDesired, const void* lpSecurityAttributes, PHKEY phkResult,
-                        LPDWORD lpdwDisposition) {
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions, REGSAM samDesired,
+                        const void* lpSecurityAttributes, PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   OpenKey parent;
@@ -305,8 +316,8 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                      LPWSTR lpClass, LPDWORD lpcchClass, void* lpftLastWriteTime) {
+LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPWSTR lpClass,
+                      LPDWORD lpcchClass, void* lpftLastWriteTime) {
   if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
   return ReadKey(hKey, KEY_ENUMERATE_SUB_KEYS, [&](const reg::Key& key) -> LSTATUS {
     if (dwIndex >= key.Subkeys().size()) return ERROR_NO_MORE_ITEMS;
@@ -345,8 +356,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
   });
 }
 
-LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
-                       DWORD cbData) {
+LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData, DWORD cbData) {
   if (!lpData && cbData > 0) return ERROR_INVALID_PARAMETER;
   std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
   return WriteKey(hKey, KEY_SET_VALUE, [&](reg::Key& key) -> LSTATUS {
@@ -368,7 +378,9 @@ LSTATUS RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, DWORD Re
   return DeleteKey(key, false);
 }
 
-LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) { return RegDeleteKeyExW(hKey, lpSubKey, 0, 0); }
+LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+  return RegDeleteKeyExW(hKey, lpSubKey, 0, 0);
+}
 
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
   OpenKey key;
@@ -451,8 +463,8 @@ LSTATUS RegExportText(HKEY root, std::u16string_view physicalPath, std::string& 
 
 bool RegTypeFromName(std::u16string_view name, DWORD& type) {
   static const std::pair<const char16_t*, DWORD> types[] = {
-      {u"REG_SZ", REG_SZ},         {u"REG_EXPAND_SZ", REG_EXPAND_SZ}, {u"REG_BINARY", REG_BINARY},
-      {u"REG_DWORD", REG_DWORD},   {u"REG_MULTI_SZ", REG_MULTI_SZ},   {u"REG_QWORD", REG_QWORD},
+      {u"REG_SZ", REG_SZ},       {u"REG_EXPAND_SZ", REG_EXPAND_SZ}, {u"REG_BINARY", REG_BINARY},
+      {u"REG_DWORD", REG_DWORD}, {u"REG_MULTI_SZ", REG_MULTI_SZ},   {u"REG_QWORD", REG_QWORD},
       {u"REG_NONE", REG_NONE},
   };
   for (const auto& [n, t] : types) {

@@ -9,7 +9,9 @@ namespace win::reg {
 
 // ---- names --------------------------------------------------------------------------------
 
-String Fold(std::u16string_view name) { return rtl::UpperCase(name); }
+String Fold(std::u16string_view name) {
+  return rtl::UpperCase(name);
+}
 
 std::vector<String> SplitPath(std::u16string_view path) {
   std::vector<String> names;
@@ -60,7 +62,9 @@ void FreeSubkeys(std::map<String, std::unique_ptr<Key>>& subkeys, std::vector<st
 
 }  // namespace
 
-Key::~Key() { Clear(); }
+Key::~Key() {
+  Clear();
+}
 
 void Key::Clear() {
   std::vector<std::unique_ptr<Key>> pending;

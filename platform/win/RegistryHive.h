@@ -66,7 +66,9 @@ String JoinPath(const std::vector<String>& names);
 // backslash, no lone surrogate halves.
 bool ValidKeyName(std::u16string_view name);
 // Whether a path of that many names below the root stays within the depth limit.
-inline bool ValidKeyDepth(size_t names) { return names <= kMaxKeyDepth; }
+inline bool ValidKeyDepth(size_t names) {
+  return names <= kMaxKeyDepth;
+}
 
 // Registry strings as bytes: UTF-16 little-endian, and back (an odd last byte is dropped).
 std::string BytesFromUtf16(std::u16string_view s);

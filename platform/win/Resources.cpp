@@ -94,7 +94,9 @@ HMODULE LoadLibraryW(std::u16string_view fileName) {
   return slot.get();
 }
 
-HMODULE LoadLibraryA(std::string_view fileName) { return LoadLibraryW(rtl::AnsiToString(fileName)); }
+HMODULE LoadLibraryA(std::string_view fileName) {
+  return LoadLibraryW(rtl::AnsiToString(fileName));
+}
 
 BOOL FreeLibrary(HMODULE module) {
   std::lock_guard lock(g_lock);

@@ -68,7 +68,9 @@ bool FindNext(void* handle, rtl::FindEntry& entry) {
   return true;
 }
 
-void FindEnd(void* handle) { FindClose(handle); }
+void FindEnd(void* handle) {
+  FindClose(handle);
+}
 
 const bool g_installed = [] {
   rtl::SystemHooks hooks;

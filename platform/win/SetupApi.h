@@ -40,9 +40,8 @@ BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* data);
 // A buffer that is missing or too small fails with ERROR_INSUFFICIENT_BUFFER and the size
 // needed in *requiredSize. A device without hardware ids (and any other property) fails with
 // ERROR_INVALID_DATA; a device with a "read-error" with its code.
-BOOL SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* data, DWORD property,
-                                       DWORD* propertyRegDataType, BYTE* buffer, DWORD bufferSize,
-                                       DWORD* requiredSize);
+BOOL SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* data, DWORD property, DWORD* propertyRegDataType,
+                                       BYTE* buffer, DWORD bufferSize, DWORD* requiredSize);
 
 BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
 

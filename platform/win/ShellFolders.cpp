@@ -98,8 +98,12 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, char16_t* path) {
   return SUCCEEDED(CopyPath(pidl->path, path)) ? TRUE : FALSE;
 }
 
-void ILFree(PIDLIST_ABSOLUTE pidl) { delete pidl; }
+void ILFree(PIDLIST_ABSOLUTE pidl) {
+  delete pidl;
+}
 
-void CoTaskMemFree(void* memory) { delete static_cast<ITEMIDLIST*>(memory); }
+void CoTaskMemFree(void* memory) {
+  delete static_cast<ITEMIDLIST*>(memory);
+}
 
 }  // namespace win

@@ -157,8 +157,8 @@ BOOL ExitWindowsEx(UINT flags, DWORD reason) {
     return FALSE;
   }
   try {
-    AnsiString line = rtl::Format("ExitWindowsEx flags=0x%08X reason=0x%08X process=%u",
-                                  {flags, reason, GetCurrentProcessId()});
+    AnsiString line =
+        rtl::Format("ExitWindowsEx flags=0x%08X reason=0x%08X process=%u", {flags, reason, GetCurrentProcessId()});
     AppendJournal(*Machine::Current(), "restart", line);
   } catch (const std::exception&) {
     SetLastError(ERROR_ACCESS_DENIED);

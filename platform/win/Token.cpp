@@ -16,7 +16,8 @@ namespace {
 
 // The local system's privileges, by identifier (LowPart; HighPart is 0).
 constexpr const char* kPrivilegeNames[] = {
-    nullptr, nullptr,
+    nullptr,
+    nullptr,
     "SeCreateTokenPrivilege",         // 2
     "SeAssignPrimaryTokenPrivilege",  // 3
     "SeLockMemoryPrivilege",
@@ -63,7 +64,9 @@ std::optional<DWORD> PrivilegeByName(std::u16string_view name) {
   return std::nullopt;
 }
 
-bool LocalSystem(const char16_t* systemName) { return systemName == nullptr || *systemName == u'\0'; }
+bool LocalSystem(const char16_t* systemName) {
+  return systemName == nullptr || *systemName == u'\0';
+}
 
 // This process's token: privilege identifier -> attributes, loaded from the machine on first use.
 struct ProcessToken {
@@ -132,7 +135,9 @@ DWORD SizeFor(size_t count) {
 
 }  // namespace
 
-HANDLE GetCurrentProcess() { return kCurrentProcess; }
+HANDLE GetCurrentProcess() {
+  return kCurrentProcess;
+}
 
 BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, HANDLE* token) {
   if (!token) {

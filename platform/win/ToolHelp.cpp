@@ -131,7 +131,8 @@ std::vector<DWORD> MachineProcessIds() {
 std::vector<DWORD> ThreadIds(DWORD pid) {
   std::vector<DWORD> ids;
   std::error_code ec;
-  for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/task", ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/task", ec), end; !ec && it != end;
+       it.increment(ec)) {
     DWORD tid = 0;
     if (ParseNumber(it->path().filename().string(), tid)) ids.push_back(tid);
   }
@@ -249,11 +250,23 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
   return NewHandle(snapshot);
 }
 
-BOOL Process32First(HANDLE s, PROCESSENTRY32* e) { return Step(s, e, &Snapshot::processes, &Snapshot::nextProcess, true); }
-BOOL Process32Next(HANDLE s, PROCESSENTRY32* e) { return Step(s, e, &Snapshot::processes, &Snapshot::nextProcess, false); }
-BOOL Module32First(HANDLE s, MODULEENTRY32* e) { return Step(s, e, &Snapshot::modules, &Snapshot::nextModule, true); }
-BOOL Module32Next(HANDLE s, MODULEENTRY32* e) { return Step(s, e, &Snapshot::modules, &Snapshot::nextModule, false); }
-BOOL Thread32First(HANDLE s, THREADENTRY32* e) { return Step(s, e, &Snapshot::threads, &Snapshot::nextThread, true); }
-BOOL Thread32Next(HANDLE s, THREADENTRY32* e) { return Step(s, e, &Snapshot::threads, &Snapshot::nextThread, false); }
+BOOL Process32First(HANDLE s, PROCESSENTRY32* e) {
+  return Step(s, e, &Snapshot::processes, &Snapshot::nextProcess, true);
+}
+BOOL Process32Next(HANDLE s, PROCESSENTRY32* e) {
+  return Step(s, e, &Snapshot::processes, &Snapshot::nextProcess, false);
+}
+BOOL Module32First(HANDLE s, MODULEENTRY32* e) {
+  return Step(s, e, &Snapshot::modules, &Snapshot::nextModule, true);
+}
+BOOL Module32Next(HANDLE s, MODULEENTRY32* e) {
+  return Step(s, e, &Snapshot::modules, &Snapshot::nextModule, false);
+}
+BOOL Thread32First(HANDLE s, THREADENTRY32* e) {
+  return Step(s, e, &Snapshot::threads, &Snapshot::nextThread, true);
+}
+BOOL Thread32Next(HANDLE s, THREADENTRY32* e) {
+  return Step(s, e, &Snapshot::threads, &Snapshot::nextThread, false);
+}
 
 }  // namespace win

@@ -1,8 +1,8 @@
 #include "platform/win/TopWindows.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <sstream>
 
 #include "platform/rtl/Clock.h"
@@ -64,7 +64,9 @@ std::string WindowHandleText(HWND hwnd) {
 
 namespace {
 
-uintptr_t HandleValue(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
+uintptr_t HandleValue(HWND hwnd) {
+  return reinterpret_cast<uintptr_t>(hwnd);
+}
 
 bool WriteWindowTable(const Machine& machine, const std::vector<TopWindowRecord>& windows) {
   std::string text = "# handle\tclass\ttitle\tleft,top,right,bottom\tshow\tprocess\tbehaviour\n";
@@ -230,9 +232,10 @@ bool ParseWindowLine(const std::string& rawLine, TopWindowRecord& window) {
 }
 
 std::string FormatWindowLine(const TopWindowRecord& w) {
-  return WindowHandleText(reinterpret_cast<HWND>(w.handle)) + '\t' + w.className + '\t' + w.title + '\t' + std::to_string(w.rect.left) + ',' +
-         std::to_string(w.rect.top) + ',' + std::to_string(w.rect.right) + ',' + std::to_string(w.rect.bottom) + '\t' +
-         WindowShowStateName(w.show) + '\t' + std::to_string(w.processId) + '\t' + WindowBehaviourName(w.behaviour);
+  return WindowHandleText(reinterpret_cast<HWND>(w.handle)) + '\t' + w.className + '\t' + w.title + '\t' +
+         std::to_string(w.rect.left) + ',' + std::to_string(w.rect.top) + ',' + std::to_string(w.rect.right) + ',' +
+         std::to_string(w.rect.bottom) + '\t' + WindowShowStateName(w.show) + '\t' + std::to_string(w.processId) +
+         '\t' + WindowBehaviourName(w.behaviour);
 }
 
 bool ReadWindowTable(const Machine& machine, std::vector<TopWindowRecord>& windows) {
@@ -280,23 +283,27 @@ HWND OpenTopWindow(const TopWindowRecord& window) {
 }
 
 bool CloseTopWindow(HWND hwnd) {
-  return ChangeWindowTable([&](Machine&, std::vector<TopWindowRecord>& windows, bool& changed) {
-    auto it = FindRecord(windows, hwnd);
-    if (it == windows.end()) return false;
-    windows.erase(it);
-    changed = true;
-    return true;
-  }, false);
+  return ChangeWindowTable(
+      [&](Machine&, std::vector<TopWindowRecord>& windows, bool& changed) {
+        auto it = FindRecord(windows, hwnd);
+        if (it == windows.end()) return false;
+        windows.erase(it);
+        changed = true;
+        return true;
+      },
+      false);
 }
 
 bool SetTopWindowBehaviour(HWND hwnd, WindowBehaviour behaviour) {
-  return ChangeWindowTable([&](Machine&, std::vector<TopWindowRecord>& windows, bool& changed) {
-    auto it = FindRecord(windows, hwnd);
-    if (it == windows.end()) return false;
-    it->behaviour = behaviour;
-    changed = true;
-    return true;
-  }, false);
+  return ChangeWindowTable(
+      [&](Machine&, std::vector<TopWindowRecord>& windows, bool& changed) {
+        auto it = FindRecord(windows, hwnd);
+        if (it == windows.end()) return false;
+        it->behaviour = behaviour;
+        changed = true;
+        return true;
+      },
+      false);
 }
 
 bool IsTopWindowHandle(HWND hwnd) {
@@ -329,17 +336,20 @@ HWND FindWindowExA(HWND parent, HWND childAfter, const char* className, const ch
 }
 
 BOOL PostMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ChangeWindowTable([&](Machine& machine, std::vector<TopWindowRecord>& windows, bool& changed) -> BOOL {
-    auto it = FindRecord(windows, hwnd);
-    if (it == windows.end()) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    // A hung program never takes the message from its queue.
-    std::string outcome = it->behaviour == WindowBehaviour::Hung ? "lost (hung)" : Answer(windows, it, msg, wParam, changed);
-    Journal(machine, "post", hwnd, msg, wParam, lParam, outcome);
-    return TRUE;
-  }, FALSE);
+  return ChangeWindowTable(
+      [&](Machine& machine, std::vector<TopWindowRecord>& windows, bool& changed) -> BOOL {
+        auto it = FindRecord(windows, hwnd);
+        if (it == windows.end()) {
+          SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+          return FALSE;
+        }
+        // A hung program never takes the message from its queue.
+        std::string outcome =
+            it->behaviour == WindowBehaviour::Hung ? "lost (hung)" : Answer(windows, it, msg, wParam, changed);
+        Journal(machine, "post", hwnd, msg, wParam, lParam, outcome);
+        return TRUE;
+      },
+      FALSE);
 }
 
 bool SendMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, bool abortIfHung,
@@ -349,13 +359,15 @@ bool SendMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
   result = 0;
   enum class Step { Answered, Gone, Hung, Failed };
   for (;;) {
-    Step step = ChangeWindowTable([&](Machine& machine, std::vector<TopWindowRecord>& windows, bool& changed) {
-      auto it = FindRecord(windows, hwnd);
-      if (it == windows.end()) return Step::Gone;
-      if (it->behaviour == WindowBehaviour::Hung) return Step::Hung;
-      Journal(machine, "send", hwnd, msg, wParam, lParam, Answer(windows, it, msg, wParam, changed));
-      return Step::Answered;
-    }, Step::Failed);
+    Step step = ChangeWindowTable(
+        [&](Machine& machine, std::vector<TopWindowRecord>& windows, bool& changed) {
+          auto it = FindRecord(windows, hwnd);
+          if (it == windows.end()) return Step::Gone;
+          if (it->behaviour == WindowBehaviour::Hung) return Step::Hung;
+          Journal(machine, "send", hwnd, msg, wParam, lParam, Answer(windows, it, msg, wParam, changed));
+          return Step::Answered;
+        },
+        Step::Failed);
     if (step == Step::Failed) return false;
     if (step == Step::Answered) {
       SetLastError(ERROR_SUCCESS);
@@ -377,43 +389,45 @@ bool SendMessageToTopWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  return ChangeWindowTable([&](Machine&, std::vector<TopWindowRecord>& windows, bool& changed) -> BOOL {
-    auto it = FindRecord(windows, hwnd);
-    if (it == windows.end()) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    TopWindowRecord w = *it;
-    if (!(flags & SWP_NOMOVE)) {
-      w.rect.right = x + (w.rect.right - w.rect.left);
-      w.rect.bottom = y + (w.rect.bottom - w.rect.top);
-      w.rect.left = x;
-      w.rect.top = y;
-    }
-    if (!(flags & SWP_NOSIZE)) {
-      w.rect.right = w.rect.left + cx;
-      w.rect.bottom = w.rect.top + cy;
-    }
-    if (flags & SWP_HIDEWINDOW) w.show = WindowShowState::Hidden;
-    if ((flags & SWP_SHOWWINDOW) && w.show == WindowShowState::Hidden) w.show = WindowShowState::Normal;
-    const auto index = it - windows.begin();
-    windows.erase(it);
-    auto place = windows.begin() + index;  // where it stood
-    if (!(flags & SWP_NOZORDER)) {
-      if (insertAfter == HWND_BOTTOM) {
-        place = windows.end();
-      } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-        place = windows.begin();
-      } else {
-        auto after = FindRecord(windows, insertAfter);
-        if (after != windows.end()) place = after + 1;
-      }
-    }
-    windows.insert(place, w);
-    changed = true;
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
-  }, FALSE);
+  return ChangeWindowTable(
+      [&](Machine&, std::vector<TopWindowRecord>& windows, bool& changed) -> BOOL {
+        auto it = FindRecord(windows, hwnd);
+        if (it == windows.end()) {
+          SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+          return FALSE;
+        }
+        TopWindowRecord w = *it;
+        if (!(flags & SWP_NOMOVE)) {
+          w.rect.right = x + (w.rect.right - w.rect.left);
+          w.rect.bottom = y + (w.rect.bottom - w.rect.top);
+          w.rect.left = x;
+          w.rect.top = y;
+        }
+        if (!(flags & SWP_NOSIZE)) {
+          w.rect.right = w.rect.left + cx;
+          w.rect.bottom = w.rect.top + cy;
+        }
+        if (flags & SWP_HIDEWINDOW) w.show = WindowShowState::Hidden;
+        if ((flags & SWP_SHOWWINDOW) && w.show == WindowShowState::Hidden) w.show = WindowShowState::Normal;
+        const auto index = it - windows.begin();
+        windows.erase(it);
+        auto place = windows.begin() + index;  // where it stood
+        if (!(flags & SWP_NOZORDER)) {
+          if (insertAfter == HWND_BOTTOM) {
+            place = windows.end();
+          } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            place = windows.begin();
+          } else {
+            auto after = FindRecord(windows, insertAfter);
+            if (after != windows.end()) place = after + 1;
+          }
+        }
+        windows.insert(place, w);
+        changed = true;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
@@ -433,29 +447,31 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {
-  return ChangeWindowTable([&](Machine&, std::vector<TopWindowRecord>& windows, bool& changed) -> BOOL {
-    auto it = FindRecord(windows, hwnd);
-    if (it == windows.end()) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    const bool wasVisible = it->show != WindowShowState::Hidden;
-    WindowShowState show = it->show;
-    switch (command) {
-      case SW_HIDE: show = WindowShowState::Hidden; break;
-      case SW_SHOWMINIMIZED:
-      case SW_MINIMIZE: show = WindowShowState::Minimized; break;
-      case SW_SHOWMAXIMIZED: show = WindowShowState::Maximized; break;
-      case SW_SHOWNORMAL:
-      case SW_RESTORE: show = WindowShowState::Normal; break;
-      default:  // SW_SHOW, SW_SHOWNOACTIVATE ...: shown in the state it had
-        if (show == WindowShowState::Hidden) show = WindowShowState::Normal;
-        break;
-    }
-    changed = show != it->show;
-    it->show = show;
-    return wasVisible ? TRUE : FALSE;
-  }, FALSE);
+  return ChangeWindowTable(
+      [&](Machine&, std::vector<TopWindowRecord>& windows, bool& changed) -> BOOL {
+        auto it = FindRecord(windows, hwnd);
+        if (it == windows.end()) {
+          SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+          return FALSE;
+        }
+        const bool wasVisible = it->show != WindowShowState::Hidden;
+        WindowShowState show = it->show;
+        switch (command) {
+          case SW_HIDE: show = WindowShowState::Hidden; break;
+          case SW_SHOWMINIMIZED:
+          case SW_MINIMIZE: show = WindowShowState::Minimized; break;
+          case SW_SHOWMAXIMIZED: show = WindowShowState::Maximized; break;
+          case SW_SHOWNORMAL:
+          case SW_RESTORE: show = WindowShowState::Normal; break;
+          default:  // SW_SHOW, SW_SHOWNOACTIVATE ...: shown in the state it had
+            if (show == WindowShowState::Hidden) show = WindowShowState::Normal;
+            break;
+        }
+        changed = show != it->show;
+        it->show = show;
+        return wasVisible ? TRUE : FALSE;
+      },
+      FALSE);
 }
 
 BOOL IsWindowVisible(HWND hwnd) {

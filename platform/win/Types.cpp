@@ -9,8 +9,12 @@ namespace {
 thread_local DWORD t_lastError = ERROR_SUCCESS;
 }
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD code) { t_lastError = code; }
+DWORD GetLastError() {
+  return t_lastError;
+}
+void SetLastError(DWORD code) {
+  t_lastError = code;
+}
 
 String SysErrorMessage(DWORD code) {
   switch (code) {
@@ -59,7 +63,9 @@ String SysErrorMessage(DWORD code) {
   }
 }
 
-String LastErrorMessage() { return SysErrorMessage(GetLastError()); }
+String LastErrorMessage() {
+  return SysErrorMessage(GetLastError());
+}
 
 DWORD ErrorFromErrno(int e) {
   switch (e) {

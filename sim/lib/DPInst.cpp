@@ -31,8 +31,8 @@ struct DPInstArgs {
 };
 
 bool ParseArgs(const std::vector<String>& args, DPInstArgs& out, String& bad) {
-  static const char16_t* const kAccepted[] = {u"/f", u"/lm", u"/d", u"/se", u"/el", u"/sw", u"/sh",
-                                              u"/c", u"/q", u"/p", u"/a"};
+  static const char16_t* const kAccepted[] = {u"/f",  u"/lm", u"/d", u"/se", u"/el", u"/sw",
+                                              u"/sh", u"/c",  u"/q", u"/p",  u"/a"};
   for (size_t i = 0; i < args.size(); ++i) {
     const String& a = args[i];
     if (IsSwitch(a, u"/u")) {
@@ -56,7 +56,9 @@ bool ParseArgs(const std::vector<String>& args, DPInstArgs& out, String& bad) {
   return true;
 }
 
-String Arch() { return Is64BitMachine() ? u"amd64" : u"x86"; }
+String Arch() {
+  return Is64BitMachine() ? u"amd64" : u"x86";
+}
 
 // The driver-store folder of a package: "name.inf_arch_hash".
 String StoreFolder(const DriverPackage& p) {
@@ -64,7 +66,9 @@ String StoreFolder(const DriverPackage& p) {
          rtl::FromUtf8(p.contentHash);
 }
 
-String EntryName(const std::string& hash) { return rtl::UpperCase(rtl::FromUtf8(hash)); }
+String EntryName(const std::string& hash) {
+  return rtl::UpperCase(rtl::FromUtf8(hash));
+}
 
 // The kept copy: this program's own name when it is one of DPInst's, else DPInst.exe.
 String KeptCopyPath(const Invocation& inv) {
@@ -191,7 +195,8 @@ DWORD Remove(const Invocation& inv, const DPInstArgs& args) {
   if (host) fs::remove_all(*host, ec);
   String hash = folder.substr(folder.rfind(u'_') + 1);
   for (bool view64 : {true, false}) {
-    if (UninstallEntryExists(view64, EntryName(rtl::ToUtf8(hash)))) DeleteUninstallEntry(view64, EntryName(rtl::ToUtf8(hash)));
+    if (UninstallEntryExists(view64, EntryName(rtl::ToUtf8(hash))))
+      DeleteUninstallEntry(view64, EntryName(rtl::ToUtf8(hash)));
   }
   Journal(inv, "removed " + rtl::ToUtf8(folder) + " from the driver store");
   return Finish(inv, 0);

@@ -26,8 +26,10 @@ bool ParseArgs(const std::vector<String>& args, MsiArgs& out) {
     const String& a = args[i];
     std::optional<String> value;
     Action action = Action::None;
-    if ((value = SwitchValue(a, u"/i"))) action = Action::Install;
-    else if ((value = SwitchValue(a, u"/x"))) action = Action::Remove;
+    if ((value = SwitchValue(a, u"/i")))
+      action = Action::Install;
+    else if ((value = SwitchValue(a, u"/x")))
+      action = Action::Remove;
     if (action != Action::None && (value->empty() || value->front() == u'{' || value->front() == u'"')) {
       if (out.action != Action::None) return false;
       out.action = action;
@@ -49,7 +51,9 @@ bool ParseArgs(const std::vector<String>& args, MsiArgs& out) {
   return out.action != Action::None;
 }
 
-bool IsProductCode(const String& text) { return !text.empty() && text.front() == u'{' && text.back() == u'}'; }
+bool IsProductCode(const String& text) {
+  return !text.empty() && text.front() == u'{' && text.back() == u'}';
+}
 
 struct Package {
   String code, name, version, manufacturer;

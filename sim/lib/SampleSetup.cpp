@@ -39,7 +39,9 @@ struct SetupRun {
   }
 };
 
-String IniLine(const String& key, const String& value) { return key + u"=" + value + u"\r\n"; }
+String IniLine(const String& key, const String& value) {
+  return key + u"=" + value + u"\r\n";
+}
 
 DWORD Setup(SetupRun& run, const TIniFile& ini) {
   auto get = [&](const char16_t* key, const char16_t* def) { return ini.ReadString(u"Setup", key, def); };
@@ -60,8 +62,8 @@ DWORD Setup(SetupRun& run, const TIniFile& ini) {
     run.Note("cannot write the files into " + rtl::ToUtf8(dir));
     return run.End(kMsiFatalError);
   }
-  String command = rtl::SameText(get(u"UninstallForm", u"quoted"), u"unquoted") ? uninstaller
-                                                                                 : u"\"" + uninstaller + u"\"";
+  String command =
+      rtl::SameText(get(u"UninstallForm", u"quoted"), u"unquoted") ? uninstaller : u"\"" + uninstaller + u"\"";
   String args = get(u"UninstallArgs", u"");
   if (!args.empty()) command += u" " + args;
   win::LSTATUS s = WriteUninstallEntry(bits64, keyName,

@@ -39,8 +39,12 @@ std::optional<Invocation> Invocation::FromCommandLine(const String& commandLine)
   return inv;
 }
 
-String Invocation::Folder() const { return rtl::ExtractFilePath(program); }
-String Invocation::FileName() const { return rtl::ExtractFileName(program); }
+String Invocation::Folder() const {
+  return rtl::ExtractFilePath(program);
+}
+String Invocation::FileName() const {
+  return rtl::ExtractFileName(program);
+}
 
 // ---- journal --------------------------------------------------------------------------------
 
@@ -65,13 +69,19 @@ void RequestRestart(const Invocation& inv) {
   win::AppendJournal(*win::Machine::Current(), "restart", rtl::ToUtf8(inv.FileName()) + " requests a restart");
 }
 
-bool PersonCancels() { return win::Machine::Current()->SettingInt("Person", "Cancel", 0) == 1; }
+bool PersonCancels() {
+  return win::Machine::Current()->SettingInt("Person", "Cancel", 0) == 1;
+}
 
 // ---- machine folders ------------------------------------------------------------------------
 
-String WindowsDir() { return rtl::FromUtf8(win::Machine::Current()->Setting("Folders", "Windows", "C:\\Windows")); }
+String WindowsDir() {
+  return rtl::FromUtf8(win::Machine::Current()->Setting("Folders", "Windows", "C:\\Windows"));
+}
 
-bool Is64BitMachine() { return win::Machine::Current()->Is64Bit(); }
+bool Is64BitMachine() {
+  return win::Machine::Current()->Is64Bit();
+}
 
 String ProgramFilesDir(bool bits64) {
   auto machine = win::Machine::Current();
@@ -80,15 +90,21 @@ String ProgramFilesDir(bool bits64) {
   return rtl::FromUtf8(folder);
 }
 
-int OsCode() { return static_cast<int>(win::Machine::Current()->SettingInt("Version", "OsCode", 6100064)); }
+int OsCode() {
+  return static_cast<int>(win::Machine::Current()->SettingInt("Version", "OsCode", 6100064));
+}
 
 // ---- Uninstall entries ----------------------------------------------------------------------
 
 namespace {
 
-win::REGSAM View(bool view64) { return view64 ? win::KEY_WOW64_64KEY : win::KEY_WOW64_32KEY; }
+win::REGSAM View(bool view64) {
+  return view64 ? win::KEY_WOW64_64KEY : win::KEY_WOW64_32KEY;
+}
 
-String EntryPath(const String& keyName) { return String(kUninstallKey) + u"\\" + keyName; }
+String EntryPath(const String& keyName) {
+  return String(kUninstallKey) + u"\\" + keyName;
+}
 
 }  // namespace
 
@@ -111,8 +127,8 @@ win::LSTATUS WriteUninstallEntry(bool view64, const String& keyName, const std::
 
 win::LSTATUS DeleteUninstallEntry(bool view64, const String& keyName) {
   win::RegKey uninstall;
-  win::LSTATUS s =
-      win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, kUninstallKey, 0, win::KEY_ALL_ACCESS | View(view64), uninstall.put());
+  win::LSTATUS s = win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, kUninstallKey, 0, win::KEY_ALL_ACCESS | View(view64),
+                                      uninstall.put());
   if (s != win::ERROR_SUCCESS) return s;
   return win::RegDeleteTreeW(uninstall.get(), keyName.c_str());
 }
@@ -166,7 +182,9 @@ InstallLock::~InstallLock() {
 
 // ---- arguments and numbers ------------------------------------------------------------------
 
-bool IsSwitch(const String& arg, std::u16string_view name) { return rtl::SameText(arg, name); }
+bool IsSwitch(const String& arg, std::u16string_view name) {
+  return rtl::SameText(arg, name);
+}
 
 std::optional<String> SwitchValue(const String& arg, std::u16string_view prefix) {
   if (arg.size() < prefix.size() || !rtl::SameText(std::u16string_view(arg).substr(0, prefix.size()), prefix)) {

@@ -54,8 +54,8 @@ constexpr const char16_t* kUninstallKey = u"SOFTWARE\\Microsoft\\Windows\\Curren
 struct EntryValue {
   String name;
   DWORD type = win::REG_SZ;
-  String text;      // REG_SZ
-  DWORD number = 0; // REG_DWORD
+  String text;       // REG_SZ
+  DWORD number = 0;  // REG_DWORD
 };
 win::LSTATUS WriteUninstallEntry(bool view64, const String& keyName, const std::vector<EntryValue>& values);
 win::LSTATUS DeleteUninstallEntry(bool view64, const String& keyName);

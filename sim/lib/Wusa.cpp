@@ -27,7 +27,9 @@ bool ReadUpdate(const String& path, Update& u) {
   return !u.kb.empty() && NumberOr(u.kb, -1) > 0;
 }
 
-String EntryName(const String& kb) { return u"KB" + kb; }
+String EntryName(const String& kb) {
+  return u"KB" + kb;
+}
 
 DWORD Restarted(const Invocation& inv, bool restart, bool noRestart) {
   if (!restart) return Finish(inv, 0);

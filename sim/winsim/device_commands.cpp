@@ -20,7 +20,9 @@ int DeviceUsage() {
   return 2;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return rtl::SameText(rtl::FromUtf8(a), rtl::FromUtf8(b)); }
+bool SameText(const std::string& a, const std::string& b) {
+  return rtl::SameText(rtl::FromUtf8(a), rtl::FromUtf8(b));
+}
 
 // The table, or a message on standard error when it cannot be read.
 bool ReadTable(std::vector<win::DeviceRecord>& devices) {
@@ -62,8 +64,7 @@ int Plug(const Args& args) {
     std::cerr << "winsim device plug: " << error << "\n";
     return 1;
   }
-  std::cout << "plugged " << instanceId << " (" << notified << " notification" << (notified == 1 ? "" : "s")
-            << ")\n";
+  std::cout << "plugged " << instanceId << " (" << notified << " notification" << (notified == 1 ? "" : "s") << ")\n";
   return 0;
 }
 
@@ -88,8 +89,7 @@ int Unplug(const Args& args) {
     std::cerr << "winsim device unplug: " << error << "\n";
     return 1;
   }
-  std::cout << "unplugged " << instanceId << " (" << notified << " notification" << (notified == 1 ? "" : "s")
-            << ")\n";
+  std::cout << "unplugged " << instanceId << " (" << notified << " notification" << (notified == 1 ? "" : "s") << ")\n";
   return 0;
 }
 

@@ -21,7 +21,8 @@ const std::vector<Command>& Commands() {
       {"window", "window open|list|close ...          other programs' top-level windows", CmdWindow},
       {"run", "run COMMAND-LINE                    start a program on the machine and print its exit code", CmdRun},
       {"store", "store list                          the INF files of the driver store", CmdStore},
-      {"journal", "journal [NAME]                      what the stand-in programs did (or journal/NAME.log)", CmdJournal},
+      {"journal", "journal [NAME]                      what the stand-in programs did (or journal/NAME.log)",
+       CmdJournal},
   };
   return commands;
 }

@@ -58,7 +58,9 @@ win::LSTATUS OpenNamed(const std::string& path, win::RegView view, win::REGSAM s
   return win::RegOpenKeyExW(root, subKey.c_str(), 0, sam, key.put());
 }
 
-String ValueName(const std::string& name) { return name == "@" ? String() : rtl::FromUtf8(name); }
+String ValueName(const std::string& name) {
+  return name == "@" ? String() : rtl::FromUtf8(name);
+}
 
 int Dump(const RegArgs& a) {
   if (a.positional.size() > 1) return Usage();

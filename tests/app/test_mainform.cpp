@@ -143,18 +143,18 @@ TEST_P(ProgressLine, ShowsTheStepOrTheProgramBeingWorkedOn) {
   EXPECT_EQ(form.exeMsgLabel->Caption, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ProgressLine,
-    ::testing::Values(ProgressCase{true, 1, u"Install : Tuner driver"},
-                      ProgressCase{true, 2, u"Install Tuner driver Complete"},
-                      ProgressCase{true, 0, u"Install Tuner driver Complete"},
-                      ProgressCase{false, 1, u"UnInstall : Vornel Sample Tools"},
-                      ProgressCase{false, 2, u"UnInstall Vornel Sample Tools Complete"},
-                      ProgressCase{false, 7, u"UnInstall Vornel Sample Tools Complete"}));
+INSTANTIATE_TEST_SUITE_P(Messages, ProgressLine,
+                         ::testing::Values(ProgressCase{true, 1, u"Install : Tuner driver"},
+                                           ProgressCase{true, 2, u"Install Tuner driver Complete"},
+                                           ProgressCase{true, 0, u"Install Tuner driver Complete"},
+                                           ProgressCase{false, 1, u"UnInstall : Vornel Sample Tools"},
+                                           ProgressCase{false, 2, u"UnInstall Vornel Sample Tools Complete"},
+                                           ProgressCase{false, 7, u"UnInstall Vornel Sample Tools Complete"}));
 
 // A device-interface record as Windows hands it over: the header, the class and the name.
 std::vector<unsigned char> InterfaceRecord(const std::u16string& name, bool wide) {
-  std::vector<unsigned char> bytes(offsetof(win::DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (name.size() + 1) * 2, 0);
+  std::vector<unsigned char> bytes(offsetof(win::DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (name.size() + 1) * 2,
+                                   0);
   auto* record = reinterpret_cast<win::DEV_BROADCAST_DEVICEINTERFACE_W*>(bytes.data());
   record->dbcc_size = static_cast<win::DWORD>(bytes.size());
   record->dbcc_devicetype = win::DBT_DEVTYP_DEVICEINTERFACE;
@@ -177,7 +177,8 @@ TEST_F(MainForm, DeviceInterfaceMessagesReachTheTrackerInBothTextForms) {
   const std::u16string path = u"\\\\?\\usb#vid_1234&pid_5678#5&1a2b3c4d&0&1#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}";
   for (bool wide : {true, false}) {
     auto record = InterfaceRecord(path, wide);
-    EXPECT_EQ(form.Perform(win::WM_DEVICECHANGE, win::DBT_DEVICEARRIVAL, reinterpret_cast<win::LPARAM>(record.data())), 0);
+    EXPECT_EQ(form.Perform(win::WM_DEVICECHANGE, win::DBT_DEVICEARRIVAL, reinterpret_cast<win::LPARAM>(record.data())),
+              0);
     EXPECT_TRUE(form.m_presentDeviceManager->isDevicePresent(tuner)) << wide;
     // The arrival's name is upper-cased.
     EXPECT_TRUE(session.DebugContains("*****Add Device " + rtl::ToUtf8(rtl::UpperCase(path)) + " **********"));
@@ -276,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestartQuestion,
                                            RestartCase{2, 1, u"/DRIVER", true}));
 
 TEST_F(MainForm, TheEditorsOkTakesTheEditOverAndTheExitSaveWritesTheVnxFile) {
-  machine.WriteConfiguration("[InstallData]\r\nSetupCaption=\"From the INI\"\r\nm_bSaveTextIniFile=1\r\n", "Vornel.ini");
+  machine.WriteConfiguration("[InstallData]\r\nSetupCaption=\"From the INI\"\r\nm_bSaveTextIniFile=1\r\n",
+                             "Vornel.ini");
   {
     MainWindowSession session;
     TsetupMain_Form& form = session.Create();

@@ -86,15 +86,14 @@ TEST_P(DPInstReboot, TheExitCodesTopByteAndTheRestartTypeDecide) {
   EXPECT_EQ(m.config.m_bNeedReboot, c.expectedFlag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DPInstReboot,
-    ::testing::Combine(::testing::Values(kWin7_32, kWin7_64),
-                       ::testing::Values(RebootCase{"fail", 1, 0},      // 0x80...: nothing done
-                                         RebootCase{"restart", 1, 1},   // 0x40...
-                                         RebootCase{"restart", 2, 1},   // 0x40... "if required"
-                                         RebootCase{"restart", 3, 0},   // never
-                                         RebootCase{"", 2, 0},          // 0x100
-                                         RebootCase{"", 1, 1})));
+INSTANTIATE_TEST_SUITE_P(Table, DPInstReboot,
+                         ::testing::Combine(::testing::Values(kWin7_32, kWin7_64),
+                                            ::testing::Values(RebootCase{"fail", 1, 0},     // 0x80...: nothing done
+                                                              RebootCase{"restart", 1, 1},  // 0x40...
+                                                              RebootCase{"restart", 2, 1},  // 0x40... "if required"
+                                                              RebootCase{"restart", 3, 0},  // never
+                                                              RebootCase{"", 2, 0},         // 0x100
+                                                              RebootCase{"", 1, 1})));
 
 TEST_P(DPInstStep, AMissingProgramRunsAndPostsNothing) {
   m.DriverMedium();

@@ -42,8 +42,7 @@ TEST_P(HotFixStep, AConfiguredInstallerAndParametersAreUsedAsTheyStand) {
   m.step.HotFixExeName = u"C:\\Windows\\System32\\wusa.exe";
   m.step.hotFixParamNoSilent = u"/norestart";
   EXPECT_TRUE(m.Run(false));
-  EXPECT_THAT(m.debug,
-              ::testing::Contains("************ IniFileName = C:\\Windows\\System32\\wusa.exe, Exist = 1"));
+  EXPECT_THAT(m.debug, ::testing::Contains("************ IniFileName = C:\\Windows\\System32\\wusa.exe, Exist = 1"));
   EXPECT_EQ(m.Commands(), Lines{"\"C:\\Windows\\System32\\wusa.exe\" \"C:\\setup\\updates\\kb.msu\" /norestart"});
 }
 
@@ -64,7 +63,8 @@ TEST_P(HotFixStep, SilentUninstallPutsSetupParamSilentAfterTheProgram) {
   m.SetPersonCancels(true);
   EXPECT_TRUE(m.Run(true, 1));
   EXPECT_EQ(m.Commands(), Lines{"C:\\Windows\\System32\\wusa.exe /quiet /uninstall /kb:2999226"});
-  EXPECT_EQ(m.posted, (Lines{"UNINSTALL Update for Windows (KB2999226) 1", "UNINSTALL Update for Windows (KB2999226) 2"}));
+  EXPECT_EQ(m.posted,
+            (Lines{"UNINSTALL Update for Windows (KB2999226) 1", "UNINSTALL Update for Windows (KB2999226) 2"}));
   EXPECT_EQ(m.Entries(m.Is64()), Lines{});
   EXPECT_EQ(m.config.m_bNeedReboot, 0);
 }

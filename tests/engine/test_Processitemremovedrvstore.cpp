@@ -24,7 +24,8 @@ class RemoveDrvStoreStep : public ::testing::TestWithParam<int> {
     m.step.UninstallDrvStoreInf = u"TUNER.INF";
   }
   void SetUp() override {
-    if (!m.StoreLookupsFitThisMachine()) GTEST_SKIP() << "this process took the OS code of another machine; ctest runs each test alone";
+    if (!m.StoreLookupsFitThisMachine())
+      GTEST_SKIP() << "this process took the OS code of another machine; ctest runs each test alone";
     ASSERT_EQ(m.StoreInfs().size(), 3u);
   }
   Lines Removals(const Lines& storeInfs) const {

@@ -32,7 +32,8 @@ class RemoveOldVersionStep : public ::testing::TestWithParam<int> {
     m.step.MsiDPinstExeType = kStepRemoveOldVersion;
   }
   void SetUp() override {
-    if (!m.StoreLookupsFitThisMachine()) GTEST_SKIP() << "this process took the OS code of another machine; ctest runs each test alone";
+    if (!m.StoreLookupsFitThisMachine())
+      GTEST_SKIP() << "this process took the OS code of another machine; ctest runs each test alone";
     ASSERT_EQ(m.StoreInfs().size(), 2u);
   }
   std::string StoreInf(const std::string& name) const {
@@ -98,12 +99,14 @@ TEST_P(RemoveOldVersionStep, AnOldDPInstEntryWithItsInfRunsTheKeptCopyQuietly) {
 }
 
 TEST_P(RemoveOldVersionStep, EmptyOrGarbageCommandsAndAMissingKeptCopyLeaveTheMachineAsItWas) {
-  sim::WriteUninstallEntry(false, u"BrokenEmpty", {{u"DisplayName", win::REG_SZ, u"Broken One"},
-                                                   {u"UninstallString", win::REG_SZ, u""}});
-  sim::WriteUninstallEntry(false, u"BrokenGarbage", {{u"DisplayName", win::REG_SZ, u"Broken Two"},
-                                                     {u"UninstallString", win::REG_SZ, u"@@ ::garbage \"x"}});
-  sim::WriteUninstallEntry(false, u"BrokenDPInst", {{u"DisplayName", win::REG_SZ, u"Broken Three"},
-                                                    {u"UninstallString", win::REG_SZ, u"dpinst.exe /u a.inf"}});
+  sim::WriteUninstallEntry(false, u"BrokenEmpty",
+                           {{u"DisplayName", win::REG_SZ, u"Broken One"}, {u"UninstallString", win::REG_SZ, u""}});
+  sim::WriteUninstallEntry(
+      false, u"BrokenGarbage",
+      {{u"DisplayName", win::REG_SZ, u"Broken Two"}, {u"UninstallString", win::REG_SZ, u"@@ ::garbage \"x"}});
+  sim::WriteUninstallEntry(
+      false, u"BrokenDPInst",
+      {{u"DisplayName", win::REG_SZ, u"Broken Three"}, {u"UninstallString", win::REG_SZ, u"dpinst.exe /u a.inf"}});
   ASSERT_TRUE(win::DeleteFileW(rtl::FromUtf8(m.KeptCopy())));
   const Lines entries = AllEntries();
   const Lines store = m.StoreInfs();
@@ -111,9 +114,9 @@ TEST_P(RemoveOldVersionStep, EmptyOrGarbageCommandsAndAMissingKeptCopyLeaveTheMa
   m.step.removeOldDrvStoreInf = u"tuner.inf";
   EXPECT_TRUE(m.Run(true, 1));
   EXPECT_EQ(m.Commands(), Lines{});
-  EXPECT_EQ(m.posted, (Lines{"INSTALL Step 1", "UNINSTALL Broken Three 1", "UNINSTALL Broken Three 2",
-                             "UNINSTALL Broken One 1", "UNINSTALL Broken One 2", "UNINSTALL Broken Two 1",
-                             "UNINSTALL Broken Two 2", "INSTALL Step 2"}));
+  EXPECT_EQ(m.posted,
+            (Lines{"INSTALL Step 1", "UNINSTALL Broken Three 1", "UNINSTALL Broken Three 2", "UNINSTALL Broken One 1",
+                   "UNINSTALL Broken One 2", "UNINSTALL Broken Two 1", "UNINSTALL Broken Two 2", "INSTALL Step 2"}));
   EXPECT_EQ(Joined(AllEntries()), Joined(entries));
   EXPECT_EQ(m.StoreInfs(), store);
 }

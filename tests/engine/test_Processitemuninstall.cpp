@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "C:\\P\\DIFX\\X\\dpinst.exe /sw  /u C:\\W\\a.inf"},
         SilentCase{8, 13, true, "/q /se", "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\W\\a.inf",
                    "C:\\P\\DIFX\\X\\dpinst.exe /q /se /u C:\\W\\a.inf"},
-        SilentCase{8, 11, false, "", "C:\\P\\DPInstX64.exe /u C:\\W\\a.inf", "C:\\P\\DPInstX64.exe /sw  /u C:\\W\\a.inf"},
+        SilentCase{8, 11, false, "", "C:\\P\\DPInstX64.exe /u C:\\W\\a.inf",
+                   "C:\\P\\DPInstX64.exe /sw  /u C:\\W\\a.inf"},
         SilentCase{8, 11, false, "", "\"C:\\Program Files\\DIFX\\dpinst64.exe\" /u C:\\W\\a.inf",
                    "\"C:\\Program Files\\DIFX\\dpinst64.exe\" /sw  /u C:\\W\\a.inf"},
         SilentCase{8, 13, false, "", "C:\\P\\dpinst.exe /u C:\\W\\a.inf", "C:\\P\\dpinst.exe /u C:\\W\\a.inf"},
@@ -118,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         OldVersionCase{"C:\\P\\dpinst.exe /u C:\\W\\a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /sw  /u C:\\W\\a.inf",
                        true},
         OldVersionCase{"C:\\P\\dpinst.exe /u C:\\W\\a.inf", "", "C:\\P\\dpinst.exe /u C:\\W\\a.inf", false},
-        OldVersionCase{"C:\\P\\DPINSTX64.EXE /u c:\\w\\A.INF", "C:\\W\\a.inf", "C:\\P\\DPINSTX64.EXE /sw  /u c:\\w\\A.INF",
-                       true},
+        OldVersionCase{"C:\\P\\DPINSTX64.EXE /u c:\\w\\A.INF", "C:\\W\\a.inf",
+                       "C:\\P\\DPINSTX64.EXE /sw  /u c:\\w\\A.INF", true},
         OldVersionCase{"\"C:\\Program Files\\DIFX\\DPInst64.exe\" /u \"C:\\Drv Files\\a.inf\"", "C:\\Drv Files\\a.inf",
                        "\"C:\\Program Files\\DIFX\\DPInst64.exe\" /sw  /u \"C:\\Drv Files\\a.inf\"", true},
         OldVersionCase{"\"C:\\Program Files\\DIFX\\DPInst64.exe\" /u \"C:\\Drv Files\\a.inf\"", "",
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         OldVersionCase{"C:\\P\\dpinst.exe /u:C:\\W\\a.inf", "", "C:\\P\\dpinst.exe /u:C:\\W\\a.inf", true},
         OldVersionCase{"C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", "", "C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", true},
         OldVersionCase{"C:\\P\\dpinst.exe", "", "C:\\P\\dpinst.exe", true},
-        OldVersionCase{"\"C:\\P\\un.exe\" /x", "", "\"C:\\P\\un.exe\" /x", true},
-        OldVersionCase{"", "", "", true}, OldVersionCase{"@@ garbage ::", "", "@@ garbage ::", true}));
+        OldVersionCase{"\"C:\\P\\un.exe\" /x", "", "\"C:\\P\\un.exe\" /x", true}, OldVersionCase{"", "", "", true},
+        OldVersionCase{"@@ garbage ::", "", "@@ garbage ::", true}));
 
 }  // namespace

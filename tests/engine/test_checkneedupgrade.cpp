@@ -34,7 +34,8 @@ Expected Decide(bool silent, int option, Installed installed, bool showUpgradMsg
     const std::string head = silent ? "m_bAllSilent is true!" : "m_bAllSilent is false!";
     if (option == 106 && silent) return {false, "", {head, "InstallNewerVerOnly! checkNeedUpgrade return false"}};
     if (option == 106)
-      return {answer, "Confirm DownGrade", {head, "InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade", asked}};
+      return {
+          answer, "Confirm DownGrade", {head, "InstallNewerVerOnly! checkNeedUpgrade ask User Need Upgrade", asked}};
     if (option == 105) return {true, "", {head, "AlwaysInstall! checkNeedUpgrade return true"}};
     return {true, "", {head, "Other Case : checkNeedUpgrade return true"}};
   }

@@ -131,10 +131,12 @@ TEST_F(Dialogs, RestartQuestionIsLaidOutWithItsText) {
             u"A reboot is requied to complete the install.\n Do you want to restart PC now?");
   EXPECT_EQ(form->completeMsgStaticText->Alignment, forms::taCenter);
   EXPECT_FALSE(form->completeMsgStaticText->AutoSize);
-  ExpectGeometry(driver, *form,
-                 {{u"completeMsgStaticText", 0, 21, 329, 36}, {u"okButton", 44, 88, 75, 25}, {u"noButton", 208, 88, 75, 25}});
-  for (forms::TControl* c : {static_cast<forms::TControl*>(form->completeMsgStaticText),
-                             static_cast<forms::TControl*>(form->okButton), static_cast<forms::TControl*>(form->noButton)})
+  ExpectGeometry(
+      driver, *form,
+      {{u"completeMsgStaticText", 0, 21, 329, 36}, {u"okButton", 44, 88, 75, 25}, {u"noButton", 208, 88, 75, 25}});
+  for (forms::TControl* c :
+       {static_cast<forms::TControl*>(form->completeMsgStaticText), static_cast<forms::TControl*>(form->okButton),
+        static_cast<forms::TControl*>(form->noButton)})
     EXPECT_TRUE(c->Font.Bold);
   EXPECT_EQ(form->okButton->Caption, u"OK");
   EXPECT_EQ(form->noButton->Caption, u"No");

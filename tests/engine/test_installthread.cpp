@@ -8,9 +8,9 @@
 #include "platform/rtl/CmdLine.h"
 #include "platform/win/DeviceTable.h"
 #include "storage/rsIniData.h"
-#include "tests/support/engine/EngineTestSupport.h"
-#include "tests/support/Pump.h"
 #include "tests/support/ChildPrograms.h"
+#include "tests/support/Pump.h"
+#include "tests/support/engine/EngineTestSupport.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ struct Posted {
 };
 
 std::ostream& operator<<(std::ostream& out, const Posted& p) {
-  return out << (p.msg == WM_INSTALL_MSG ? "WM_INSTALL_MSG" : "WM_UNINSTALL_MSG") << "(" << p.wParam << ", "
-             << p.lParam << ")";
+  return out << (p.msg == WM_INSTALL_MSG ? "WM_INSTALL_MSG" : "WM_UNINSTALL_MSG") << "(" << p.wParam << ", " << p.lParam
+             << ")";
 }
 
 Posted Install(const OneSetupParam& step, int phase) {
@@ -53,8 +53,7 @@ class InstallChain : public testing::Test {
     snapshot = std::make_unique<InstallRegData>(config.data->m_curOsCode);
     runLogStart = StandInLog().Entries().size();
     stopped = false;
-    auto* thread = new InstallThread(true, config.data.get(), config.data.get(), snapshot.get(), silent,
-                                     onStop());
+    auto* thread = new InstallThread(true, config.data.get(), config.data.get(), snapshot.get(), silent, onStop());
     thread->useStepKinds(enginetest::StandInKinds());
     thread->Start();
     ASSERT_TRUE(testsupport::PumpUntil([this] { return stopped; }));
@@ -110,9 +109,10 @@ TEST_F(InstallChain, StepObjectTracesAndTheTracerSurroundEachStep) {
         line.rfind("Run ", 0) == 0)
       traced.push_back(line);
   }
-  EXPECT_EQ(traced, (Lines{"Enter Functin = InstallThread::runSetupType, line = 87, " + item,
-                           "**** New Install Item :" + item, "Run Install Exe File", "**** Delete Install Item :" + item,
-                           "Leave Functin = InstallThread::runSetupType, line = 87"}));
+  EXPECT_EQ(traced,
+            (Lines{"Enter Functin = InstallThread::runSetupType, line = 87, " + item, "**** New Install Item :" + item,
+                   "Run Install Exe File", "**** Delete Install Item :" + item,
+                   "Leave Functin = InstallThread::runSetupType, line = 87"}));
 }
 
 TEST_F(InstallChain, UninstallRunTakesTheUninstallListAndPostsPerInstalledProgram) {
@@ -210,7 +210,8 @@ TEST_F(InstallChain, WithoutTheLinkOfTheDecisionTheStepRunsWhateverTheDecision) 
   DebugLines lines;
   Run();
   EXPECT_EQ(Ran(), (Lines{"A install @1000000", "B install @1000500"}));
-  EXPECT_TRUE(lines.Contains("Check Need Upgrade False, But upgradeFalseNextSetupParam==NULL, Run Current Setup Item!"));
+  EXPECT_TRUE(
+      lines.Contains("Check Need Upgrade False, But upgradeFalseNextSetupParam==NULL, Run Current Setup Item!"));
 }
 
 // The down-grade question on the worker goes to the main thread and waits for the answer.

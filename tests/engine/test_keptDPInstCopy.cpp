@@ -24,19 +24,20 @@ TEST_P(KeptDPInstCopy, IsTheFirstOfTheThreeNamesThatExistsInTheProgramsProgramFi
   m.WriteFile("C:\\Program Files\\DIFX\\270581355A767BF1\\unrelated.txt", "");
   if (c.osCode % 100 == 64) m.WriteFile("C:\\Program Files\\DIFX\\270581355A767BF1\\DPInst.exe", "other view");
   for (const auto& name : c.present) m.WriteFile(programFiles + "DIFX\\270581355A767BF1\\" + name, "dpinst");
-  String expected = c.expected.empty() ? String() : rtl::FromUtf8(programFiles + "DIFX\\270581355A767BF1\\" + c.expected);
+  String expected =
+      c.expected.empty() ? String() : rtl::FromUtf8(programFiles + "DIFX\\270581355A767BF1\\" + c.expected);
   EXPECT_EQ(rtl::ToUtf8(findKeptDPInstCopy()), rtl::ToUtf8(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeptDPInstCopy,
-    ::testing::Values(KeptCopyCase{6100064, {}, ""},
-                      KeptCopyCase{6100064, {"dpinst64.exe", "DPInstX64.exe", "dpinst.exe"}, "DPINST.EXE"},
-                      KeptCopyCase{6100064, {"dpinst64.exe", "DPInstX64.exe"}, "DPINSTX64.EXE"},
-                      KeptCopyCase{6100064, {"DPInst64.exe"}, "DPINST64.EXE"},
-                      KeptCopyCase{6100032, {"DPInst.exe"}, "DPINST.EXE"},
-                      KeptCopyCase{5100032, {"dpinstx64.exe", "dpinst64.exe"}, "DPINSTX64.EXE"},
-                      KeptCopyCase{6100032, {}, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, KeptDPInstCopy,
+                         ::testing::Values(KeptCopyCase{6100064, {}, ""},
+                                           KeptCopyCase{
+                                               6100064, {"dpinst64.exe", "DPInstX64.exe", "dpinst.exe"}, "DPINST.EXE"},
+                                           KeptCopyCase{6100064, {"dpinst64.exe", "DPInstX64.exe"}, "DPINSTX64.EXE"},
+                                           KeptCopyCase{6100064, {"DPInst64.exe"}, "DPINST64.EXE"},
+                                           KeptCopyCase{6100032, {"DPInst.exe"}, "DPINST.EXE"},
+                                           KeptCopyCase{5100032, {"dpinstx64.exe", "dpinst64.exe"}, "DPINSTX64.EXE"},
+                                           KeptCopyCase{6100032, {}, ""}));
 
 TEST(KeptDPInstCopyFolder, AFolderOfThatNameIsNoCopy) {
   TempMachine m({.osCode = 6100032});

@@ -54,7 +54,8 @@ TEST_F(ResponseFile, TakesTheRegionalSeparatorsNegativeCodesAndAFailedStart) {
   german.TimeSeparator = u'-';
   rtl::SetFormatSettings(german);
   clock->SetLocalDateTime(rtl::ComposeDateTime(rtl::EncodeDate(2100, 12, 31), rtl::EncodeTime(23, 59, 59, 0)));
-  EXPECT_EQ(responseFileText(-2147024894), "[ResponseResult]\r\nResultCode=-2147024894\r\nDateTime=00.12.31 23-59-59\r\n");
+  EXPECT_EQ(responseFileText(-2147024894),
+            "[ResponseResult]\r\nResultCode=-2147024894\r\nDateTime=00.12.31 23-59-59\r\n");
   EXPECT_EQ(responseFileText(259), "[ResponseResult]\r\nResultCode=259\r\nDateTime=00.12.31 23-59-59\r\n");
 }
 
@@ -80,7 +81,8 @@ TEST_F(ResponseFile, AFileThatCannotBeWrittenGetsADebugLineWithTheReasonAndTheRu
   ASSERT_EQ(debugLines.size(), 1u);
   EXPECT_EQ(debugLines[0].rfind("Cannot write the response file C:\\missing\\folder\\result.ini: ", 0), 0u)
       << debugLines[0];
-  EXPECT_GT(debugLines[0].size(), std::string("Cannot write the response file C:\\missing\\folder\\result.ini: ").size());
+  EXPECT_GT(debugLines[0].size(),
+            std::string("Cannot write the response file C:\\missing\\folder\\result.ini: ").size());
 }
 
 }  // namespace

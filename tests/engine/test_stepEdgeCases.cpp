@@ -22,7 +22,9 @@ struct EdgeCase {
 };
 
 void None(OneSetupParam&) {}
-void MsiPackage(OneSetupParam& s) { s.SetupMsiFile = u"pkg.msi"; }
+void MsiPackage(OneSetupParam& s) {
+  s.SetupMsiFile = u"pkg.msi";
+}
 void MsiForced(OneSetupParam& s) {
   s.SetupMsiFile = u"pkg.msi";
   s.msiForceNoRestart = 1;
@@ -48,8 +50,12 @@ void CmdLine(OneSetupParam& s) {
   s.m_cmdLineParam_Silent = u"/S";
   s.m_cmdLineParam_NoSilent = u"";
 }
-void HotFix(OneSetupParam& s) { s.HotFixFileName = u"kb.msu"; }
-void HotFixMissing(OneSetupParam& s) { s.HotFixFileName = u"gone.msu"; }
+void HotFix(OneSetupParam& s) {
+  s.HotFixFileName = u"kb.msu";
+}
+void HotFixMissing(OneSetupParam& s) {
+  s.HotFixFileName = u"gone.msu";
+}
 
 class StepEdgeCases : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -66,8 +72,9 @@ TEST_P(StepEdgeCases, RunTheExpectedCommandLines) {
   m.PlaceProgram("setup.exe", "C:\\Program Files\\App\\un.exe");
   m.PlaceProgram("DPInst.exe", "C:\\P\\DIFX\\X\\dpinst.exe");
   if (!c.entryCommand.empty()) {
-    sim::WriteUninstallEntry(false, u"EdgeProduct", {{u"DisplayName", win::REG_SZ, u"Edge Product"},
-                                                     {u"UninstallString", win::REG_SZ, rtl::FromUtf8(c.entryCommand)}});
+    sim::WriteUninstallEntry(false, u"EdgeProduct",
+                             {{u"DisplayName", win::REG_SZ, u"Edge Product"},
+                              {u"UninstallString", win::REG_SZ, rtl::FromUtf8(c.entryCommand)}});
   }
   m.step.MsiDPinstExeType = c.kind;
   m.step.SilentType = c.silentType;
@@ -87,23 +94,54 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{7, 13, true, "/qn", "MsiExec.exe /I" + G, None, {"MsiExec.exe /qn /x" + G}},
         EdgeCase{7, 13, false, "", "MsiExec.exe /I" + G, None, {"MsiExec.exe /I" + G}},
         EdgeCase{7, 12, true, "", "MsiExec.exe /I" + G, None, {"MsiExec.exe /x" + G + " /quiet"}},
-        EdgeCase{7, 11, false, "/qn", "\"C:\\Windows\\System32\\MsiExec.exe\" /I" + G, None,
+        EdgeCase{7,
+                 11,
+                 false,
+                 "/qn",
+                 "\"C:\\Windows\\System32\\MsiExec.exe\" /I" + G,
+                 None,
                  {"\"C:\\Windows\\System32\\MsiExec.exe\" /qn /x" + G}},
-        EdgeCase{7, 11, false, "", "C:\\Windows\\System32\\msiexec.exe /Ipsum /i" + G, None,
+        EdgeCase{7,
+                 11,
+                 false,
+                 "",
+                 "C:\\Windows\\System32\\msiexec.exe /Ipsum /i" + G,
+                 None,
                  {"C:\\Windows\\System32\\msiexec.exe /Ipsum /x" + G + " /quiet"}},
         // DPInst uninstall (8): " /sw " (two blanks before the next option) or the silent parameters.
-        EdgeCase{8, 11, false, "", "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\W\\a.inf", None,
+        EdgeCase{8,
+                 11,
+                 false,
+                 "",
+                 "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\W\\a.inf",
+                 None,
                  {"C:\\P\\DIFX\\X\\dpinst.exe /sw  /u C:\\W\\a.inf"}},
-        EdgeCase{8, 13, true, "/q", "\"C:\\P\\DIFX\\X\\dpinst.exe\" /u C:\\W\\a.inf", None,
+        EdgeCase{8,
+                 13,
+                 true,
+                 "/q",
+                 "\"C:\\P\\DIFX\\X\\dpinst.exe\" /u C:\\W\\a.inf",
+                 None,
                  {"\"C:\\P\\DIFX\\X\\dpinst.exe\" /q /u C:\\W\\a.inf"}},
         // Setup-program (9) and hotfix (910) uninstall: after the first ".EXE", after its closing quote.
         EdgeCase{9, 11, false, "/s", "\"C:\\P\\un.exe\" /x", None, {"\"C:\\P\\un.exe\" /s /x"}},
         EdgeCase{9, 11, false, "", "\"C:\\P\\un.exe\" /x", None, {"\"C:\\P\\un.exe\" /x"}},
-        EdgeCase{9, 13, true, "/S", "C:\\Program Files\\App\\un.exe /x", None, {"C:\\Program Files\\App\\un.exe /S /x"}},
-        EdgeCase{910, 11, false, "/quiet", "C:\\Windows\\System32\\wusa.exe /uninstall /kb:1", None,
+        EdgeCase{
+            9, 13, true, "/S", "C:\\Program Files\\App\\un.exe /x", None, {"C:\\Program Files\\App\\un.exe /S /x"}},
+        EdgeCase{910,
+                 11,
+                 false,
+                 "/quiet",
+                 "C:\\Windows\\System32\\wusa.exe /uninstall /kb:1",
+                 None,
                  {"C:\\Windows\\System32\\wusa.exe /quiet /uninstall /kb:1"}},
         // Automatic DPInst (92) and command-line (310) uninstall: unchanged in a silent run.
-        EdgeCase{92, 11, true, "/q", "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\W\\a.inf", None,
+        EdgeCase{92,
+                 11,
+                 true,
+                 "/q",
+                 "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\W\\a.inf",
+                 None,
                  {"C:\\P\\DIFX\\X\\dpinst.exe /u C:\\W\\a.inf"}},
         EdgeCase{310, 11, true, "/q", "\"C:\\P\\un.exe\" /x", None, {"\"C:\\P\\un.exe\" /x"}},
         // Empty and garbage uninstall commands start nothing.
@@ -111,9 +149,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Old versions (931), whatever the silent flags.
         EdgeCase{931, 12, false, "", "MsiExec.exe /I" + G, None, {"MsiExec.exe /x" + G + " /quiet"}},
         EdgeCase{931, 12, false, "", "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\W\\gone.inf", None, {}},
-        EdgeCase{931, 12, false, "", "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\setup\\tuner.inf", None,
+        EdgeCase{931,
+                 12,
+                 false,
+                 "",
+                 "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\setup\\tuner.inf",
+                 None,
                  {"C:\\P\\DIFX\\X\\dpinst.exe /sw  /u C:\\setup\\tuner.inf"}},
-        EdgeCase{931, 12, false, "", "C:\\P\\DIFX\\X\\dpinst.exe /u tuner.inf", None,
+        EdgeCase{931,
+                 12,
+                 false,
+                 "",
+                 "C:\\P\\DIFX\\X\\dpinst.exe /u tuner.inf",
+                 None,
                  {"C:\\P\\DIFX\\X\\dpinst.exe /u tuner.inf"}},
         EdgeCase{931, 12, false, "", "\"C:\\P\\un.exe\" /x", None, {"\"C:\\P\\un.exe\" /x"}},
         // MSI install (1).

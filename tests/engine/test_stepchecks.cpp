@@ -4,8 +4,8 @@
 
 #include "platform/rtl/CmdLine.h"
 #include "platform/win/DeviceTable.h"
-#include "tests/support/engine/EngineTestSupport.h"
 #include "tests/support/ChildPrograms.h"
+#include "tests/support/engine/EngineTestSupport.h"
 
 namespace {
 
@@ -48,16 +48,16 @@ TEST_P(DeviceCheck, APieceMustBeContainedInAPresentId) {
   EXPECT_EQ(item->checkDevicePresent(GetParam().deviceString), GetParam().present);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DeviceCheck,
-    testing::Values(DeviceCase{u"VID_1234&PID_5678;VEN_8086", true},  // both pieces present
-                    DeviceCase{u"VID_9999&PID_0001;VEN_8086", true},  // the second piece
-                    DeviceCase{u"vid_1234&pid_5678", true},           // letter case does not matter
-                    DeviceCase{u"  VEN_8086&DEV_1E31  ", true},       // pieces are trimmed
-                    DeviceCase{u"PID_5678", true},                    // any part of an id
-                    DeviceCase{u"USB\\VID_1234&PID_5678\\EXTRA", false},  // the id in the piece is no match
-                    DeviceCase{u"VID_9999", false}, DeviceCase{u"", false}, DeviceCase{u" ; ;", false},
-                    DeviceCase{u";VID_1234", true}));
+INSTANTIATE_TEST_SUITE_P(Table, DeviceCheck,
+                         testing::Values(DeviceCase{u"VID_1234&PID_5678;VEN_8086", true},  // both pieces present
+                                         DeviceCase{u"VID_9999&PID_0001;VEN_8086", true},  // the second piece
+                                         DeviceCase{u"vid_1234&pid_5678", true},      // letter case does not matter
+                                         DeviceCase{u"  VEN_8086&DEV_1E31  ", true},  // pieces are trimmed
+                                         DeviceCase{u"PID_5678", true},               // any part of an id
+                                         DeviceCase{u"USB\\VID_1234&PID_5678\\EXTRA",
+                                                    false},  // the id in the piece is no match
+                                         DeviceCase{u"VID_9999", false}, DeviceCase{u"", false},
+                                         DeviceCase{u" ; ;", false}, DeviceCase{u";VID_1234", true}));
 
 TEST_F(StepChecks, NoPresentDeviceMatchesNothing) {
   ASSERT_TRUE(win::WriteDeviceTable(*machine.Machine(), {}));

@@ -33,17 +33,15 @@ TEST_P(StepKindTable, KindGivesItsClassAndOperation) {
 constexpr auto I = StepOperation::Install;
 constexpr auto U = StepOperation::Uninstall;
 
-INSTANTIATE_TEST_SUITE_P(Fourteen, StepKindTable,
-                         testing::Values(KindCase{1, "ProcessItemMsi", I}, KindCase{7, "ProcessItemMsi", U},
-                                         KindCase{2, "ProcessItemDPInst", I}, KindCase{8, "ProcessItemDPInst", U},
-                                         KindCase{91, "ProcessItemAutoDPInst", I},
-                                         KindCase{92, "ProcessItemAutoDPInst", U},
-                                         KindCase{3, "ProcessItemSetupExe", I}, KindCase{9, "ProcessItemSetupExe", U},
-                                         KindCase{300, "ProcessItemCmdLine", I}, KindCase{310, "ProcessItemCmdLine", U},
-                                         KindCase{31, "ProcessItemHotFixExe", I},
-                                         KindCase{910, "ProcessItemHotFixExe", U},
-                                         KindCase{93, "ProcessItemRemoveDrvStore", U},
-                                         KindCase{931, "ProcessItemRemoveOldVersion", U}));
+INSTANTIATE_TEST_SUITE_P(
+    Fourteen, StepKindTable,
+    testing::Values(KindCase{1, "ProcessItemMsi", I}, KindCase{7, "ProcessItemMsi", U},
+                    KindCase{2, "ProcessItemDPInst", I}, KindCase{8, "ProcessItemDPInst", U},
+                    KindCase{91, "ProcessItemAutoDPInst", I}, KindCase{92, "ProcessItemAutoDPInst", U},
+                    KindCase{3, "ProcessItemSetupExe", I}, KindCase{9, "ProcessItemSetupExe", U},
+                    KindCase{300, "ProcessItemCmdLine", I}, KindCase{310, "ProcessItemCmdLine", U},
+                    KindCase{31, "ProcessItemHotFixExe", I}, KindCase{910, "ProcessItemHotFixExe", U},
+                    KindCase{93, "ProcessItemRemoveDrvStore", U}, KindCase{931, "ProcessItemRemoveOldVersion", U}));
 
 TEST(StepKindTable, HoldsTheFourteenKindsOnceAndNoOther) {
   std::set<int> kinds;

@@ -92,9 +92,9 @@ class TAllControlsForm : public TForm {
   // Records which handler ran and for which sender.
   template <int N>
   void Note(TObject* sender) {
-    static const char* const names[] = {"FormCreate",   "okButtonClick",        "nameEditChange",  "silentCheckClick",
+    static const char* const names[] = {"FormCreate",    "okButtonClick",        "nameEditChange",  "silentCheckClick",
                                         "stepListClick", "optionListClickCheck", "kindComboChange", "pagesChange",
-                                        "osTabsChange", "pollTimerTimer",       "FormMenuPopup",   "renameItemClick"};
+                                        "osTabsChange",  "pollTimerTimer",       "FormMenuPopup",   "renameItemClick"};
     auto* component = dynamic_cast<TComponent*>(sender);
     log.push_back(std::string(names[N]) + "(" + rtl::ToUtf8(component ? component->Name : u"?") + ")");
   }
@@ -110,7 +110,9 @@ struct FormResources : ::testing::Test {
   TApplication app;
 };
 
-std::string ResourceText() { return std::string(FindFormResource("TAllControlsForm")); }
+std::string ResourceText() {
+  return std::string(FindFormResource("TAllControlsForm"));
+}
 
 struct Geometry {
   const char* name;
@@ -241,11 +243,12 @@ TEST_F(FormResources, HandlersAreBoundByNameAndNoneRunsWhileReading) {
   TCloseAction action = caFree;
   form->OnClose(form, action);
   form->pollTimer->OnTimer(form->pollTimer);
-  EXPECT_EQ(form->log, (std::vector<std::string>{
-                           "okButtonClick(okButton)", "nameEditChange(nameEdit)", "silentCheckClick(silentCheck)",
-                           "stepListClick(stepList)", "optionListClickCheck(optionList)", "kindComboChange(kindCombo)",
-                           "pagesChange(pages)", "osTabsChange(osTabs)", "programListChange", "FormMenuPopup(FormMenu)",
-                           "renameItemClick(renameItem)", "FormKeyDown(13)", "FormClose", "pollTimerTimer(pollTimer)"}));
+  EXPECT_EQ(form->log,
+            (std::vector<std::string>{
+                "okButtonClick(okButton)", "nameEditChange(nameEdit)", "silentCheckClick(silentCheck)",
+                "stepListClick(stepList)", "optionListClickCheck(optionList)", "kindComboChange(kindCombo)",
+                "pagesChange(pages)", "osTabsChange(osTabs)", "programListChange", "FormMenuPopup(FormMenu)",
+                "renameItemClick(renameItem)", "FormKeyDown(13)", "FormClose", "pollTimerTimer(pollTimer)"}));
   EXPECT_EQ(action, caHide);
   // Plain field syntax still works on controls read from a resource.
   form->okButton->Caption = u"Go";
@@ -301,8 +304,7 @@ TEST_P(BadResources, RaiseTheStreamErrorNamingWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadResources,
     ::testing::Values(
-        BadResource{"MissingHandler",
-                    "object F: TTextForm\n object button: TButton\n  OnClick = gone\n end\nend\n",
+        BadResource{"MissingHandler", "object F: TTextForm\n object button: TButton\n  OnClick = gone\n end\nend\n",
                     u"Error reading button.OnClick: Method 'gone' not found"},
         BadResource{"HandlerOfAnotherSignature",
                     "object F: TTextForm\n OnKeyDown = buttonClick\n object button: TButton\n end\nend\n",
@@ -331,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Error reading F.PopupMenu: Invalid property value"},
         BadResource{"MissingEnd", "object F: TTextForm\n object button: TButton\n end\n", u"'end' expected on line 4"},
         BadResource{"MissingEquals", "object F: TTextForm\n Caption 'x'\nend\n", u"'=' expected on line 2"},
-        BadResource{"UnterminatedString", "object F: TTextForm\n Caption = 'x\nend\n", u"Unterminated string on line 2"},
+        BadResource{"UnterminatedString", "object F: TTextForm\n Caption = 'x\nend\n",
+                    u"Unterminated string on line 2"},
         BadResource{"TextAfterEnd", "object F: TTextForm\nend\nobject G: TForm\nend\n",
                     u"Unexpected text after 'end' on line 3"},
         BadResource{"NotAnObject", "inherited F: TTextForm\nend\n", u"'object' expected on line 1"},

@@ -83,7 +83,7 @@ TEST_F(Fixture, CloseQueryCanKeepAModalFormOpen) {
   int asked = 0;
   dialog.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
   driver.AnswerModal([&](TCustomForm& form) {
-    driver.PressKey(form, VK_ESCAPE);                       // refused: the loop goes on
+    driver.PressKey(form, VK_ESCAPE);                      // refused: the loop goes on
     win::PostMessage(form.Handle(), win::WM_CLOSE, 0, 0);  // the close box, asked again
   });
   EXPECT_EQ(dialog.ShowModal(), mrCancel);

@@ -7,9 +7,9 @@
 #include "model/Installregdata.h"
 #include "model/Setupinidata.h"
 #include "storage/rsStorage.h"
+#include "tests/support/Pump.h"
 #include "tests/support/maintenance/BrowserMedium.h"
 #include "tests/support/maintenance/MaintenanceTest.h"
-#include "tests/support/Pump.h"
 #include "tools/Ostools_2.h"
 
 namespace {
@@ -19,9 +19,7 @@ using testsupport::PumpUntil;
 
 class DeviceChanges : public maintenancetest::MaintenanceTest {
  protected:
-  DeviceChanges() {
-    maintenancetest::PutMedium(machine);
-  }
+  DeviceChanges() { maintenancetest::PutMedium(machine); }
   TuninstallSetting_Form& OpenPicker() {
     editor = new forms::TForm(&MainWindow());
     return *showUninstallSettingForm(editor, &config, &snapshot, Tracker());
@@ -100,7 +98,7 @@ TEST_P(ListenerLifetimes, NoListenerIsCalledOnAFreedWindowAndNoWindowCallsAFreed
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ListenerLifetimes, ::testing::Values(Gone::Picker, Gone::Browser, Gone::Tracker,
-                                                                  Gone::TrackerAlone));
+INSTANTIATE_TEST_SUITE_P(Table, ListenerLifetimes,
+                         ::testing::Values(Gone::Picker, Gone::Browser, Gone::Tracker, Gone::TrackerAlone));
 
 }  // namespace

@@ -11,9 +11,7 @@ using maintenancetest::Lines;
 
 class Browser : public maintenancetest::MaintenanceTest {
  protected:
-  Browser() {
-    maintenancetest::PutMedium(machine);
-  }
+  Browser() { maintenancetest::PutMedium(machine); }
   TinfFileInfo_Form& Open() { return *showInfFileInfoForm(&MainWindow(), Tracker()); }
   // The store's entries in name order (the store's folders come in the file system's order).
   static std::vector<String> StoreEntries(const TinfFileInfo_Form& browser) {
@@ -26,8 +24,8 @@ class Browser : public maintenancetest::MaintenanceTest {
             b.drvVersionLabel->Caption};
   }
   static std::vector<String> StoreDetails(const TinfFileInfo_Form& b) {
-    return {b.drvStoreOs32SupportLabel->Caption, b.drvStoreOs64SupportLabel->Caption,
-            b.drvStoreDrvDateLabel->Caption, b.drvStoreDrvVersionLabel->Caption};
+    return {b.drvStoreOs32SupportLabel->Caption, b.drvStoreOs64SupportLabel->Caption, b.drvStoreDrvDateLabel->Caption,
+            b.drvStoreDrvVersionLabel->Caption};
   }
 };
 
@@ -53,9 +51,8 @@ TEST_F(Browser, SetsThePackagesBesideTheirDriverStoreCopiesWithTheChosenOnesDeta
   // An INF that the parser cannot use: no ids, neither bitness.
   driver.Select(*browser.infFilesListBox, 0);
   EXPECT_EQ(browser.infVidPidMemo->Lines->Count(), 0);
-  EXPECT_EQ(Details(browser),
-            (std::vector<String>{u"Os 32 Not Supported", u"Os 64 Not Supported", u"Driver Date : ",
-                                 u"Driver Ver  : 0.0.0.0000"}));
+  EXPECT_EQ(Details(browser), (std::vector<String>{u"Os 32 Not Supported", u"Os 64 Not Supported", u"Driver Date : ",
+                                                   u"Driver Ver  : 0.0.0.0000"}));
 
   const int camera = browser.driverStoreListBox->Items->IndexOf(u"\\camera.inf_x86_2222222222222222\\camera.inf");
   driver.Select(*browser.driverStoreListBox, camera);
@@ -138,14 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Small letters, a vendor part alone: upper-cased and contained.
         FilterCase{false, u"vid_0ccd", false, u"", {u"\\pkg\\camera.inf"}, {kCameraCopy, kTunerCopy}},
         FilterCase{false, u"0087", false, u"", {u"\\pkg\\camera.inf"}, {kCameraCopy, kTunerCopy}},
-        FilterCase{false, u"USB\\", false, u"", {u"\\pkg\\camera.inf", u"\\pkg\\x64\\tuner.inf"},
-                   {kCameraCopy, kTunerCopy}},
+        FilterCase{
+            false, u"USB\\", false, u"", {u"\\pkg\\camera.inf", u"\\pkg\\x64\\tuner.inf"}, {kCameraCopy, kTunerCopy}},
         FilterCase{true, u"", false, u"", {u"\\pkg\\x64\\tuner.inf"}, {kCameraCopy, kTunerCopy}},
         FilterCase{true, u"0ccd", false, u"", {}, {kCameraCopy, kTunerCopy}},
         FilterCase{false, u"", false, u"pid_5678", kPackages, {kTunerCopy}},
         FilterCase{false, u"", true, u"", kPackages, {kTunerCopy}},
-        FilterCase{false, u"", true, u"0CCD", kPackages, {}},
-        FilterCase{false, u"MI_00", false, u"nothing", {}, {}}));
+        FilterCase{false, u"", true, u"0CCD", kPackages, {}}, FilterCase{false, u"MI_00", false, u"nothing", {}, {}}));
 
 TEST_F(Browser, ClearingTheTextBringsEveryInfBackAndAChoiceThatStillPassesStaysChosen) {
   TinfFileInfo_Form& browser = Open();

@@ -83,8 +83,8 @@ TEST_F(Viewer, StopProcessEndsTheChosenProcessAndSaysSoOfOneThatHasEnded) {
 
   // The row stays; the process it names has ended.
   driver.PopupItem(*viewer.processIdListView, u"Stop Process");
-  EXPECT_EQ(Messages(), std::vector<String>{rtl::Format(u"Stop Process: The process %u has ended already.",
-                                                        {child.child().Id()})});
+  EXPECT_EQ(Messages(),
+            std::vector<String>{rtl::Format(u"Stop Process: The process %u has ended already.", {child.child().Id()})});
 }
 
 TEST_F(Viewer, StopProcessNeverEndsTheProgramItself) {
@@ -100,8 +100,9 @@ TEST_F(Viewer, RestoresAndShrinksTheRenderWindowOfAnotherProgram) {
   driver.Click(*viewer.mceRestoreButton);
   driver.Click(*viewer.mceNoFullScreenButton);
 
-  ASSERT_EQ(childprograms::RunWinsim(machine, u"window open --title \"Media Center\" --class \"eHome Render Window\" "
-                                              u"--rect 0,0,1920,1040 --show maximized"),
+  ASSERT_EQ(childprograms::RunWinsim(machine,
+                                     u"window open --title \"Media Center\" --class \"eHome Render Window\" "
+                                     u"--rect 0,0,1920,1040 --show maximized"),
             0);
   auto renderWindow = [&] {
     for (const auto& window : win::ReadWindowTable(*machine.Machine())) {
@@ -117,10 +118,12 @@ TEST_F(Viewer, RestoresAndShrinksTheRenderWindowOfAnotherProgram) {
   // work area's right and bottom less 10 as width and height; then it covers less, and stays.
   driver.Click(*viewer.mceNoFullScreenButton);
   win::RECT rect = renderWindow().rect;
-  EXPECT_EQ((std::vector<win::LONG>{rect.left, rect.top, rect.right, rect.bottom}), (std::vector<win::LONG>{10, 10, 1920, 1040}));
+  EXPECT_EQ((std::vector<win::LONG>{rect.left, rect.top, rect.right, rect.bottom}),
+            (std::vector<win::LONG>{10, 10, 1920, 1040}));
   driver.Click(*viewer.mceNoFullScreenButton);
   rect = renderWindow().rect;
-  EXPECT_EQ((std::vector<win::LONG>{rect.left, rect.top, rect.right, rect.bottom}), (std::vector<win::LONG>{10, 10, 1920, 1040}));
+  EXPECT_EQ((std::vector<win::LONG>{rect.left, rect.top, rect.right, rect.bottom}),
+            (std::vector<win::LONG>{10, 10, 1920, 1040}));
 }
 
 }  // namespace

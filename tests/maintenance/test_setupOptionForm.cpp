@@ -8,9 +8,9 @@
 #include "maintenance/setupOptionForm.h"
 #include "maintenance/uninstallSettingForm.h"
 #include "platform/forms/ScriptDriver.h"
-#include "platform/win/Process.h"
 #include "platform/win/Files.h"
 #include "platform/win/Machine.h"
+#include "platform/win/Process.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
 #include "tests/support/FileHelpers.h"
@@ -35,7 +35,9 @@ std::string ReadFixture(const std::string& name) {
 }
 
 // A fixture as the configuration file holds it: UTF-16 with a byte-order mark.
-std::string ConfigFileBytes(const std::string& fixture) { return testsupport::Utf16LeWithBom(ReadFixture(fixture), 65001); }
+std::string ConfigFileBytes(const std::string& fixture) {
+  return testsupport::Utf16LeWithBom(ReadFixture(fixture), 65001);
+}
 
 std::string FileBytes(const String& path) {
   std::string bytes;
@@ -449,7 +451,7 @@ TEST_F(Editor, TheFormResourceGivesEveryControlItsCaptionAndPlace) {
       EXPECT_EQ(driver.Find<TControl>(f, rtl::FromUtf8(name)).Caption, caption) << name;
     for (const auto& [place, labels] : kLabels) {
       auto& parent = place == std::string("setupOption_Form") ? static_cast<TWinControl&>(f)
-                                                                : driver.Find<TWinControl>(f, rtl::FromUtf8(place));
+                                                              : driver.Find<TWinControl>(f, rtl::FromUtf8(place));
       std::vector<String> shown;
       for (int i = 0; i < parent.ControlCount(); ++i)
         if (auto* label = dynamic_cast<TLabel*>(parent.Controls(i)); label && !label->Name.ends_with(u"MsgLabel"))
@@ -537,14 +539,13 @@ TEST_P(EditorOpening, SelectsTheTabAndTheRestartButton) {
   EXPECT_EQ(live->OsRestartType, GetParam().osRestartType);  // unchanged also for a value without a button
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditorOpening,
-    ::testing::Values(OpeningCase{"Win7_64", 6100064, 3, u"Win7_64", "osNoRestartRadioButton"},
-                      OpeningCase{"XP64", 5200064, 1, u"XP64", "osForceRestartRadioButton"},
-                      OpeningCase{"98SE", 4110000, 2, u"98SE", "osRestartIfRequiredRadioButton"},
-                      OpeningCase{"NewerWindows", 100000000, 0, u"XP32", ""},
-                      OpeningCase{"Windows95", 4000000, 7, u"XP32", ""}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, EditorOpening,
+                         ::testing::Values(OpeningCase{"Win7_64", 6100064, 3, u"Win7_64", "osNoRestartRadioButton"},
+                                           OpeningCase{"XP64", 5200064, 1, u"XP64", "osForceRestartRadioButton"},
+                                           OpeningCase{"98SE", 4110000, 2, u"98SE", "osRestartIfRequiredRadioButton"},
+                                           OpeningCase{"NewerWindows", 100000000, 0, u"XP32", ""},
+                                           OpeningCase{"Windows95", 4000000, 7, u"XP32", ""}),
+                         CaseName());
 
 // The three buttons show the other maintenance windows, one instance each; the picker belongs to
 // the editor and ends with it, the browser ends with the window that made it, the viewer stays.
@@ -563,7 +564,8 @@ TEST_F(Editor, OpensThePickerTheBrowserAndTheViewerOnceEach) {
     EXPECT_EQ(uninstallSetting_Form->Owner(), &f);
     EXPECT_EQ(infFileInfo_Form->Owner(), &f);
     int pickers = 0;
-    for (int i = 0; i < f.ComponentCount(); ++i) pickers += dynamic_cast<TuninstallSetting_Form*>(f.Components(i)) != nullptr;
+    for (int i = 0; i < f.ComponentCount(); ++i)
+      pickers += dynamic_cast<TuninstallSetting_Form*>(f.Components(i)) != nullptr;
     EXPECT_EQ(pickers, 1);
     driver.Click(*f.exitButton);
   }));
@@ -602,20 +604,18 @@ TEST_P(EditorMaxStep, KeepsTheCountWithinTheModelsRange) {
     EXPECT_TRUE(app.MessageLog.empty());
   } else {
     ASSERT_EQ(app.MessageLog.size(), 1u);
-    EXPECT_EQ(app.MessageLog[0].Text, u"Max Step Number: \"" + String(GetParam().typed) +
-                                          u"\" is not a number from 0 to 1000; it stays 2.");
+    EXPECT_EQ(app.MessageLog[0].Text,
+              u"Max Step Number: \"" + String(GetParam().typed) + u"\" is not a number from 0 to 1000; it stays 2.");
   }
   // The lists shown keep their length until the configuration is read again.
   EXPECT_EQ(live->getOsSetupParam(6100064)->m_installItems.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorMaxStep,
-                         ::testing::Values(MaxStepCase{"Ten", u"10", true, 10},
-                                           MaxStepCase{"Zero", u"0", true, 0},
+                         ::testing::Values(MaxStepCase{"Ten", u"10", true, 10}, MaxStepCase{"Zero", u"0", true, 0},
                                            MaxStepCase{"Limit", u"1000", true, 1000},
                                            MaxStepCase{"Hexadecimal", u"$10", true, 16},
-                                           MaxStepCase{"Text", u"six", false, 2},
-                                           MaxStepCase{"Empty", u"", false, 2},
+                                           MaxStepCase{"Text", u"six", false, 2}, MaxStepCase{"Empty", u"", false, 2},
                                            MaxStepCase{"AboveTheLimit", u"2000", false, 2},
                                            MaxStepCase{"Negative", u"-1", false, 2},
                                            MaxStepCase{"Overflow", u"99999999999", false, 2}),
@@ -637,12 +637,12 @@ TEST_F(Editor, UncheckingTheDebugSwitchStopsDebugLinesAtOkAlready) {
 
 struct PopupCase {
   const char* name;
-  int maxSteps;      // steps per list
-  int startIndex;    // install step selected first
+  int maxSteps;    // steps per list
+  int startIndex;  // install step selected first
   std::function<void(TScriptDriver&, TsetupOption_Form&)> act;
   std::vector<String> names;  // the shown list afterwards
   int selected;
-  const char16_t* display;    // the selected step's display name, as the pages show it
+  const char16_t* display;  // the selected step's display name, as the pages show it
   size_t messages;
 };
 
@@ -677,7 +677,9 @@ TEST_P(EditorPopup, ActsOnTheShownList) {
   EXPECT_EQ(app.MessageLog.size(), c.messages);
 }
 
-void Popup(TScriptDriver& d, TsetupOption_Form& f, const char16_t* item) { d.PopupItem(*f.itemListBox, item); }
+void Popup(TScriptDriver& d, TsetupOption_Form& f, const char16_t* item) {
+  d.PopupItem(*f.itemListBox, item);
+}
 
 const std::vector<String> kSix = {u"A", u"B", u"C", u"D", u"E", u"F"};
 
@@ -844,15 +846,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Editor, KindRadioButtonsCarryTheStepKindsAsTags) {
   Open("two-steps.utf8.ini");
   ASSERT_FALSE(Edit([&](TsetupOption_Form& f) {
-    const std::vector<std::pair<TRadioButton*, int>> tags = {
-        {f.msiInstRadioButton, 1},         {f.msiUnInstRadioButton, 7},       {f.DPInstInstRadioButton, 2},
-        {f.DPInstUnInstRadioButton, 8},    {f.autoDPInstRadioButton, 91},     {f.autoUnDPInstRadioButton, 92},
-        {f.setupExeRadioButton, 3},        {f.unSetupExeRadioButton, 9},      {f.hotFixExeRadioButton, 31},
-        {f.unHotFixExeRadioButton, 910},   {f.setupCmdLineRadioButton, 300},  {f.unSetupCmdLineRadioButton, 310},
-        {f.removeDrvStoreRadioButton, 93}, {f.removeOldVersionRadioButton, 931}, {f.apDriverTypeRadioButton, 100},
-        {f.apCodecTypeRadioButton, 101},   {f.apPlugInTypeRadioButton, 102},  {f.apDefaultTypeRadioButton, 103},
-        {f.autoDPInstAlwaysOverwriteRadioButton, 105}, {f.autoDPInstMustNewerVerRadioButton, 106},
-        {f.silentAlwaysNoViewRadioButton, 11}, {f.silentAlwaysViewRadioButton, 12}, {f.silentByCmdParamRadioButton, 13}};
+    const std::vector<std::pair<TRadioButton*, int>> tags = {{f.msiInstRadioButton, 1},
+                                                             {f.msiUnInstRadioButton, 7},
+                                                             {f.DPInstInstRadioButton, 2},
+                                                             {f.DPInstUnInstRadioButton, 8},
+                                                             {f.autoDPInstRadioButton, 91},
+                                                             {f.autoUnDPInstRadioButton, 92},
+                                                             {f.setupExeRadioButton, 3},
+                                                             {f.unSetupExeRadioButton, 9},
+                                                             {f.hotFixExeRadioButton, 31},
+                                                             {f.unHotFixExeRadioButton, 910},
+                                                             {f.setupCmdLineRadioButton, 300},
+                                                             {f.unSetupCmdLineRadioButton, 310},
+                                                             {f.removeDrvStoreRadioButton, 93},
+                                                             {f.removeOldVersionRadioButton, 931},
+                                                             {f.apDriverTypeRadioButton, 100},
+                                                             {f.apCodecTypeRadioButton, 101},
+                                                             {f.apPlugInTypeRadioButton, 102},
+                                                             {f.apDefaultTypeRadioButton, 103},
+                                                             {f.autoDPInstAlwaysOverwriteRadioButton, 105},
+                                                             {f.autoDPInstMustNewerVerRadioButton, 106},
+                                                             {f.silentAlwaysNoViewRadioButton, 11},
+                                                             {f.silentAlwaysViewRadioButton, 12},
+                                                             {f.silentByCmdParamRadioButton, 13}};
     for (auto [button, tag] : tags) EXPECT_EQ(button->Tag, tag) << rtl::ToUtf8(button->Name);
     driver.Click(*f.exitButton);
   }));
@@ -866,7 +882,8 @@ TEST_F(Editor, ShowsEachSettingAndStoresTheControlOnItsChange) {
     driver.Select(*f.itemListBox, 0);  // "Driver": kind 55 matches no button
     EXPECT_TRUE(f.msiInstRadioButton->Checked());
     EXPECT_EQ(f.PageControl->ActivePage(), f.msiInstTabSheet);
-    for (TRadioButton* b : {f.silentByCmdParamRadioButton, f.silentAlwaysViewRadioButton, f.silentAlwaysNoViewRadioButton})
+    for (TRadioButton* b :
+         {f.silentByCmdParamRadioButton, f.silentAlwaysViewRadioButton, f.silentAlwaysNoViewRadioButton})
       EXPECT_FALSE(b->Checked());
     EXPECT_TRUE(f.apDefaultTypeRadioButton->Checked());  // 7: left as the step before had it
     EXPECT_EQ(Lines(*f.deviceStringMemo->Lines),
@@ -874,7 +891,8 @@ TEST_F(Editor, ShowsEachSettingAndStoresTheControlOnItsChange) {
     EXPECT_EQ(Lines(*f.unLockApDllMemo->Lines), (std::vector<String>{u"a.dll", u"b.exe"}));
     EXPECT_TRUE(f.unLockApDllCheckBox->Checked());
     EXPECT_TRUE(f.stopAllSetupAfterThisItemCheckBox->Checked());
-    EXPECT_EQ(Lines(*f.nextSetupItemComboBox->Items), (std::vector<String>{u"Driver", u"Player", u"Install_Step_2", u"NULL"}));
+    EXPECT_EQ(Lines(*f.nextSetupItemComboBox->Items),
+              (std::vector<String>{u"Driver", u"Player", u"Install_Step_2", u"NULL"}));
     EXPECT_EQ(f.nextSetupItemComboBox->ItemIndex(), -1);
     EXPECT_EQ(f.upgradeTrueNextStepComboBox->ItemIndex(), -1);  // "player": letter case counts
 
@@ -906,9 +924,9 @@ struct BrowseCase {
   const char* name;
   const char* button;
   const char* kindButton;
-  int exePathType;                   // for the setup page: 18 or 19
-  std::function<String()> chosen;    // the dialog's answer; empty for Cancel
-  const char16_t* stored;            // the edit's text afterwards
+  int exePathType;                 // for the setup page: 18 or 19
+  std::function<String()> chosen;  // the dialog's answer; empty for Cancel
+  const char16_t* stored;          // the edit's text afterwards
   const char16_t* filter;
   bool refused;
 };

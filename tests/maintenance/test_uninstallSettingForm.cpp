@@ -46,8 +46,9 @@ TEST_F(Picker, ListsTheInstalledProgramsAndSelectsTheConfiguredOneAtOnce) {
   EXPECT_TRUE(picker.Visible);
   EXPECT_EQ(uninstallSetting_Form, &picker);
   // Subkey names, in the snapshot's key order.
-  EXPECT_EQ(Lines(*picker.uninstallItemCheckListBox->Items),
-            (std::vector<String>{u"{A0000000-0000-0000-0000-000000000001}", u"{B0000000-0000-0000-0000-000000000002}"}));
+  EXPECT_EQ(
+      Lines(*picker.uninstallItemCheckListBox->Items),
+      (std::vector<String>{u"{A0000000-0000-0000-0000-000000000001}", u"{B0000000-0000-0000-0000-000000000002}"}));
   EXPECT_EQ(picker.uninstallItemCheckListBox->ItemIndex(), 1);
   EXPECT_EQ(picker.displayNameLabel->Caption, u"Tuner Suite");
   EXPECT_EQ(picker.displayVersionLabel->Caption, u"2.1.0.7");

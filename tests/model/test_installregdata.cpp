@@ -15,9 +15,9 @@ const String kUninstall = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninst
 
 struct Entry {
   const char16_t* subkey;
-  const char16_t* displayName;   // nullptr: no value
-  const char16_t* version;       // nullptr: no value
-  const char16_t* uninstall;     // nullptr: no value
+  const char16_t* displayName;  // nullptr: no value
+  const char16_t* version;      // nullptr: no value
+  const char16_t* uninstall;    // nullptr: no value
 };
 
 void AddEntry(win::REGSAM view, const Entry& e) {
@@ -129,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckNeedInstall,
                          ::testing::Values(NeedCase{u"1.10.0.0", u"1.9.0.0", false},
                                            NeedCase{u"1.2.3.4", u"1.2.3.5", true},
                                            NeedCase{u"1.2.3.4", u"1.2.3.4", false},
-                                           NeedCase{nullptr, u"0.0.0.0000", false},
-                                           NeedCase{nullptr, u"1.0", true}));
+                                           NeedCase{nullptr, u"0.0.0.0000", false}, NeedCase{nullptr, u"1.0", true}));
 
 TEST(InstalledPrograms, NoMatchMeansNeededAndLeavesTheRecord) {
   TempMachine machine;

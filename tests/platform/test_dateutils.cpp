@@ -39,8 +39,13 @@ TEST_F(Dates, EncodingCountsDaysFromTheEpochAndChecksTheCalendar) {
   EXPECT_EQ(EncodeDate(2000, 2, 29), 36585);
   EXPECT_EQ(EncodeDate(1, 1, 1), MinDateTime);
   EXPECT_EQ(EncodeTime(12, 0, 0, 0), 0.5);
-  for (auto date : {std::array<uint16_t, 3>{2001, 2, 29}, {1900, 2, 29}, {0, 1, 1}, {10000, 1, 1}, {2000, 13, 1},
-                    {2000, 4, 31}, {2000, 1, 0}})
+  for (auto date : {std::array<uint16_t, 3>{2001, 2, 29},
+                    {1900, 2, 29},
+                    {0, 1, 1},
+                    {10000, 1, 1},
+                    {2000, 13, 1},
+                    {2000, 4, 31},
+                    {2000, 1, 0}})
     EXPECT_EQ(ErrorOf([&] { EncodeDate(date[0], date[1], date[2]); }), u"Invalid argument to date encode");
   for (auto time : {std::array<uint16_t, 4>{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}})
     EXPECT_EQ(ErrorOf([&] { EncodeTime(time[0], time[1], time[2], time[3]); }), u"Invalid argument to time encode");
@@ -68,7 +73,8 @@ TEST_F(Dates, TextFollowsTheRegionalSettings) {
   EXPECT_EQ(DateTimeToStr(EncodeDate(2013, 5, 7)), u"5/7/2013");
   EXPECT_EQ(DateTimeToStr(EncodeDate(2013, 5, 7) + EncodeTime(0, 30, 0, 0)), u"5/7/2013 12:30:00 AM");
   EXPECT_EQ(DateTimeToStr(value, German()), u"07.05.2013 20:09:10");
-  EXPECT_EQ(FormatDateTime(u"dddd d MMMM yy 'at' H:mm:ss.zzz", value + 0.005 / 86400), u"Tuesday 7 May 13 at 20:09:10.005");
+  EXPECT_EQ(FormatDateTime(u"dddd d MMMM yy 'at' H:mm:ss.zzz", value + 0.005 / 86400),
+            u"Tuesday 7 May 13 at 20:09:10.005");
 }
 
 TEST_F(Dates, TextReadsBackAndBadTextIsRefused) {

@@ -81,7 +81,8 @@ TEST(DeviceNotify, PlugAndUnplugReachWindowsRegisteredForTheClass) {
   EXPECT_EQ(PlugDevice(Device("USB\\VID_1234&PID_5678\\0001", {KSCATEGORY_BDA_NETWORK_TUNER}), error), 2);
   EXPECT_EQ(UnplugDevice("usb\\vid_1234&pid_5678\\0001", error), 2);
   EXPECT_EQ(PlugDevice(Device("USB\\VID_AAAA&PID_BBBB\\7", {kOtherClass}), error), 2);
-  ASSERT_TRUE(PumpUntil([&] { return tuner.events.size() == 2 && all.events.size() == 3 && other.events.size() == 1; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return tuner.events.size() == 2 && all.events.size() == 3 && other.events.size() == 1; }));
 
   const std::string path = "\\\\?\\USB#VID_1234&PID_5678#0001#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}";
   EXPECT_EQ(tuner.events[0].event, DBT_DEVICEARRIVAL);

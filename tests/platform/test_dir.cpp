@@ -22,7 +22,8 @@ std::set<std::u16string> Found(const std::u16string& spec, int mask) {
 
 TEST(FindFirst, TheAttributeMaskFiltersHiddenSystemAndDirectoryEntries) {
   TempMachine m;
-  for (const char* f : {"plain.txt", "normal.txt", "ro.txt", "hidden.txt", "system.txt"}) m.WriteFile(std::string("C:\\d\\") + f, "x");
+  for (const char* f : {"plain.txt", "normal.txt", "ro.txt", "hidden.txt", "system.txt"})
+    m.WriteFile(std::string("C:\\d\\") + f, "x");
   std::filesystem::create_directories(m.Host("C:\\d") / "plaindir");
   std::filesystem::create_directories(m.Host("C:\\d") / "hiddendir");
   win::SetFileAttributesW(u"C:\\d\\normal.txt", win::FILE_ATTRIBUTE_NORMAL);
@@ -90,10 +91,13 @@ TEST_P(PathSplit, GivesTheFourPartsAndMergesBack) {
 using namespace rtl;
 INSTANTIATE_TEST_SUITE_P(
     Table, PathSplit,
-    ::testing::Values(SplitCase{u"C:\\a\\b\\name.ext", u"C:", u"\\a\\b\\", u"name", u".ext", DRIVE | DIRECTORY | FILENAME | EXTENSION},
+    ::testing::Values(SplitCase{u"C:\\a\\b\\name.ext", u"C:", u"\\a\\b\\", u"name", u".ext",
+                                DRIVE | DIRECTORY | FILENAME | EXTENSION},
                       SplitCase{u"name", u"", u"", u"name", u"", FILENAME},
-                      SplitCase{u"C:\\drv\\*.inf", u"C:", u"\\drv\\", u"*", u".inf", DRIVE | DIRECTORY | FILENAME | EXTENSION | WILDCARDS},
-                      SplitCase{u"pkg/sub/file.tar.gz", u"", u"pkg/sub/", u"file.tar", u".gz", DIRECTORY | FILENAME | EXTENSION},
+                      SplitCase{u"C:\\drv\\*.inf", u"C:", u"\\drv\\", u"*", u".inf",
+                                DRIVE | DIRECTORY | FILENAME | EXTENSION | WILDCARDS},
+                      SplitCase{u"pkg/sub/file.tar.gz", u"", u"pkg/sub/", u"file.tar", u".gz",
+                                DIRECTORY | FILENAME | EXTENSION},
                       SplitCase{u"C:\\dir.x\\file", u"C:", u"\\dir.x\\", u"file", u"", DRIVE | DIRECTORY | FILENAME},
                       SplitCase{u"C:file.txt", u"C:", u"", u"file", u".txt", DRIVE | FILENAME | EXTENSION},
                       SplitCase{u"\\.hidden", u"", u"\\", u"", u".hidden", DIRECTORY | EXTENSION},

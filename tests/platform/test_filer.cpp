@@ -80,27 +80,33 @@ TEST(Filer, TheBinaryFormIsTheClassLibrarys) {
   TFilerObject object;
   object.ClassName = "TA";
   object.Name = "B";
-  object.Properties = {{"I", TFilerValue::OfInt(-2)},   {"W", TFilerValue::OfInt(300)},
-                       {"L", TFilerValue::OfInt(70000)}, {"S", TFilerValue::OfString(u"x")},
-                       {"T", TFilerValue::OfIdent("True")}, {"E", TFilerValue::OfIdent("eX")},
+  object.Properties = {{"I", TFilerValue::OfInt(-2)},          {"W", TFilerValue::OfInt(300)},
+                       {"L", TFilerValue::OfInt(70000)},       {"S", TFilerValue::OfString(u"x")},
+                       {"T", TFilerValue::OfIdent("True")},    {"E", TFilerValue::OfIdent("eX")},
                        {"U", TFilerValue::OfString(u"\u00e9")}};
   TFilerValue f;
   f.kind = TFilerValue::Kind::Float;
   f.Float = 1.0;
   object.Properties.push_back({"F", f});
   object.Children.push_back(TFilerObject{"TC", "D", {}, {}});
-  const std::string expected = "TPF0\x02TA\x01" "B"
-                               "\x01I\x02\xFE"
-                               "\x01W\x03\x2C\x01"
-                               "\x01L\x04\x70\x11\x01\x00"
-                               "\x01S\x06\x01x"
-                               "\x01T\x09"
-                               "\x01" "E\x07\x02" "eX"
-                               "\x01U\x12\x01\x00\x00\x00\xE9\x00"
-                               "\x01" "F\x05\x00\x00\x00\x00\x00\x00\x00\x80\xFF\x3F"
-                               "\x00"                        // end of properties
-                               "\x02TC\x01" "D\x00\x00"    // child: no properties, no children
-                               "\x00"s;                      // end of children
+  const std::string expected =
+      "TPF0\x02TA\x01"
+      "B"
+      "\x01I\x02\xFE"
+      "\x01W\x03\x2C\x01"
+      "\x01L\x04\x70\x11\x01\x00"
+      "\x01S\x06\x01x"
+      "\x01T\x09"
+      "\x01"
+      "E\x07\x02"
+      "eX"
+      "\x01U\x12\x01\x00\x00\x00\xE9\x00"
+      "\x01"
+      "F\x05\x00\x00\x00\x00\x00\x00\x00\x80\xFF\x3F"
+      "\x00"  // end of properties
+      "\x02TC\x01"
+      "D\x00\x00"  // child: no properties, no children
+      "\x00"s;     // end of children
   EXPECT_EQ(WriteObjectBinary(object), expected);
 }
 
@@ -115,20 +121,28 @@ TEST(Filer, FloatsKeepTheirValueThroughTheTenByteForm) {
 }
 
 TEST(Filer, TheReaderTakesEveryValueTagOfTheClassLibrary) {
-  const std::string bytes = "TPF0"
-                            "\xF2\x02\x05"  // prefix with a child position (ignored)
-                            "\x02TA\x01" "B"
-                            "\x01" "a\x0F\x00\x00\xC0\x3F"                          // single 1.5
-                            "\x01" "b\x15\x00\x00\x00\x00\x00\x00\x04\xC0"      // double -2.5
-                            "\x01" "c\x10\x10\x27\x00\x00\x00\x00\x00\x00"      // currency 1
-                            "\x01" "d\x11\x00\x00\x00\x00\x00\x00\x00\x00"      // date 0
-                            "\x01" "e\x14\x02\x00\x00\x00\xC3\xA9"               // UTF-8 text
-                            "\x01" "f\x0C\x01\x00\x00\x00z"                       // long string
-                            "\x01g\x0D"                                             // nil
-                            "\x01h\x08"                                             // False
-                            "\x01i\x13\x01\x00\x00\x00\x00\x00\x00\x00"         // Int64 1
-                            "\x01j\x0E\x02\x07\x01\x01k\x02\x03\x00\x00"         // collection, item order 7
-                            "\x00\x00"s;
+  const std::string bytes =
+      "TPF0"
+      "\xF2\x02\x05"  // prefix with a child position (ignored)
+      "\x02TA\x01"
+      "B"
+      "\x01"
+      "a\x0F\x00\x00\xC0\x3F"  // single 1.5
+      "\x01"
+      "b\x15\x00\x00\x00\x00\x00\x00\x04\xC0"  // double -2.5
+      "\x01"
+      "c\x10\x10\x27\x00\x00\x00\x00\x00\x00"  // currency 1
+      "\x01"
+      "d\x11\x00\x00\x00\x00\x00\x00\x00\x00"  // date 0
+      "\x01"
+      "e\x14\x02\x00\x00\x00\xC3\xA9"  // UTF-8 text
+      "\x01"
+      "f\x0C\x01\x00\x00\x00z"                      // long string
+      "\x01g\x0D"                                   // nil
+      "\x01h\x08"                                   // False
+      "\x01i\x13\x01\x00\x00\x00\x00\x00\x00\x00"   // Int64 1
+      "\x01j\x0E\x02\x07\x01\x01k\x02\x03\x00\x00"  // collection, item order 7
+      "\x00\x00"s;
   TFilerObject object = ReadObjectBinary(bytes);
   ASSERT_EQ(object.Properties.size(), 10u);
   EXPECT_EQ(object.Properties[0].Value.Float, 1.5);
@@ -176,7 +190,10 @@ TEST_P(BadBinary, RaisesTheStreamErrorWithoutReadingPastTheData) {
   }
 }
 
-std::string Header() { return "TPF0\x02TA\x01" "B"s; }
+std::string Header() {
+  return "TPF0\x02TA\x01"
+         "B"s;
+}
 
 std::string Nested(int depth) {
   std::string out = Header() + "\x01P";
@@ -186,18 +203,26 @@ std::string Nested(int depth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadBinary,
-    ::testing::Values(
-        BadBytes{"NoSignature", "TPF1\x02TA\x01" "B"s, u"Invalid stream format"},
-        BadBytes{"Empty", ""s, u"Invalid stream format"},
-        BadBytes{"UnknownTag", Header() + "\x01P\x7F"s, u"Invalid stream format"},
-        BadBytes{"EndMarkerAsAValue", Header() + "\x01P\x00"s, u"Invalid stream format"},
-        BadBytes{"EmptyIdent", Header() + "\x01P\x07\x00"s, u"Invalid stream format"},
-        BadBytes{"CollectionItemNotAList", Header() + "\x01P\x0E\x06\x01x"s, u"Invalid stream format"},
-        BadBytes{"LengthBeyondTheData", Header() + "\x01P\x0C\xFF\xFF\xFF\xFF"s, u"Stream read error"},
-        BadBytes{"WideLengthBeyondTheData", Header() + "\x01P\x12\xFF\xFF\xFF\x7F" "ab"s, u"Stream read error"},
-        BadBytes{"BinaryLengthBeyondTheData", Header() + "\x01P\x0A\x10\x00\x00\x00" "ab"s, u"Stream read error"},
-        BadBytes{"NameBeyondTheData", "TPF0\x09TA"s, u"Stream read error"},
-        BadBytes{"NestedTooDeep", Nested(200), u"Invalid stream format"}),
+    ::testing::Values(BadBytes{"NoSignature",
+                               "TPF1\x02TA\x01"
+                               "B"s,
+                               u"Invalid stream format"},
+                      BadBytes{"Empty", ""s, u"Invalid stream format"},
+                      BadBytes{"UnknownTag", Header() + "\x01P\x7F"s, u"Invalid stream format"},
+                      BadBytes{"EndMarkerAsAValue", Header() + "\x01P\x00"s, u"Invalid stream format"},
+                      BadBytes{"EmptyIdent", Header() + "\x01P\x07\x00"s, u"Invalid stream format"},
+                      BadBytes{"CollectionItemNotAList", Header() + "\x01P\x0E\x06\x01x"s, u"Invalid stream format"},
+                      BadBytes{"LengthBeyondTheData", Header() + "\x01P\x0C\xFF\xFF\xFF\xFF"s, u"Stream read error"},
+                      BadBytes{"WideLengthBeyondTheData",
+                               Header() + "\x01P\x12\xFF\xFF\xFF\x7F"
+                                          "ab"s,
+                               u"Stream read error"},
+                      BadBytes{"BinaryLengthBeyondTheData",
+                               Header() + "\x01P\x0A\x10\x00\x00\x00"
+                                          "ab"s,
+                               u"Stream read error"},
+                      BadBytes{"NameBeyondTheData", "TPF0\x09TA"s, u"Stream read error"},
+                      BadBytes{"NestedTooDeep", Nested(200), u"Invalid stream format"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Filer, TooDeepATextFormIsRefused) {
@@ -236,7 +261,8 @@ const TClassInfo& TThing::StaticClassInfo() {
           .Ordinal("Count", &TThing::Count, 0)
           .String("Title", &TThing::Title)
           .Bool("Flag", &TThing::Flag, false)
-          .Component("Buddy", [](TThing& t) { return t.Buddy; }, [](TThing& t, TComponent* c) { t.Buddy = c; })
+          .Component(
+              "Buddy", [](TThing& t) { return t.Buddy; }, [](TThing& t, TComponent* c) { t.Buddy = c; })
           .Build();
   return info;
 }
@@ -283,7 +309,11 @@ TEST_F(Streaming, APropertyListReadsUntilItsEndMarkerAndStopsAtAnUnknownProperty
   thing.Flag = true;
   TMemoryStream stream;
   WriteProperties(stream, thing);
-  EXPECT_EQ(stream.Bytes(), "\x05" "Count\x02\x09\x04" "Flag\x09\x05" "Title\x06\x01x\x00"s);
+  EXPECT_EQ(stream.Bytes(),
+            "\x05"
+            "Count\x02\x09\x04"
+            "Flag\x09\x05"
+            "Title\x06\x01x\x00"s);
   stream.Write("z", 1);
   stream.SetPosition(0);
   TThing copy(nullptr);
@@ -320,7 +350,11 @@ TEST_F(Streaming, ABadStreamLeavesTheObjectUnchanged) {
   TThing thing(nullptr);
   thing.Count = 1;
   TMemoryStream stream;
-  stream.SetBytes("\x05" "Count\x02\x09\x05" "Title\x06\x09" "cut"s);
+  stream.SetBytes(
+      "\x05"
+      "Count\x02\x09\x05"
+      "Title\x06\x09"
+      "cut"s);
   EXPECT_THROW(ReadProperties(stream, thing), EReadError);
   EXPECT_EQ(thing.Count, 1);
 }

@@ -25,7 +25,8 @@ class FilePatterns : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(FilePatterns, MatchAsWindowsMatches) {
   const auto& c = GetParam();
-  EXPECT_EQ(win::MatchesFilePattern(c.name, c.pattern), c.matches) << rtl::ToUtf8(c.name) << " ~ " << rtl::ToUtf8(c.pattern);
+  EXPECT_EQ(win::MatchesFilePattern(c.name, c.pattern), c.matches)
+      << rtl::ToUtf8(c.name) << " ~ " << rtl::ToUtf8(c.pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{u"ab1.inf", u"a?.inf", false}, PatternCase{u"x", u"?", true},
                       PatternCase{u"xy", u"?", false}, PatternCase{u"a.in", u"*.in?", true},
                       PatternCase{u"Setup.Exe", u"SETUP.EXE", true}, PatternCase{u"setup.ex", u"setup.exe", false},
-                      PatternCase{u".", u"*", true}, PatternCase{u"..", u"*.*", true}, PatternCase{u".", u"*.inf", false},
+                      PatternCase{u".", u"*", true}, PatternCase{u"..", u"*.*", true},
+                      PatternCase{u".", u"*.inf", false},
                       PatternCase{u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", u"*a*a*a*a*a*a*a*a*a*a*a*c", false}));
 
 std::vector<std::pair<std::u16string, win::DWORD>> ListAll(const std::u16string& spec) {
@@ -62,7 +64,10 @@ TEST(FindFiles, ListsDotsThenNamesInUpperCaseOrderWithAttributes) {
   m.WriteFile("C:\\pkg\\_under.txt", "x");
   m.WriteFile("C:\\pkg\\sub\\deep.inf", "x");
   using Entries = std::vector<std::pair<std::u16string, win::DWORD>>;
-  EXPECT_EQ(ListAll(u"c:\\PKG\\*"), (Entries{{u".", 0x10}, {u"..", 0x10}, {u"A.inf", 0x20}, {u"b.inf", 0x20}, {u"sub", 0x10}, {u"_under.txt", 0x20}}));
+  EXPECT_EQ(
+      ListAll(u"c:\\PKG\\*"),
+      (Entries{
+          {u".", 0x10}, {u"..", 0x10}, {u"A.inf", 0x20}, {u"b.inf", 0x20}, {u"sub", 0x10}, {u"_under.txt", 0x20}}));
   EXPECT_EQ(ListAll(u"C:\\pkg\\*.INF"), (Entries{{u"A.inf", 0x20}, {u"b.inf", 0x20}}));
   EXPECT_EQ(ListAll(u"C:/pkg/a.inf"), (Entries{{u"A.inf", 0x20}}));
   // A drive's root has no "." and "..".
@@ -109,14 +114,16 @@ TEST(FileAttributes, KeptByTheMachineAndReportedByTheSearch) {
   EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\a.inf"), win::FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\hid"), win::FILE_ATTRIBUTE_DIRECTORY);
 
-  ASSERT_TRUE(win::SetFileAttributesW(u"c:\\PKG\\A.INF", win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM | win::FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(win::SetFileAttributesW(
+      u"c:\\PKG\\A.INF", win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM | win::FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(win::SetFileAttributesW(u"C:\\pkg\\b.inf", win::FILE_ATTRIBUTE_NORMAL));
   ASSERT_TRUE(win::SetFileAttributesW(u"C:\\pkg\\hid", win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\a.inf"), 0x07u);
   EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\b.inf"), win::FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\hid"), 0x12u);
   using Entries = std::vector<std::pair<std::u16string, win::DWORD>>;
-  EXPECT_EQ(ListAll(u"C:\\pkg\\*"), (Entries{{u".", 0x10}, {u"..", 0x10}, {u"a.inf", 0x07}, {u"b.inf", 0x80}, {u"hid", 0x12}}));
+  EXPECT_EQ(ListAll(u"C:\\pkg\\*"),
+            (Entries{{u".", 0x10}, {u"..", 0x10}, {u"a.inf", 0x07}, {u"b.inf", 0x80}, {u"hid", 0x12}}));
 
   // Setting again replaces what was kept; the store is a text file a person can read.
   ASSERT_TRUE(win::SetFileAttributesW(u"C:\\pkg\\a.inf", win::FILE_ATTRIBUTE_ARCHIVE));
@@ -143,9 +150,11 @@ TEST(FileAttributes, LinksAreReparsePoints) {
   m.WriteFile("C:\\pkg\\real\\a.inf", "x");
   fs::create_directory_symlink(m.Host("C:\\pkg\\real"), m.Host("C:\\pkg") / "link");
   fs::create_symlink(m.Host("C:\\pkg\\real\\a.inf"), m.Host("C:\\pkg") / "alias.inf");
-  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\link"), win::FILE_ATTRIBUTE_DIRECTORY | win::FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(win::GetFileAttributesW(u"C:\\pkg\\link"),
+            win::FILE_ATTRIBUTE_DIRECTORY | win::FILE_ATTRIBUTE_REPARSE_POINT);
   using Entries = std::vector<std::pair<std::u16string, win::DWORD>>;
-  EXPECT_EQ(ListAll(u"C:\\pkg\\*"), (Entries{{u".", 0x10}, {u"..", 0x10}, {u"alias.inf", 0x420}, {u"link", 0x410}, {u"real", 0x10}}));
+  EXPECT_EQ(ListAll(u"C:\\pkg\\*"),
+            (Entries{{u".", 0x10}, {u"..", 0x10}, {u"alias.inf", 0x420}, {u"link", 0x410}, {u"real", 0x10}}));
 }
 
 TEST(WholeFiles, AFileBeingWrittenCannotBeReadDenyingWriters) {
@@ -194,8 +203,12 @@ TEST(StringListFile, LoadsEveryLineEndAndEncoding) {
     std::string bytes;
   } cases[] = {
       {"ANSI with CR LF, LF and CR", "a\xE9\r\nb\nc\rd"},
-      {"UTF-8 with BOM", "\xEF\xBB\xBF" "a\xC3\xA9\r\nb\nc\rd\r\n"},
-      {"UTF-16 LE with BOM", std::string("\xFF\xFE" "a\0\xE9\0\r\0\n\0b\0\n\0c\0\r\0d\0", 20)},
+      {"UTF-8 with BOM",
+       "\xEF\xBB\xBF"
+       "a\xC3\xA9\r\nb\nc\rd\r\n"},
+      {"UTF-16 LE with BOM", std::string("\xFF\xFE"
+                                         "a\0\xE9\0\r\0\n\0b\0\n\0c\0\r\0d\0",
+                                         20)},
       {"UTF-16 BE with BOM", std::string("\xFE\xFF\0a\0\xE9\0\r\0\n\0b\0\n\0c\0\r\0d", 20)},
   };
   for (const auto& c : cases) {
@@ -215,7 +228,10 @@ TEST(StringListFile, LoadsEveryLineEndAndEncoding) {
 TEST(Files, ReadWriteAndDecode) {
   TempMachine m;
   ASSERT_TRUE(win::ForceDirectories(u"C:\\Data\\Sub"));
-  const std::string utf16le("\xFF\xFE" "a\0\xE9\0", 6);
+  const std::string utf16le(
+      "\xFF\xFE"
+      "a\0\xE9\0",
+      6);
   ASSERT_TRUE(win::WriteWholeFile(u"C:\\Data\\Sub\\a.txt", utf16le));
   std::string bytes;
   ASSERT_TRUE(win::ReadWholeFile(u"c:\\data\\sub\\A.TXT", bytes));

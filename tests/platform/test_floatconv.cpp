@@ -49,8 +49,13 @@ TEST_F(FloatText, ParsingFollowsTheSeparatorAndReportsBadText) {
   struct {
     const char16_t* text;
     double value;
-  } good[] = {{u"1.5", 1.5}, {u" 1.5 ", 1.5}, {u"-1e3", -1000}, {u".5", 0.5}, {u"5.", 5},
-              {u"+2E-2", 0.02}, {u"1.23456789012346E15", 1234567890123460.0}};
+  } good[] = {{u"1.5", 1.5},
+              {u" 1.5 ", 1.5},
+              {u"-1e3", -1000},
+              {u".5", 0.5},
+              {u"5.", 5},
+              {u"+2E-2", 0.02},
+              {u"1.23456789012346E15", 1234567890123460.0}};
   for (auto c : good) EXPECT_EQ(StrToFloat(c.text), c.value) << ToUtf8(c.text);
   for (const char16_t* bad : {u"", u"abc", u"1,5", u"1e", u"1e400", u"--1", u".", u"1.5x", u"NAN"}) {
     try {
@@ -76,9 +81,15 @@ TEST_F(FloatText, CurrencyTextIsExactToFourDecimals) {
   struct {
     const char16_t* text;
     int64_t units;
-  } cases[] = {{u"1.5", 15000},          {u"1.23455", 12346}, {u"1.23465", 12346}, {u"1.234651", 12347},
-               {u"-1.23455", -12346},    {u"1e2", 1000000},   {u" 7 ", 70000},
-               {u"922337203685477.5807", INT64_MAX},          {u"-922337203685477.5808", INT64_MIN}};
+  } cases[] = {{u"1.5", 15000},
+               {u"1.23455", 12346},
+               {u"1.23465", 12346},
+               {u"1.234651", 12347},
+               {u"-1.23455", -12346},
+               {u"1e2", 1000000},
+               {u" 7 ", 70000},
+               {u"922337203685477.5807", INT64_MAX},
+               {u"-922337203685477.5808", INT64_MIN}};
   for (auto c : cases) EXPECT_EQ(StrToCurr(c.text).Value, c.units) << ToUtf8(c.text);
   for (const char16_t* bad : {u"922337203685477.5808", u"1e20", u"x", u""}) {
     try {

@@ -126,14 +126,15 @@ TEST_P(HostErrors, MapToTheWindowsErrorAndItsText) {
   EXPECT_EQ(SysErrorMessage(GetParam().error), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Machine, HostErrors,
-    ::testing::Values(ErrnoCase{ENOSPC, ERROR_DISK_FULL, u"There is not enough space on the disk"},
-                      ErrnoCase{EDQUOT, ERROR_DISK_FULL, u"There is not enough space on the disk"},
-                      ErrnoCase{EFBIG, ERROR_FILE_TOO_LARGE, u"The file size exceeds the limit allowed and cannot be saved"},
-                      ErrnoCase{EACCES, ERROR_ACCESS_DENIED, u"Access is denied"},
-                      ErrnoCase{EIO, ERROR_IO_DEVICE,
-                                u"The request could not be performed because of an I/O device error"}));
+INSTANTIATE_TEST_SUITE_P(Machine, HostErrors,
+                         ::testing::Values(ErrnoCase{ENOSPC, ERROR_DISK_FULL, u"There is not enough space on the disk"},
+                                           ErrnoCase{EDQUOT, ERROR_DISK_FULL, u"There is not enough space on the disk"},
+                                           ErrnoCase{EFBIG, ERROR_FILE_TOO_LARGE,
+                                                     u"The file size exceeds the limit allowed and cannot be saved"},
+                                           ErrnoCase{EACCES, ERROR_ACCESS_DENIED, u"Access is denied"},
+                                           ErrnoCase{
+                                               EIO, ERROR_IO_DEVICE,
+                                               u"The request could not be performed because of an I/O device error"}));
 
 // ---- files and locks that cannot be had ------------------------------------------------------
 
@@ -164,9 +165,13 @@ bool WindowOpenRefused() {
   return OpenTopWindow(window) == nullptr && GetLastError() != ERROR_SUCCESS;
 }
 
-bool AttributesRefused() { return !SetFileAttributesW(u"C:\\Windows", FILE_ATTRIBUTE_HIDDEN); }
+bool AttributesRefused() {
+  return !SetFileAttributesW(u"C:\\Windows", FILE_ATTRIBUTE_HIDDEN);
+}
 
-bool SettingRefused() { return !Machine::Current()->SetSetting("Person", "Cancel", "1"); }
+bool SettingRefused() {
+  return !Machine::Current()->SetSetting("Person", "Cancel", "1");
+}
 
 std::vector<TableCase> Tables() {
   return {{"registry", "registry/HKLM.txt", ".registry.lock", RegistryChangeRefused},

@@ -23,7 +23,9 @@ struct SplitCase {
 
 class SplitArgumentsCases : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitArgumentsCases, FollowTheWindowsRules) { EXPECT_EQ(win::SplitArguments(GetParam().arguments), GetParam().expected); }
+TEST_P(SplitArgumentsCases, FollowTheWindowsRules) {
+  EXPECT_EQ(win::SplitArguments(GetParam().arguments), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitArgumentsCases,
@@ -31,11 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u"\"a b\" c", {u"a b", u"c"}}, SplitCase{u"x\"a b\"y", {u"xa by"}},
                       SplitCase{u"\"\" a", {u"", u"a"}}, SplitCase{u"\"unclosed quote", {u"unclosed quote"}},
                       SplitCase{u"C:\\dir\\ a\\\\b", {u"C:\\dir\\", u"a\\\\b"}},
-                      SplitCase{u"a\\\"b", {u"a\"b"}},             // 1 backslash + quote: literal quote
-                      SplitCase{u"a\\\\\"b c\"", {u"a\\b c"}},     // 2 backslashes + quote: one, then quoting
-                      SplitCase{u"a\\\\\\\"b", {u"a\\\"b"}},       // 3 backslashes + quote
+                      SplitCase{u"a\\\"b", {u"a\"b"}},                // 1 backslash + quote: literal quote
+                      SplitCase{u"a\\\\\"b c\"", {u"a\\b c"}},        // 2 backslashes + quote: one, then quoting
+                      SplitCase{u"a\\\\\\\"b", {u"a\\\"b"}},          // 3 backslashes + quote
                       SplitCase{u"\"C:\\dir\\\\\"", {u"C:\\dir\\"}},  // a quoted folder with its closing backslash
-                      SplitCase{u"\"a\"\"b\"", {u"a\"b"}},         // "" inside quotes
+                      SplitCase{u"\"a\"\"b\"", {u"a\"b"}},            // "" inside quotes
                       SplitCase{u"; touch X", {u";", u"touch", u"X"}}));
 
 class ProcessAccess : public ::testing::Test {

@@ -99,9 +99,9 @@ TEST(Registry, ViewsOfA64BitMachine) {
             ERROR_SUCCESS);
   EXPECT_EQ(Open(software64.get(), u"Microsoft\\Windows\\CurrentVersion\\Uninstall\\App32", KEY_READ, sub),
             ERROR_FILE_NOT_FOUND);
-  ASSERT_EQ(Open(software64.get(), u"Microsoft\\Windows\\CurrentVersion\\Uninstall\\App32",
-                 KEY_READ | KEY_WOW64_32KEY, sub),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      Open(software64.get(), u"Microsoft\\Windows\\CurrentVersion\\Uninstall\\App32", KEY_READ | KEY_WOW64_32KEY, sub),
+      ERROR_SUCCESS);
   EXPECT_EQ(GetString(sub.get(), u"DisplayName"), u"thirty-two");
   // The 64-bit view lists WOW6432Node beside the other subkeys of SOFTWARE.
   auto names = Subkeys(software64.get());
@@ -161,9 +161,7 @@ TEST(Registry, ValuesOfEveryTypeSurviveTheHiveFile) {
   TempMachine m;
   RegKey k;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Types", KEY_ALL_ACCESS, k), ERROR_SUCCESS);
-  auto bytes16 = [](const String& s) {
-    return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
-  };
+  auto bytes16 = [](const String& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); };
   struct Case {
     const char16_t* name;
     DWORD type;
@@ -255,8 +253,7 @@ TEST(Registry, AccessRightsFollowTheToken) {
   // A key opened for reading cannot be written, whoever asks.
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software\\Mine", KEY_READ, k), ERROR_SUCCESS);
   String z = u"x";
-  EXPECT_EQ(RegSetValueExW(k.get(), u"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(z.c_str()), 4),
-            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(k.get(), u"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(z.c_str()), 4), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteTreeW(k.get(), nullptr), ERROR_ACCESS_DENIED);
 }
 
@@ -332,8 +329,8 @@ TEST(Registry, TwoWriterProcessesLoseNothing) {
       for (int i = 0; i < kPerWriter; ++i) {
         RegKey key;
         String name = u"w" + rtl::IntToStr(w) + u"_" + rtl::IntToStr(i);
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Shared\\" + name).c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Shared\\" + name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
           ++failures;
           continue;
         }
@@ -398,7 +395,8 @@ TEST(Registry, KeyNamesAndDepthStayWithinWindowsLimits) {
   EXPECT_EQ(Create(deep.get(), u"last\\beyond", KEY_ALL_ACCESS, k), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(Create(HKEY_CURRENT_USER, Nested(50000), KEY_ALL_ACCESS, k), ERROR_INVALID_PARAMETER);
   // The 32-bit view's keys lie one level deeper, below WOW6432Node.
-  EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\" + Nested(511), KEY_ALL_ACCESS | KEY_WOW64_64KEY, k), ERROR_SUCCESS);
+  EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\" + Nested(511), KEY_ALL_ACCESS | KEY_WOW64_64KEY, k),
+            ERROR_SUCCESS);
   EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\" + Nested(511), KEY_ALL_ACCESS | KEY_WOW64_32KEY, k),
             ERROR_INVALID_PARAMETER);
   // What was made reads back from the file.
@@ -418,7 +416,9 @@ TEST_P(HiveBeyondTheLimits, IsRefusedAsCorruptAndLeftAsItIs) {
   EXPECT_EQ(testsupport::HostFileBytes(file), text);
 }
 
-std::string NestedText(size_t levels) { return rtl::ToUtf8(Nested(levels)); }
+std::string NestedText(size_t levels) {
+  return rtl::ToUtf8(Nested(levels));
+}
 
 INSTANTIATE_TEST_SUITE_P(Registry, HiveBeyondTheLimits,
                          ::testing::Values("Software\\" + std::string(256, 'n'), NestedText(513), NestedText(50000)));
@@ -522,19 +522,19 @@ TEST_P(RegistryWrites, ThatTheFileSystemRefusesKeepTheHive) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, RegistryWrites,
-    ::testing::Values(RefusedWrite{"ReadOnlyFile",
-                                   [](const std::filesystem::path& hive) {
-                                     std::filesystem::permissions(hive, std::filesystem::perms::owner_read);
-                                   },
-                                   ERROR_ACCESS_DENIED},
-                      RefusedWrite{"FileSizeLimit",
-                                   [](const std::filesystem::path&) {
-                                     struct rlimit limit = {1024, 1024};
-                                     setrlimit(RLIMIT_FSIZE, &limit);
-                                   },
-                                   ERROR_FILE_TOO_LARGE}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Registry, RegistryWrites,
+                         ::testing::Values(RefusedWrite{"ReadOnlyFile",
+                                                        [](const std::filesystem::path& hive) {
+                                                          std::filesystem::permissions(
+                                                              hive, std::filesystem::perms::owner_read);
+                                                        },
+                                                        ERROR_ACCESS_DENIED},
+                                           RefusedWrite{"FileSizeLimit",
+                                                        [](const std::filesystem::path&) {
+                                                          struct rlimit limit = {1024, 1024};
+                                                          setrlimit(RLIMIT_FSIZE, &limit);
+                                                        },
+                                                        ERROR_FILE_TOO_LARGE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

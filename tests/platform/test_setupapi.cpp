@@ -11,7 +11,9 @@ using testsupport::TempMachine;
 
 namespace {
 
-void WriteDevices(const TempMachine& m, const std::string& text) { win::WriteFileAtomic(m.Root() / "devices.txt", text); }
+void WriteDevices(const TempMachine& m, const std::string& text) {
+  win::WriteFileAtomic(m.Root() / "devices.txt", text);
+}
 
 std::vector<std::string> SplitMulti(const std::vector<win::BYTE>& buffer) {
   std::vector<std::string> texts;
@@ -26,10 +28,10 @@ std::vector<std::string> SplitMulti(const std::vector<win::BYTE>& buffer) {
 TEST(DeviceTable, LinesRoundTripAndBadLinesAreSkipped) {
   win::DeviceRecord d;
   std::string error;
-  ASSERT_TRUE(win::ParseDeviceLine(
-      "USB\\VID_1234&PID_5678\\0001\t\tUSB\\VID_1234&PID_5678&REV_0100|USB\\VID_1234&PID_5678\t"
-      "{71985F48-1CA1-11D3-9CC8-00C04F7971E0}\tread-error:5",
-      d, error));
+  ASSERT_TRUE(
+      win::ParseDeviceLine("USB\\VID_1234&PID_5678\\0001\t\tUSB\\VID_1234&PID_5678&REV_0100|USB\\VID_1234&PID_5678\t"
+                           "{71985F48-1CA1-11D3-9CC8-00C04F7971E0}\tread-error:5",
+                           d, error));
   EXPECT_EQ(d.bus, "USB");
   EXPECT_EQ(d.hardwareIds.size(), 2u);
   EXPECT_EQ(d.fault, win::DeviceFault::ReadError);
@@ -57,7 +59,8 @@ struct Walk {
 
 Walk WalkDevices(const char* enumerator = nullptr) {
   Walk walk;
-  win::HDEVINFO set = win::SetupDiGetClassDevsA(nullptr, enumerator, nullptr, win::DIGCF_PRESENT | win::DIGCF_ALLCLASSES);
+  win::HDEVINFO set =
+      win::SetupDiGetClassDevsA(nullptr, enumerator, nullptr, win::DIGCF_PRESENT | win::DIGCF_ALLCLASSES);
   EXPECT_NE(set, win::INVALID_HANDLE_VALUE);
   win::SP_DEVINFO_DATA data;
   data.cbSize = sizeof data;
@@ -132,7 +135,8 @@ TEST(SetupApi, FailuresOfTheSetAndBadArguments) {
   ASSERT_TRUE(win::SetupDiEnumDeviceInfo(set, 0, &data));
   win::BYTE small[4];
   win::DWORD size = 0, type = 0;
-  EXPECT_FALSE(win::SetupDiGetDeviceRegistryPropertyA(set, &data, win::SPDRP_HARDWAREID, &type, small, sizeof small, &size));
+  EXPECT_FALSE(
+      win::SetupDiGetDeviceRegistryPropertyA(set, &data, win::SPDRP_HARDWAREID, &type, small, sizeof small, &size));
   EXPECT_EQ(win::GetLastError(), win::ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(size, sizeof("USB\\VID_0001&PID_0001") + 1);
   EXPECT_FALSE(win::SetupDiGetDeviceRegistryPropertyA(set, &data, 0 /* description */, &type, nullptr, 0, &size));

@@ -43,7 +43,7 @@ TEST(Case, UpperCaseNeverChangesTheLength) {
   } cases[] = {
       {u"abc", u"ABC"},
       {u"stra\u00DFe", u"STRA\u00DFE"},  // sharp s has no one-character upper case
-      {u"\uFB00", u"\uFB00"},             // the ff ligature stays
+      {u"\uFB00", u"\uFB00"},            // the ff ligature stays
       {u"\u00E9t\u00E9", u"\u00C9T\u00C9"},
       {u"\U00010428", u"\U00010400"},  // Deseret: a pair maps to a pair
       {u"", u""},
@@ -109,11 +109,10 @@ INSTANTIATE_TEST_SUITE_P(Table, StrToIntCases,
                          ::testing::Values(IntCase{u"0", true, 0}, IntCase{u"42", true, 42}, IntCase{u"-42", true, -42},
                                            IntCase{u"+7", true, 7}, IntCase{u"  12", true, 12},
                                            IntCase{u"2147483647", true, 2147483647},
-                                           IntCase{u"-2147483648", true, INT32_MIN},
-                                           IntCase{u"$1F", true, 31}, IntCase{u"0x1f", true, 31},
-                                           IntCase{u"0X10", true, 16}, IntCase{u"$FFFFFFFF", true, -1},
-                                           IntCase{u"2147483648", false, 0}, IntCase{u"12 ", false, 0},
-                                           IntCase{u"", false, 0}, IntCase{u"abc", false, 0},
+                                           IntCase{u"-2147483648", true, INT32_MIN}, IntCase{u"$1F", true, 31},
+                                           IntCase{u"0x1f", true, 31}, IntCase{u"0X10", true, 16},
+                                           IntCase{u"$FFFFFFFF", true, -1}, IntCase{u"2147483648", false, 0},
+                                           IntCase{u"12 ", false, 0}, IntCase{u"", false, 0}, IntCase{u"abc", false, 0},
                                            IntCase{u"1.5", false, 0}, IntCase{u"$", false, 0},
                                            IntCase{u"$100000000", false, 0}, IntCase{u"-", false, 0}));
 

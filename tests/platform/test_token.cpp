@@ -142,10 +142,10 @@ TEST_F(TokenTest, MachineCanMakeEachCallFail) {
     const char* call;
     DWORD error;
   };
-  const Case cases[] = {Case{"OpenProcessToken", ERROR_ACCESS_DENIED}, Case{"LookupPrivilegeValue", ERROR_NO_SUCH_PRIVILEGE},
-                        Case{"LookupPrivilegeName", ERROR_NO_SUCH_PRIVILEGE},
-                        Case{"AdjustTokenPrivileges", ERROR_ACCESS_DENIED},
-                        Case{"GetTokenInformation", ERROR_ACCESS_DENIED}};
+  const Case cases[] = {
+      Case{"OpenProcessToken", ERROR_ACCESS_DENIED}, Case{"LookupPrivilegeValue", ERROR_NO_SUCH_PRIVILEGE},
+      Case{"LookupPrivilegeName", ERROR_NO_SUCH_PRIVILEGE}, Case{"AdjustTokenPrivileges", ERROR_ACCESS_DENIED},
+      Case{"GetTokenInformation", ERROR_ACCESS_DENIED}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.call);

@@ -17,7 +17,9 @@ struct OsCase {
   bool driverStore;  // XP and later: the driver packages and the removals by the installed-programs list
 };
 
-std::string Name(const ::testing::TestParamInfo<OsCase>& info) { return "Os" + std::to_string(info.param.osCode); }
+std::string Name(const ::testing::TestParamInfo<OsCase>& info) {
+  return "Os" + std::to_string(info.param.osCode);
+}
 
 bool AnyStartsWith(const std::set<std::string>& texts, const std::string& prefix) {
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });

@@ -75,17 +75,17 @@ TEST_F(Interactive, TheButtonsRunTheListsAndTheProgressLineFollowsTheSteps) {
   EXPECT_FALSE(form.installAnimate->Visible);
   EXPECT_FALSE(form.installAnimate->Active);
   EXPECT_NE(form.m_installRegData.get(), snapshot);
-  EXPECT_EQ(Starting("Install"),
-            (std::vector<std::string>{
-                "Install : Remove earlier version", "Install Remove earlier version Complete",
-                "Install : Remove earlier driver", "Install Remove earlier driver Complete", "Install : Product",
-                "Install Product Complete", "Install : Tuner driver", "Install Tuner driver Complete",
-                "Install : Encoder driver", "Install Encoder driver Complete", "Install : Tools",
-                "Install Tools Complete", "Install : Utilities", "Install Utilities Complete", "Install : Hotfix",
-                "Install Hotfix Complete"}));
+  EXPECT_EQ(
+      Starting("Install"),
+      (std::vector<std::string>{
+          "Install : Remove earlier version", "Install Remove earlier version Complete",
+          "Install : Remove earlier driver", "Install Remove earlier driver Complete", "Install : Product",
+          "Install Product Complete", "Install : Tuner driver", "Install Tuner driver Complete",
+          "Install : Encoder driver", "Install Encoder driver Complete", "Install : Tools", "Install Tools Complete",
+          "Install : Utilities", "Install Utilities Complete", "Install : Hotfix", "Install Hotfix Complete"}));
   // The earlier version's removal names the program it removes.
   EXPECT_EQ(Starting("UnInstall"), (std::vector<std::string>{"UnInstall : Vornel Sample Product",
-                                                            "UnInstall Vornel Sample Product Complete"}));
+                                                             "UnInstall Vornel Sample Product Complete"}));
   EXPECT_TRUE(form.Visible);
 
   progress.clear();
@@ -93,10 +93,12 @@ TEST_F(Interactive, TheButtonsRunTheListsAndTheProgressLineFollowsTheSteps) {
   EXPECT_EQ(form.m_setupIniData->getOsSetupParam()->m_runMode, 5);
   ASSERT_TRUE(session.WaitForRunEnd());
   EXPECT_EQ(Starting("UnInstall : "),
-            (std::vector<std::string>{"UnInstall : Vornel Sample Product", "UnInstall : Windows Driver Package - Sample Maker (tuner) Media  (06/20/2014 2.2.0.1)",
-                                      "UnInstall : Windows Driver Package - Sample Maker (encoder) Media  (06/20/2014 1.4.0.0)",
-                                      "UnInstall : Vornel Sample Tools", "UnInstall : Vornel Sample Utilities",
-                                      "UnInstall : Update for Windows (KB2999226)"}));
+            (std::vector<std::string>{
+                "UnInstall : Vornel Sample Product",
+                "UnInstall : Windows Driver Package - Sample Maker (tuner) Media  (06/20/2014 2.2.0.1)",
+                "UnInstall : Windows Driver Package - Sample Maker (encoder) Media  (06/20/2014 1.4.0.0)",
+                "UnInstall : Vornel Sample Tools", "UnInstall : Vornel Sample Utilities",
+                "UnInstall : Update for Windows (KB2999226)"}));
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), "Install Clean driver store Complete");
   // An interactive run never closes the window by itself.

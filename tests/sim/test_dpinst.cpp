@@ -15,8 +15,11 @@ namespace {
 std::string Inf(const std::string& id, const std::string& result = "") {
   return "[Version]\r\nSignature=\"$WINDOWS NT$\"\r\nClass=Media\r\nProvider=%Maker%\r\n"
          "DriverVer=03/15/2013,2.1.0.7\r\n\r\n[Manufacturer]\r\n%Maker%=Models,NTx86,NTamd64\r\n\r\n"
-         "[Models.NTamd64]\r\n%Dev%=Install, " + id + "\r\n[Models.NTx86]\r\n%Dev%=Install, " + id + "\r\n\r\n"
-         "[Winsim]\r\nResult=" + result + "\r\n\r\n[Strings]\r\nMaker=\"Sample Maker\"\r\nDev=\"Tuner\"\r\n";
+         "[Models.NTamd64]\r\n%Dev%=Install, " +
+         id + "\r\n[Models.NTx86]\r\n%Dev%=Install, " + id +
+         "\r\n\r\n"
+         "[Winsim]\r\nResult=" +
+         result + "\r\n\r\n[Strings]\r\nMaker=\"Sample Maker\"\r\nDev=\"Tuner\"\r\n";
 }
 
 const char* kPresentId = "USB\\VID_1234&PID_5678";
@@ -24,8 +27,8 @@ const std::string kKeptCopy = "C:\\Program Files (x86)\\DIFX\\270581355A767BF1\\
 const std::string kStore = "C:\\Windows\\System32\\DriverStore\\FileRepository";
 
 void PlugDevice(const StandInMachine& m) {
-  std::ofstream(m.Root() / "devices.txt") << "USB\\VID_1234&PID_5678\\0001\tUSB\tUSB\\VID_1234&PID_5678&REV_0100|"
-                                          << kPresentId << "\t\t\n";
+  std::ofstream(m.Root() / "devices.txt")
+      << "USB\\VID_1234&PID_5678\\0001\tUSB\tUSB\\VID_1234&PID_5678&REV_0100|" << kPresentId << "\t\t\n";
 }
 
 // The driver-store INFs of the machine, as Windows paths below the store.
@@ -73,7 +76,8 @@ TEST(DPInst, InstallsIntoTheStoreAndOnThePresentDevice) {
   EXPECT_TRUE(win::FileExists(rtl::FromUtf8(kKeptCopy)));
   // Entries in the 64-bit view of this 64-bit machine, removable through the kept copy.
   std::string key = EntryKey(infs[1]);
-  EXPECT_EQ(Entry(true, key, u"DisplayName"), "Windows Driver Package - Sample Maker (tuner) Media  (03/15/2013 2.1.0.7)");
+  EXPECT_EQ(Entry(true, key, u"DisplayName"),
+            "Windows Driver Package - Sample Maker (tuner) Media  (03/15/2013 2.1.0.7)");
   EXPECT_EQ(Entry(true, key, u"DisplayVersion"), "2.1.0.7");
   EXPECT_EQ(Entry(true, key, u"UninstallString"), kKeptCopy + " /u " + infs[1]);
   std::string journal = m.Journal();
@@ -100,7 +104,8 @@ TEST(DPInst, ExitCodesCountThePackages) {
     Medium(m, c.resultA, c.resultB);
     EXPECT_EQ(static_cast<unsigned>(executeProgramAndWait(u"C:\\setup\\DPInst.exe", rtl::FromUtf8(c.params))), c.code);
     bool anyEntry = false;
-    for (const auto& inf : StoreInfs(m)) anyEntry = anyEntry || Entry(true, EntryKey(inf), u"DisplayName") != "<missing>";
+    for (const auto& inf : StoreInfs(m))
+      anyEntry = anyEntry || Entry(true, EntryKey(inf), u"DisplayName") != "<missing>";
     EXPECT_EQ(anyEntry, c.entries);
     EXPECT_EQ(!m.Journal("restart").empty(), (c.code & 0x40000000) != 0);
   }
@@ -129,8 +134,8 @@ TEST(DPInst, TheKeptCopyRemovesPackages) {
     auto infs = StoreInfs(m);
     ASSERT_EQ(infs.size(), 2u);
     std::string key = EntryKey(infs[1]);
-    std::string command = c.quotedRemoval ? "\"" + kKeptCopy + "\" /D /U " + infs[1]
-                                          : kKeptCopy + " /sw  /u " + infs[1];
+    std::string command =
+        c.quotedRemoval ? "\"" + kKeptCopy + "\" /D /U " + infs[1] : kKeptCopy + " /sw  /u " + infs[1];
     EXPECT_EQ(executeAndWait(rtl::FromUtf8(command).c_str()), 0);
     EXPECT_EQ(StoreInfs(m), std::vector<std::string>{infs[0]});
     EXPECT_EQ(Entry(true, key, u"DisplayName"), "<missing>");

@@ -11,8 +11,10 @@ namespace {
 const std::string kCode = "{6E1C7A4B-2D3F-4A5B-9C8D-0123456789AB}";
 
 std::string Package(const std::string& platform, int restart, const std::string& extra = "") {
-  return "[Package]\r\nProductCode=" + kCode + "\r\nProductName=Sample Product\r\nProductVersion=1.2.3.4\r\n"
-         "Manufacturer=Maker\r\nPlatform=" + platform + "\r\nRestart=" + std::to_string(restart) + "\r\n" + extra;
+  return "[Package]\r\nProductCode=" + kCode +
+         "\r\nProductName=Sample Product\r\nProductVersion=1.2.3.4\r\n"
+         "Manufacturer=Maker\r\nPlatform=" +
+         platform + "\r\nRestart=" + std::to_string(restart) + "\r\n" + extra;
 }
 
 // The installer's MSI command line: "msiExec.exe", then /i, the quoted package and its switches.

@@ -73,7 +73,8 @@ TEST(Samples, DriverUpdateAndSetupSamples) {
   run = Winsim({"run", "C:\\medium\\setup.exe /S"});
   EXPECT_EQ(run.out, "exit code 0\n") << run.err;
   auto dump = Winsim({"reg", "dump", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"});
-  for (const char* name : {"Windows Driver Package - Sample Maker (sample) Media", "KB2999226", "Vornel Sample Tools"}) {
+  for (const char* name :
+       {"Windows Driver Package - Sample Maker (sample) Media", "KB2999226", "Vornel Sample Tools"}) {
     EXPECT_NE(dump.out.find(name), std::string::npos) << name << "\n" << dump.out;
   }
 }

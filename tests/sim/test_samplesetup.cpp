@@ -26,8 +26,7 @@ TEST(SampleSetup, SilentInstallWithItsLogAndItsExitCode) {
   StandInMachine m;
   Medium(m, SetupIni("quoted", "ExitCode=1641\r\n"));
   // The installer's silent setup step with /f2: the log path follows without a blank.
-  int code = executeProgramAndWait(u"C:\\setup\\setup.exe",
-                                   u"/S /f2\"C:\\Users\\User\\AppData\\Local\\Brantall.log\"");
+  int code = executeProgramAndWait(u"C:\\setup\\setup.exe", u"/S /f2\"C:\\Users\\User\\AppData\\Local\\Brantall.log\"");
   EXPECT_EQ(code, 1641);
   EXPECT_EQ(Entry(false, kKey, u"DisplayName"), "Sample Tools");
   EXPECT_EQ(Entry(false, kKey, u"DisplayVersion"), "3.0.1.0");

@@ -37,7 +37,9 @@ NameCollationKey Key(int n) {
   return std::make_shared<const std::string>(text);
 }
 
-Record Probe(int32_t group, int n) { return Record(group, n < 0 ? NameCollationKey() : Key(n), 0); }
+Record Probe(int32_t group, int n) {
+  return Record(group, n < 0 ? NameCollationKey() : Key(n), 0);
+}
 
 // The reference: (group, name number, serial) in order.
 using Reference = std::vector<std::tuple<int32_t, int, int>>;
@@ -71,7 +73,8 @@ TEST(SortedList, AgreesWithASortedVectorUnderRandomInsertionsRemovalsAndSearches
     const int action = static_cast<int>(random() % 10);
     if (action < 6) {
       const auto at = lowerBound(group, n);
-      const bool present = at < static_cast<long>(ref.size()) && std::get<0>(ref[at]) == group && std::get<1>(ref[at]) == n;
+      const bool present =
+          at < static_cast<long>(ref.size()) && std::get<0>(ref[at]) == group && std::get<1>(ref[at]) == n;
       const int32_t index = list.Insert(Record(group, Key(n), ++serial));
       if (present) {
         ASSERT_EQ(index, -1);
@@ -86,7 +89,8 @@ TEST(SortedList, AgreesWithASortedVectorUnderRandomInsertionsRemovalsAndSearches
       ref.erase(ref.begin() + static_cast<long>(at));
     } else {
       const auto at = lowerBound(group, n);
-      const bool present = at < static_cast<long>(ref.size()) && std::get<0>(ref[at]) == group && std::get<1>(ref[at]) == n;
+      const bool present =
+          at < static_cast<long>(ref.size()) && std::get<0>(ref[at]) == group && std::get<1>(ref[at]) == n;
       ASSERT_EQ(list.Find(Probe(group, n)), present ? at : -1);
       ASSERT_EQ(list.Rank(Probe(group, n)), at);
       // A probe without a name ranks at the start of its group.

@@ -58,20 +58,19 @@ TEST(IniWriter, ExactBytesOfAUnicodeFile) {
   // The mark, then every character as one little-endian unit, lines ended by CR LF.
   ASSERT_GE(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(0, 8), std::string("\xFF\xFE[\0]\0\r\0", 8));
-  EXPECT_EQ(bytes,
-            Utf16Le(u"[]\r\n"
-                    u"Name=\"abc\"\r\n"
-                    u"\r\n"
-                    u"[InstallData]\r\n"
-                    u"Count=-5\r\n"
-                    u"Empty=\r\n"
-                    u"Path=\"\"C:\\Program Files\\Maker\\setup.exe\"\"\r\n"
-                    u"Quoted=\"\"C:\\Program Files\\x.exe\" /S\"\r\n"
-                    u"Tab=text:\"a$09b$$\"\r\n"
-                    u"\r\n"
-                    u"[A\\B]\r\n"
-                    u"K=1\r\n"
-                    u"\r\n"));
+  EXPECT_EQ(bytes, Utf16Le(u"[]\r\n"
+                           u"Name=\"abc\"\r\n"
+                           u"\r\n"
+                           u"[InstallData]\r\n"
+                           u"Count=-5\r\n"
+                           u"Empty=\r\n"
+                           u"Path=\"\"C:\\Program Files\\Maker\\setup.exe\"\"\r\n"
+                           u"Quoted=\"\"C:\\Program Files\\x.exe\" /S\"\r\n"
+                           u"Tab=text:\"a$09b$$\"\r\n"
+                           u"\r\n"
+                           u"[A\\B]\r\n"
+                           u"K=1\r\n"
+                           u"\r\n"));
 }
 
 TEST(IniWriter, EmptySectionsWithTheOption) {
@@ -132,11 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"float_large", [](TrsStorage& st) { st.WriteFloat(u"K", -1.5e20); }, u"-1.5E020"},
         ValueCase{"boolean_true", [](TrsStorage& st) { st.WriteBoolean(u"K", true); }, u"True"},
         ValueCase{"boolean_false", [](TrsStorage& st) { st.WriteBoolean(u"K", false); }, u"False"},
-        ValueCase{"point", [](TrsStorage& st) { st.WritePoint(u"K", TPoint{3, -4}); }, u"point:3,-4"},
+        ValueCase{"point",
+                  [](TrsStorage& st) {
+                    st.WritePoint(u"K", TPoint{3, -4});
+                  },
+                  u"point:3,-4"},
         ValueCase{"currency", [](TrsStorage& st) { st.WriteCurrency(u"K", rtl::StrToCurr(u"1.5")); }, u"curr:1.5"},
         ValueCase{"fxdate",
                   [](TrsStorage& st) {
-                    st.WriteDateTime(u"K", rtl::ComposeDateTime(rtl::EncodeDate(2013, 5, 7), rtl::EncodeTime(8, 9, 10, 5)));
+                    st.WriteDateTime(u"K",
+                                     rtl::ComposeDateTime(rtl::EncodeDate(2013, 5, 7), rtl::EncodeTime(8, 9, 10, 5)));
                   },
                   u"fxdate:2013-05-07T08:09:10.5"},
         ValueCase{"bytes", [](TrsStorage& st) { st.WriteBuffer(u"K", "\x0A\xFF", 2); }, u"hex:0A,FF"}),
@@ -253,17 +257,18 @@ TEST(IniReader, LineRules) {
       {"text before the first header is skipped", u"K=1\r\n  [Indented]\r\nJ=2\r\n[S]\r\nL=3", "S\tL\tinteger\t3\n"},
       {"blanks around = belong to name and value", u"[S]\r\nA = 1\r\nB=1", "S\tA \tstring\t 1\nS\tB\tinteger\t1\n"},
       {"lines are trimmed", u"[S]\r\n\t  K=1  \t\r\n", "S\tK\tinteger\t1\n"},
-      {"comments and lines without =", u"[S]\r\n#A=1\r\n/B=1\r\n;C=1\r\n\\D=1\r\nnothing\r\nE=1",
-       "S\tE\tinteger\t1\n"},
+      {"comments and lines without =", u"[S]\r\n#A=1\r\n/B=1\r\n;C=1\r\n\\D=1\r\nnothing\r\nE=1", "S\tE\tinteger\t1\n"},
       {"empty value", u"[S]\r\nK=", "S\tK\tstring\t\n"},
       {"quoted keeps blanks and inner quotes", u"[S]\r\nK=\" a \"b\" \"", "S\tK\tstring\t a \"b\" \n"},
       {"one pair of quotes is removed", u"[S]\r\nK=\"\"x\"\"", "S\tK\tstring\t\"x\"\n"},
       {"a lone quote is text", u"[S]\r\nK=\"", "S\tK\tstring\t\"\n"},
-      {"booleans in any case", u"[S]\r\nA=true\r\nB=FALSE\r\nC=Trueish", "S\tA\tboolean\tTrue\nS\tB\tboolean\tFalse\nS\tC\tstring\tTrueish\n"},
+      {"booleans in any case", u"[S]\r\nA=true\r\nB=FALSE\r\nC=Trueish",
+       "S\tA\tboolean\tTrue\nS\tB\tboolean\tFalse\nS\tC\tstring\tTrueish\n"},
       {"numbers", u"[S]\r\nA=12abc\r\nB=1.5\r\nC=1E5\r\nD=+7\r\nE=-12",
        "S\tA\tstring\t12abc\nS\tB\tfloat\t1.5\nS\tC\tstring\t1E5\nS\tD\tinteger\t7\nS\tE\tinteger\t-12\n"},
       {"integer limits", u"[S]\r\nA=2147483647\r\nB=2147483648\r\nC=-2147483649\r\nD=12345678901234567890",
-       "S\tA\tinteger\t2147483647\nS\tB\tint64\t2147483648\nS\tC\tint64\t-2147483649\nS\tD\tstring\t12345678901234567890\n"},
+       "S\tA\tinteger\t2147483647\nS\tB\tint64\t2147483648\nS\tC\tint64\t-"
+       "2147483649\nS\tD\tstring\t12345678901234567890\n"},
       {"a repeated key takes the later value", u"[S]\r\nK=1\r\nk=\"x\"", "S\tK\tstring\tx\n"},
       {"a header with a path creates the parents", u"[A\\B]\r\nK=1\r\n[a]\r\nL=2",
        "A\tL\tinteger\t2\nA\\B\tK\tinteger\t1\n"},
@@ -287,8 +292,7 @@ TEST(IniReader, ByteValuesOverSeveralLines) {
   } cases[] = {
       {"continued by \\ and ,", u"[S]\r\nK=hex:01,02,\\\r\n  03,\r\n04\r\nL=1",
        "S\tK\tbuffer\t01,02,03,04\nS\tL\tinteger\t1\n"},
-      {"a blank after \\ ends the value", u"[S]\r\nK=hex:01,\\ \r\n  L=1",
-       "S\tK\tbuffer\t01\nS\tL\tinteger\t1\n"},
+      {"a blank after \\ ends the value", u"[S]\r\nK=hex:01,\\ \r\n  L=1", "S\tK\tbuffer\t01\nS\tL\tinteger\t1\n"},
       {"a key line taken in makes the value empty", u"[S]\r\nK=hex:01,\r\nL=1\r\nM=2",
        "S\tK\tbuffer\t\nS\tM\tinteger\t2\n"},
       {"a lone digit makes the value empty", u"[S]\r\nK=hex:01,2\r\nL=1", "S\tK\tbuffer\t\nS\tL\tinteger\t1\n"},
@@ -440,8 +444,13 @@ TEST(IniRoundTrip, EveryNameThatTheStoreTakesComesBack) {
 }
 
 TEST(IniRoundTrip, DateTimesOutsideTheCalendarKeepTheirValue) {
-  const double values[] = {3e6, -7e5, 1e300, -1.5e20, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  const double values[] = {3e6,
+                           -7e5,
+                           1e300,
+                           -1.5e20,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
   for (bool fixed : {false, true}) {
     for (char16_t separator : {u'.', u','}) {
       SCOPED_TRACE(std::string(fixed ? "fxdate" : "date") + " " + static_cast<char>(separator));

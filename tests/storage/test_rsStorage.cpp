@@ -66,13 +66,14 @@ TEST_P(KeyPaths, KeyNamesResolveAgainstTheCurrentSectionOrTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Store, KeyPaths,
-    ::testing::Values(KeyPathCase{u"S", u"A\\B\\K", {"S\\A\\B:K"}},   // relative section part, created
-                      KeyPathCase{u"S", u"\\A\\K", {"A:K"}},          // from the root
-                      KeyPathCase{u"S", u"\\K", {":K"}},              // a key of the root
-                      KeyPathCase{u"S", u"\\\\K", {}},                // section part names the root: nothing
-                      KeyPathCase{u"S", u"A\\", {"S\\A:"}},           // empty key name in section A
-                      KeyPathCase{u"S", u"A\\\\K", {"S\\A:K"}},      // split at the last delimiter: section "A" + one delimiter
-                      KeyPathCase{u"", u"K", {":K"}},                 // the root is current
+    ::testing::Values(KeyPathCase{u"S", u"A\\B\\K", {"S\\A\\B:K"}},  // relative section part, created
+                      KeyPathCase{u"S", u"\\A\\K", {"A:K"}},         // from the root
+                      KeyPathCase{u"S", u"\\K", {":K"}},             // a key of the root
+                      KeyPathCase{u"S", u"\\\\K", {}},               // section part names the root: nothing
+                      KeyPathCase{u"S", u"A\\", {"S\\A:"}},          // empty key name in section A
+                      KeyPathCase{
+                          u"S", u"A\\\\K", {"S\\A:K"}},  // split at the last delimiter: section "A" + one delimiter
+                      KeyPathCase{u"", u"K", {":K"}},    // the root is current
                       KeyPathCase{u"S", u"a/b/K", {"S\\a\\b:K"}}));
 
 TEST_F(Store, UnresolvableWriteStillCreatesTheSectionsBeforeTheEmptyName) {
@@ -139,14 +140,10 @@ TEST_F(Store, KeyNamesThatTheFileCannotKeepAreRefused) {
   const struct {
     String name, keyPart;
   } refused[] = {
-      {u"a=b", u"a=b"},
-      {u";note", u";note"},
-      {u"#also", u"#also"},
-      {u" padded ", u" padded "},
-      {u"\tx", u"\tx"},
-      {u"line\r\nbreak", u"line\r\nbreak"},
-      {u"cr\rx", u"cr\rx"},
-      {String(u"nul\0x", 5), String(u"nul\0x", 5)},
+      {u"a=b", u"a=b"},     {u";note", u";note"},
+      {u"#also", u"#also"}, {u" padded ", u" padded "},
+      {u"\tx", u"\tx"},     {u"line\r\nbreak", u"line\r\nbreak"},
+      {u"cr\rx", u"cr\rx"}, {String(u"nul\0x", 5), String(u"nul\0x", 5)},
       {u"T\\;k", u";k"},  // a key part after a section
       {u"T/ k", u" k"},
   };
@@ -169,7 +166,8 @@ TEST_F(Store, KeyNamesThatTheFileCannotKeepAreRefused) {
   EXPECT_THROW(storage.SetValue(u"x=y", Variant(int32_t{1})), TrsException);
   EXPECT_EQ(KeyOrder(storage), Strings({"S:K"}));
   // Names that a key line keeps are taken.
-  for (const char16_t* name : {u"[x]", u"a;b", u"a#b", u"trailing ", u"x\ty", u"T\\", u"\uFF21"}) storage.WriteInteger(name, 2);
+  for (const char16_t* name : {u"[x]", u"a;b", u"a#b", u"trailing ", u"x\ty", u"T\\", u"\uFF21"})
+    storage.WriteInteger(name, 2);
   EXPECT_EQ(storage.GetKeyItemCount(), 8);
 }
 
@@ -470,7 +468,7 @@ TEST_F(Store, AHandlerThatChangesTheStoreDuringARemovalLoopBreaksNothing) {
   storage.SetOnKeyDeletion([&](TrsStorage* sender, const String& key) {
     deleted.push_back(rtl::ToUtf8(key));
     sender->SetOnKeyDeletion(nullptr);  // no recursion from the nested removal
-    sender->KeyDelete(u"\\A\\K3");       // removes a key that the loop has yet to reach
+    sender->KeyDelete(u"\\A\\K3");      // removes a key that the loop has yet to reach
     sender->WriteInteger(u"\\Z\\New", 1);
   });
   storage.SectionDelete(u"A");

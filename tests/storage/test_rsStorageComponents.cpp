@@ -32,9 +32,11 @@ const rtl::TClassInfo& TSample::StaticClassInfo() {
       rtl::TClassBuilder<TSample>("TSample", TPersistent::StaticClassInfo())
           .Ordinal("Count", &TSample::Count, 0)
           .Enum("Kind", &TSample::Kind, {"kOne", "kTwo", "kThree"}, 0)
-          .Set("Flags", [](TSample& s) { return s.Flags; }, [](TSample& s, int64_t v) { s.Flags = v; },
-               {"fA", "fB", "fC"}, 0)
-          .Float("Ratio", [](TSample& s) { return s.Ratio; }, [](TSample& s, double v) { s.Ratio = v; })
+          .Set(
+              "Flags", [](TSample& s) { return s.Flags; }, [](TSample& s, int64_t v) { s.Flags = v; },
+              {"fA", "fB", "fC"}, 0)
+          .Float(
+              "Ratio", [](TSample& s) { return s.Ratio; }, [](TSample& s, double v) { s.Ratio = v; })
           .String("Title", &TSample::Title)
           .Strings("Lines", [](TSample& s) { return &s.Lines; })
           .Build();
@@ -145,21 +147,24 @@ TEST_P(KeysOfAnotherType, RaiseTheStorageErrorAndReadNoBytes) {
   EXPECT_EQ(sample.Count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeysOfAnotherType,
-    ::testing::Values(
-        // A string holding a whole component stream is still a string, not the stream.
-        NotABuffer{"String", [](TrsStorage& st) { st.WriteString(u"K", u"TPF0"); }},
-        NotABuffer{"Integer", [](TrsStorage& st) { st.WriteInteger(u"K", 0x30465054); }},
-        NotABuffer{"Int64", [](TrsStorage& st) { st.WriteInt64(u"K", 0); }},
-        NotABuffer{"Float", [](TrsStorage& st) { st.WriteFloat(u"K", 1.5); }},
-        NotABuffer{"Boolean", [](TrsStorage& st) { st.WriteBoolean(u"K", true); }},
-        NotABuffer{"Point", [](TrsStorage& st) { st.WritePoint(u"K", TPoint{1, 2}); }},
-        NotABuffer{"Empty", [](TrsStorage& st) {
-                     st.WriteInteger(u"K", 1);
-                     st.SetKeyType(u"K", kvtEmpty);
-                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, KeysOfAnotherType,
+                         ::testing::Values(
+                             // A string holding a whole component stream is still a string, not the stream.
+                             NotABuffer{"String", [](TrsStorage& st) { st.WriteString(u"K", u"TPF0"); }},
+                             NotABuffer{"Integer", [](TrsStorage& st) { st.WriteInteger(u"K", 0x30465054); }},
+                             NotABuffer{"Int64", [](TrsStorage& st) { st.WriteInt64(u"K", 0); }},
+                             NotABuffer{"Float", [](TrsStorage& st) { st.WriteFloat(u"K", 1.5); }},
+                             NotABuffer{"Boolean", [](TrsStorage& st) { st.WriteBoolean(u"K", true); }},
+                             NotABuffer{"Point",
+                                        [](TrsStorage& st) {
+                                          st.WritePoint(u"K", TPoint{1, 2});
+                                        }},
+                             NotABuffer{"Empty",
+                                        [](TrsStorage& st) {
+                                          st.WriteInteger(u"K", 1);
+                                          st.SetKeyType(u"K", kvtEmpty);
+                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StorageComponents, ACorruptedStreamRaisesTheStreamErrorAndLeavesTheObject) {
   IniStorage s;
@@ -223,8 +228,12 @@ class TRecordingEncryptor : public TrsEncryptor {
   std::vector<std::string> passes;
 
  protected:
-  void DoLoadPass(TrsStorage& storage) override { passes.push_back("load " + rtl::ToUtf8(storage.ReadString(u"S\\K", u"-"))); }
-  void DoSavePass(TrsStorage& storage) override { passes.push_back("save " + rtl::ToUtf8(storage.ReadString(u"S\\K", u"-"))); }
+  void DoLoadPass(TrsStorage& storage) override {
+    passes.push_back("load " + rtl::ToUtf8(storage.ReadString(u"S\\K", u"-")));
+  }
+  void DoSavePass(TrsStorage& storage) override {
+    passes.push_back("save " + rtl::ToUtf8(storage.ReadString(u"S\\K", u"-")));
+  }
 };
 
 TEST(StorageComponents, TheEncryptorRunsAfterEachLoadAndAroundEachSave) {

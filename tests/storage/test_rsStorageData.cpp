@@ -34,13 +34,22 @@ TEST(StreamData, FullFileName) {
       {"custom full path", TrsStreamFileDir::fdCustom, {}, u"D:\\Media\\Vornel.vnx", u"D:\\Media\\Vornel.vnx"},
       {"custom bare name", TrsStreamFileDir::fdCustom, {}, u"Vornel.ini", u"Vornel.ini"},
       {"custom without extension", TrsStreamFileDir::fdCustom, {}, u"C:\\x\\Vornel", u"C:\\x\\Vornel.ini"},
-      {"application, automatic name", TrsStreamFileDir::fdApplication, {TrsStreamDataOption::doAutoName}, u"",
+      {"application, automatic name",
+       TrsStreamFileDir::fdApplication,
+       {TrsStreamDataOption::doAutoName},
+       u"",
        exeDir + exeBase + u".ini"},
       {"application, relative folder", TrsStreamFileDir::fdApplication, {}, u"conf\\a.cfg", exeDir + u"conf\\a.cfg"},
-      {"application, a drive keeps its own folder out", TrsStreamFileDir::fdApplication, {}, u"C:\\x\\a.cfg",
+      {"application, a drive keeps its own folder out",
+       TrsStreamFileDir::fdApplication,
+       {},
+       u"C:\\x\\a.cfg",
        exeDir + u"a.cfg"},
       {"windows folder", TrsStreamFileDir::fdWindows, {}, u"a.ini", u"C:\\Windows\\a.ini"},
-      {"user profile", TrsStreamFileDir::fdUserProfile, {}, u"Maker\\a.ini",
+      {"user profile",
+       TrsStreamFileDir::fdUserProfile,
+       {},
+       u"Maker\\a.ini",
        u"C:\\Users\\User\\AppData\\Roaming\\Maker\\a.ini"},
   };
   for (const auto& c : cases) {
@@ -198,7 +207,8 @@ TEST(StreamData, AFailedWriteLeavesTheOldFileIntact) {
   s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[Good]\r\nK=1\r\n"));
   s.storage.Load();
   s.storage.SetRootSection(u"Good");
-  for (int i = 0; i < 200; ++i) s.storage.WriteString(u"Key" + rtl::IntToStr(i), u"a long enough value to pass the limit");
+  for (int i = 0; i < 200; ++i)
+    s.storage.WriteString(u"Key" + rtl::IntToStr(i), u"a long enough value to pass the limit");
 
   // Files of this process may grow to 512 bytes only: the new text cannot be written.
   struct rlimit saved;

@@ -63,8 +63,8 @@ TEST(StorageLifeCycle, LoadClearsThenMergesInThisOrder) {
 
   log.lines.clear();
   s.storage.Merge();
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"BeforeLoad M", "data.BeforeLoad M", "data.AfterLoad root= M",
-                                                 "AfterLoad M"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"BeforeLoad M", "data.BeforeLoad M", "data.AfterLoad root= M", "AfterLoad M"}));
 }
 
 TEST(StorageLifeCycle, SaveKeepsTheCurrentSection) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -51,16 +51,17 @@ TEST_P(ReadIntegerOfText, ParsesDecimalAndHexOrRaisesTheConversionError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ReadIntegerOfText,
-    ::testing::Values(IntegerText{u"6", 6, true}, IntegerText{u" 6", 6, true}, IntegerText{u"   -6", -6, true},
-                      IntegerText{u"+6", 6, true}, IntegerText{u"$1F", 31, true}, IntegerText{u"0x10", 16, true},
-                      IntegerText{u"X1f", 31, true}, IntegerText{u"-$10", -16, true},
-                      IntegerText{u"2147483647", 2147483647, true},
-                      IntegerText{u"-2147483648", INT32_MIN, true}, IntegerText{u"6 ", 0, false},
-                      IntegerText{u"abc", 0, false}, IntegerText{u"", 0, false}, IntegerText{u"\t6", 0, false},
-                      IntegerText{u"2147483648", 0, false}, IntegerText{u"-2147483649", 0, false},
-                      IntegerText{u"1.5", 0, false}, IntegerText{u"$", 0, false}));
+INSTANTIATE_TEST_SUITE_P(Values, ReadIntegerOfText,
+                         ::testing::Values(IntegerText{u"6", 6, true}, IntegerText{u" 6", 6, true},
+                                           IntegerText{u"   -6", -6, true}, IntegerText{u"+6", 6, true},
+                                           IntegerText{u"$1F", 31, true}, IntegerText{u"0x10", 16, true},
+                                           IntegerText{u"X1f", 31, true}, IntegerText{u"-$10", -16, true},
+                                           IntegerText{u"2147483647", 2147483647, true},
+                                           IntegerText{u"-2147483648", INT32_MIN, true}, IntegerText{u"6 ", 0, false},
+                                           IntegerText{u"abc", 0, false}, IntegerText{u"", 0, false},
+                                           IntegerText{u"\t6", 0, false}, IntegerText{u"2147483648", 0, false},
+                                           IntegerText{u"-2147483649", 0, false}, IntegerText{u"1.5", 0, false},
+                                           IntegerText{u"$", 0, false}));
 
 // ---- ReadInteger and ReadString of the other types ---------------------------------------------
 
@@ -176,7 +177,9 @@ TEST_F(Values, EveryGetterAgainstEveryStoredType) {
       [&] { storage.WriteCurrency(u"K", Currency{25000}); },
       [&] { storage.WriteDateTime(u"K", 2.5); },
       [&] { storage.WriteBoolean(u"K", true); },
-      [&] { storage.WritePoint(u"K", TPoint{3, 4}); },
+      [&] {
+        storage.WritePoint(u"K", TPoint{3, 4});
+      },
       [&] { storage.WriteInt64(u"K", 7); },
       [&] { storage.WritePointer(u"K", &anchor); },
   };
@@ -196,8 +199,8 @@ TEST_F(Values, EveryGetterAgainstEveryStoredType) {
        E + "boolean"},
       {"(0,0)", E + "point", E + "point", E + "point", E + "point", E + "point", E + "point", E + "point", "(3,4)",
        E + "point", E + "point"},
-      {E + "pointer", "ptr", "ptr", "ptr", E + "pointer", E + "pointer", E + "pointer", E + "pointer",
-       E + "pointer", E + "pointer", "ptr"},
+      {E + "pointer", "ptr", "ptr", "ptr", E + "pointer", E + "pointer", E + "pointer", E + "pointer", E + "pointer",
+       E + "pointer", "ptr"},
       {"vt0", "vt8", "vt256", "vt3", "vt5", "vt6", "vt7", "vt11", "vt0", "vt20", "vt20"},
   };
   for (size_t type = 0; type < store.size(); ++type) {
@@ -373,10 +376,10 @@ TEST_F(Values, BuffersCopyAtMostWhatIsAskedFor) {
 }
 
 TEST_F(Values, ArraysRoundTripEveryElementType) {
-  const Variant values = Variant::Array({Variant(1), Variant(u"ab"), Variant(2.5), Variant(int16_t{-2}),
-                                         Variant(1.25f), Variant(Currency{-15}), Variant::Date(3.75),
-                                         Variant(true), Variant(uint8_t{255}), Variant(AnsiString("caf\xE9")),
-                                         Variant::Text(u"\u0416\u4E2D", rtl::varUString)});
+  const Variant values =
+      Variant::Array({Variant(1), Variant(u"ab"), Variant(2.5), Variant(int16_t{-2}), Variant(1.25f),
+                      Variant(Currency{-15}), Variant::Date(3.75), Variant(true), Variant(uint8_t{255}),
+                      Variant(AnsiString("caf\xE9")), Variant::Text(u"\u0416\u4E2D", rtl::varUString)});
   storage.WriteArray(u"K", values);
   EXPECT_EQ(storage.GetKeyType(u"K"), kvtBuffer);
   Variant back;
@@ -398,7 +401,9 @@ TEST_F(Values, ArrayTextThatTheCodePageCannotHoldIsKeptWhole) {
 TEST_F(Values, ArrayWriteOfAnUnsupportedElementRaisesAndKeepsTheOldValue) {
   storage.SetRootSection(u"S");
   storage.WriteInteger(u"K", 5);
-  EXPECT_EQ(ErrorOf([&] { storage.WriteArray(u"K", Variant::Array({Variant(1), Variant(int64_t{2})})); }),
+  EXPECT_EQ(ErrorOf([&] {
+              storage.WriteArray(u"K", Variant::Array({Variant(1), Variant(int64_t{2})}));
+            }),
             "TrsStorage set key value error: Can't write value of key \"\\S\\K\" as array type.");
   EXPECT_EQ(storage.ReadInteger(u"K", 0), 5);
 }
@@ -411,13 +416,13 @@ TEST_F(Values, ArrayReadsCheckEveryClaimedLength) {
     return out + tail;
   };
   const std::string broken[] = {
-      bytesOf({0x7FFFFFFF}),                          // a count far beyond the bytes
-      bytesOf({0xFFFFFFFF}),                          // a negative count
-      bytesOf({2, 3}, std::string(4, '\0')),         // the second element is missing
-      bytesOf({1, 8, 100}, "ab"),                     // text longer than what follows
-      bytesOf({1, 8, 0x80000003}, "abc"),             // UTF-16 text of an odd length
-      bytesOf({1, 5}, "abc"),                         // a double cut short
-      std::string("\x01\x00", 2),                     // not even the count
+      bytesOf({0x7FFFFFFF}),                  // a count far beyond the bytes
+      bytesOf({0xFFFFFFFF}),                  // a negative count
+      bytesOf({2, 3}, std::string(4, '\0')),  // the second element is missing
+      bytesOf({1, 8, 100}, "ab"),             // text longer than what follows
+      bytesOf({1, 8, 0x80000003}, "abc"),     // UTF-16 text of an odd length
+      bytesOf({1, 5}, "abc"),                 // a double cut short
+      std::string("\x01\x00", 2),             // not even the count
   };
   for (const std::string& bytes : broken) {
     storage.WriteBuffer(u"K", bytes.data(), static_cast<int32_t>(bytes.size()));

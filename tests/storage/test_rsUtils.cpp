@@ -205,27 +205,28 @@ TEST_P(NamePairs, AreOneNameExactlyWhenEqualAfterSimpleCaseMapping) {
   EXPECT_EQ(NameSortKey(c.a) == NameSortKey(c.b), c.same);
   // One total order, the same by comparison and by key.
   const int ab = CompareNames(c.a, c.b), ba = CompareNames(c.b, c.a);
-  EXPECT_EQ(ab < 0, ba > 0);
+  EXPECT_EQ(ab<0, ba> 0);
   EXPECT_EQ(ab < 0, NameSortKey(c.a) < NameSortKey(c.b));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NamePairs,
-    ::testing::Values(NamePairCase{"letter case", u"InstallData", u"INSTALLDATA", true},
-                      NamePairCase{"accented letter case", u"\u00E9t\u00E9", u"\u00C9T\u00C9", true},
-                      NamePairCase{"greek letter case", u"\u03C3", u"\u03A3", true},
-                      NamePairCase{"full width", u"\uFF21", u"a", false},
-                      NamePairCase{"ligature", u"\uFB01le", u"file", false},
-                      NamePairCase{"circled digit", u"step\u2460", u"step1", false},
-                      NamePairCase{"superscript", u"x\u00B2", u"x2", false},
-                      NamePairCase{"soft hyphen", u"a\u00ADb", u"ab", false},
-                      NamePairCase{"control character", u"a\u0001b", u"ab", false},
-                      NamePairCase{"accent", u"e", u"\u00E9", false}),
-    [](const auto& info) {
-      std::string name;
-      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, NamePairs,
+                         ::testing::Values(NamePairCase{"letter case", u"InstallData", u"INSTALLDATA", true},
+                                           NamePairCase{"accented letter case", u"\u00E9t\u00E9", u"\u00C9T\u00C9",
+                                                        true},
+                                           NamePairCase{"greek letter case", u"\u03C3", u"\u03A3", true},
+                                           NamePairCase{"full width", u"\uFF21", u"a", false},
+                                           NamePairCase{"ligature", u"\uFB01le", u"file", false},
+                                           NamePairCase{"circled digit", u"step\u2460", u"step1", false},
+                                           NamePairCase{"superscript", u"x\u00B2", u"x2", false},
+                                           NamePairCase{"soft hyphen", u"a\u00ADb", u"ab", false},
+                                           NamePairCase{"control character", u"a\u0001b", u"ab", false},
+                                           NamePairCase{"accent", u"e", u"\u00E9", false}),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.what))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 TEST_F(Utils, NamesKeepTheLocaleOrderAndTheCodeUnitsBreakItsTies) {
   EXPECT_LT(CompareNames(u"apple", u"Banana"), 0);
@@ -245,7 +246,7 @@ TEST_F(Utils, ComparisonsOfNamesAndPrefixes) {
 
   EXPECT_EQ(CompareTextPrefix(u"curr:1", u"CURR:", 5), 0);
   EXPECT_EQ(CompareTextPrefix("Hex:AB", "HEX:", 4), 0);
-  EXPECT_LT(CompareTextPrefix(u"cu", u"CURR:", 5), 0);  // ends at the first's zero character
+  EXPECT_LT(CompareTextPrefix(u"cu", u"CURR:", 5), 0);       // ends at the first's zero character
   EXPECT_NE(CompareTextPrefix(u"\u00E9", u"\u00C9", 1), 0);  // only a-z are folded
   EXPECT_EQ(UpCaseAscii(u'q'), u'Q');
   EXPECT_EQ(UpCaseAscii(u'\u00E9'), u'\u00E9');
@@ -274,9 +275,12 @@ TEST_F(Utils, StorageErrorsCarryTheirKindsPrefix) {
   struct {
     int kind;
     const char16_t* prefix;
-  } kinds[] = {{0, u"TrsStorage get key value error:"}, {1, u"TrsXMLData parser error:"},
-               {2, u"TrsStorage set key value error:"}, {3, u"TrsSearch prepare search error:"},
-               {4, u"TrsSearch error:"},                 {5, u"TrsRegData error:"},
+  } kinds[] = {{0, u"TrsStorage get key value error:"},
+               {1, u"TrsXMLData parser error:"},
+               {2, u"TrsStorage set key value error:"},
+               {3, u"TrsSearch prepare search error:"},
+               {4, u"TrsSearch error:"},
+               {5, u"TrsRegData error:"},
                {9, u"Storage library error:"}};
   for (auto k : kinds) {
     try {

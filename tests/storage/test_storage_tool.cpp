@@ -22,7 +22,9 @@ std::string ReadHost(const std::filesystem::path& host) {
   return bytes.str();
 }
 
-std::string ReadFixture(const char* name) { return ReadHost(std::string(VORNEL_STORAGE_FIXTURES) + "/" + name); }
+std::string ReadFixture(const char* name) {
+  return ReadHost(std::string(VORNEL_STORAGE_FIXTURES) + "/" + name);
+}
 
 // The fixture's text with CR LF line ends, as UTF-16.
 String FixtureText(const char* name) {

@@ -144,7 +144,8 @@ class MediumMachine : public simtest::StandInMachine {
   std::vector<std::string> DebugLines() const {
     std::vector<std::string> lines = JournalLines("debug");
     for (auto& line : lines) {
-      if (!line.empty() && line[0] == '[' && line.find("] ") != std::string::npos) line = line.substr(line.find("] ") + 2);
+      if (!line.empty() && line[0] == '[' && line.find("] ") != std::string::npos)
+        line = line.substr(line.find("] ") + 2);
     }
     return lines;
   }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/rtl/Clock.h"
-#include "platform/win/Resources.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Resources.h"
 #include "platform/win/TopWindows.h"
 #include "tests/support/TempMachine.h"
 #include "tests/support/WinsimOnMachine.h"
@@ -44,7 +44,8 @@ win::HWND OpenWindow(const TempMachine& m, const std::vector<std::string>& args)
 std::vector<std::string> WindowJournal(const TempMachine& m) {
   std::vector<std::string> lines;
   std::ifstream in(m.Root() / "journal" / "windows.log");
-  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(' ')) + line.substr(line.find(' ', 5)));
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line.substr(0, line.find(' ')) + line.substr(line.find(' ', 5)));
   return lines;
 }
 
@@ -89,7 +90,8 @@ TEST(CheckDeviceWizardThread, Windows2000WizardThatDoesNotCancelIsHiddenAtTheBot
     SCOPED_TRACE(behaviour);
     TempMachine m;
     WriteNewdev(m, u"Found New Hardware Wizard");
-    win::HWND wizard = OpenWindow(m, {"--class", "#32770", "--title", "Found New Hardware Wizard", "--behaviour", behaviour});
+    win::HWND wizard =
+        OpenWindow(m, {"--class", "#32770", "--title", "Found New Hardware Wizard", "--behaviour", behaviour});
     win::HWND other = OpenWindow(m, {"--class", "Notepad", "--title", "notes"});
     WizardThreadOn thread(5000032);
     // A wizard that never answers does not hold the pass up (no clock is advanced here).

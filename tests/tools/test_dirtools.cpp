@@ -23,14 +23,16 @@ String Search(const std::u16string& spec, int mask = 0x27) {
 
 TEST(DirSearch, AFoldersOwnMatchesComeBeforeEachSubfoldersTree) {
   TempMachine m;
-  for (const char* f : {"A\\a2.inf", "A\\a1.inf", "A\\S2\\T\\t.inf", "A\\S1\\s1.inf", "A\\S1\\notes.txt"}) m.WriteFile(std::string("C:\\") + f, "x");
+  for (const char* f : {"A\\a2.inf", "A\\a1.inf", "A\\S2\\T\\t.inf", "A\\S1\\s1.inf", "A\\S1\\notes.txt"})
+    m.WriteFile(std::string("C:\\") + f, "x");
   EXPECT_EQ(Search(u"C:\\A\\*.inf"), u"C:\\A\\a1.inf\r\nC:\\A\\a2.inf\r\nC:\\A\\S1\\s1.inf\r\nC:\\A\\S2\\T\\t.inf\r\n");
   EXPECT_EQ(Search(u"C:\\nowhere\\*.inf"), u"");
 }
 
 TEST(DirSearch, DotNamesLinksAndTheAttributeMask) {
   TempMachine m;
-  for (const char* f : {"A\\.cache\\c.inf", "A\\.x.inf", "A\\normal.inf", "A\\archive.inf", "A\\Hid\\h.inf", "A\\sys.inf"}) {
+  for (const char* f :
+       {"A\\.cache\\c.inf", "A\\.x.inf", "A\\normal.inf", "A\\archive.inf", "A\\Hid\\h.inf", "A\\sys.inf"}) {
     m.WriteFile(std::string("C:\\") + f, "x");
   }
   fs::create_directories(m.Host("C:\\A") / "old.inf");
@@ -45,7 +47,9 @@ TEST(DirSearch, DotNamesLinksAndTheAttributeMask) {
 
   // .cache is not searched and .x.inf not listed; a normal-only file shares no bit with 0x27;
   // a hidden folder is searched, and listed when its own name matches, a plain one is not.
-  EXPECT_EQ(Search(u"C:\\A\\*.inf"), u"C:\\A\\archive.inf\r\nC:\\A\\hiddenold.inf\r\nC:\\A\\link.inf\r\nC:\\A\\sys.inf\r\nC:\\A\\Hid\\h.inf\r\n");
+  EXPECT_EQ(
+      Search(u"C:\\A\\*.inf"),
+      u"C:\\A\\archive.inf\r\nC:\\A\\hiddenold.inf\r\nC:\\A\\link.inf\r\nC:\\A\\sys.inf\r\nC:\\A\\Hid\\h.inf\r\n");
   // The mask keeps its low 8 bits, widened with the sign: 0x180 becomes 0xFFFFFF80, which the
   // normal-only file shares and so does the file link with its reparse-point bit 0x400.
   EXPECT_EQ(Search(u"C:\\A\\*.inf", 0x180), u"C:\\A\\link.inf\r\nC:\\A\\normal.inf\r\n");
@@ -85,11 +89,16 @@ TEST(DirSearch, ASpecificationWithoutAFolderSearchesTheCurrentFolder) {
 TEST(DirSearch, SearchesOnTwoThreadsDoNotDisturbEachOther) {
   TempMachine m;
   for (int i = 0; i < 40; ++i) m.WriteFile("C:\\A\\p" + std::to_string(i) + "\\x" + std::to_string(i) + ".inf", "x");
-  for (int i = 0; i < 40; ++i) m.WriteFile("C:\\B\\q" + std::to_string(i) + "\\sub\\y" + std::to_string(i) + ".inf", "x");
+  for (int i = 0; i < 40; ++i)
+    m.WriteFile("C:\\B\\q" + std::to_string(i) + "\\sub\\y" + std::to_string(i) + ".inf", "x");
   const String a = Search(u"C:\\A\\*.inf"), b = Search(u"C:\\B\\*.inf");
   String a2, b2;
-  std::thread ta([&] { for (int i = 0; i < 5; ++i) a2 = Search(u"C:\\A\\*.inf"); });
-  std::thread tb([&] { for (int i = 0; i < 5; ++i) b2 = Search(u"C:\\B\\*.inf"); });
+  std::thread ta([&] {
+    for (int i = 0; i < 5; ++i) a2 = Search(u"C:\\A\\*.inf");
+  });
+  std::thread tb([&] {
+    for (int i = 0; i < 5; ++i) b2 = Search(u"C:\\B\\*.inf");
+  });
   ta.join();
   tb.join();
   EXPECT_EQ(a2, a);
@@ -103,8 +112,9 @@ struct Getter {
   String (*get)();
 };
 const Getter kGetters[] = {
-    {"ProgramFiles", getProgramFilesDir}, {"ProgramFiles", getProgramFilesX64Dir}, {"CommonAppData", getCommonAppDataDir},
-    {"AppData", getAppDataDir},           {"LocalAppData", getLocalAppDataDir},
+    {"ProgramFiles", getProgramFilesDir},   {"ProgramFiles", getProgramFilesX64Dir},
+    {"CommonAppData", getCommonAppDataDir}, {"AppData", getAppDataDir},
+    {"LocalAppData", getLocalAppDataDir},
 };
 
 TEST(SpecialFolders, EachGivesItsFolderWithABackslashOrError) {
@@ -129,11 +139,11 @@ TEST(SpecialFolders, TheX64ProgramFilesFolder) {
     const char* programFiles;  // as the machine reports it, UTF-8
     const char16_t* x64;
   } cases[] = {
-      {"C:\\Program Files", u"C:\\Program Files\\"},               // a 32-bit Windows: the same folder
-      {"D:\\Apps (X86)", u"D:\\Apps\\"},                          // the ending in any letter case
+      {"C:\\Program Files", u"C:\\Program Files\\"},                      // a 32-bit Windows: the same folder
+      {"D:\\Apps (X86)", u"D:\\Apps\\"},                                  // the ending in any letter case
       {"C:\\x86tools\\Program Files", u"C:\\x86tools\\Program Files\\"},  // X86 elsewhere is kept
       {"C:\\Programme (x86)", u"C:\\Programme\\"},
-      {"C:\\Caf\xC3\xA9 (x86)", u"C:\\Caf\u00E9\\"},               // read through the ANSI code page
+      {"C:\\Caf\xC3\xA9 (x86)", u"C:\\Caf\u00E9\\"},  // read through the ANSI code page
   };
   TempMachine m(win::MachineSpec{6100032});
   for (const auto& c : cases) {

@@ -13,8 +13,8 @@
 #include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
-#include "tests/support/TempMachine.h"
 #include "tests/support/ChildPrograms.h"
+#include "tests/support/TempMachine.h"
 
 namespace {
 
@@ -36,7 +36,9 @@ class ExecuteTest : public ::testing::Test {
   testsupport::TempMachine machine;
 };
 
-String Program() { return rtl::FromUtf8(kExitWith); }
+String Program() {
+  return rtl::FromUtf8(kExitWith);
+}
 
 struct CodeCase {
   const char16_t* params;
@@ -50,24 +52,23 @@ TEST_P(ExitCodes, ComeBackExactly) {
   EXPECT_EQ(executeAndWait((u"\"" + Program() + u"\" " + GetParam().params).c_str()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExitCodes,
-    ::testing::Values(CodeCase{u"0", 0}, CodeCase{u"1", 1}, CodeCase{u"3010", 3010},
-                      CodeCase{u"0x40000101", 0x40000101}, CodeCase{u"-1", -1},
-                      // a child whose own code is 259 has still ended
-                      CodeCase{u"259", 259},
-                      // without the channel the host's 8-bit status; killed by a signal: 1
-                      CodeCase{u"--plain 300", 300 & 0xFF}, CodeCase{u"--signal 9", 1},
-                      CodeCase{u"--signal 15", 1}));
+INSTANTIATE_TEST_SUITE_P(Table, ExitCodes,
+                         ::testing::Values(CodeCase{u"0", 0}, CodeCase{u"1", 1}, CodeCase{u"3010", 3010},
+                                           CodeCase{u"0x40000101", 0x40000101}, CodeCase{u"-1", -1},
+                                           // a child whose own code is 259 has still ended
+                                           CodeCase{u"259", 259},
+                                           // without the channel the host's 8-bit status; killed by a signal: 1
+                                           CodeCase{u"--plain 300", 300 & 0xFF}, CodeCase{u"--signal 9", 1},
+                                           CodeCase{u"--signal 15", 1}));
 
 TEST_F(ExecuteTest, AProgramThatCannotStartGives259) {
   machine.WriteFile("C:\\Tools\\notes.exe", "not a program");
   std::filesystem::permissions(machine.Host("C:\\Tools\\notes.exe"), std::filesystem::perms::owner_all);
   machine.WriteFile("C:\\Tools\\plain.exe", "no execute permission");
   std::filesystem::create_directories(machine.Host("C:\\Tools\\folder.exe"));
-  for (const char16_t* line : {u"", u"   ", u"C:\\missing\\setup.exe /s", u"\"C:\\missing\\setup.exe\" /s",
-                               u"nosuchprogram", u"C:\\Tools\\notes.exe", u"C:\\Tools\\plain.exe",
-                               u"C:\\Tools\\folder.exe", u"\"\" 5"}) {
+  for (const char16_t* line :
+       {u"", u"   ", u"C:\\missing\\setup.exe /s", u"\"C:\\missing\\setup.exe\" /s", u"nosuchprogram",
+        u"C:\\Tools\\notes.exe", u"C:\\Tools\\plain.exe", u"C:\\Tools\\folder.exe", u"\"\" 5"}) {
     EXPECT_EQ(executeAndWait(line), 259) << rtl::ToUtf8(line);
   }
   EXPECT_EQ(executeAndWait(nullptr), 259);
@@ -160,17 +161,19 @@ TEST_F(ExecuteTest, ShellCharactersInParametersStayLiteral) {
   machine.WriteFile(work + "\\keep.txt", "");
   String saved = win::GetCurrentDirectory();
   ASSERT_TRUE(win::SetCurrentDirectory(rtl::FromUtf8(work)));
-  EXPECT_EQ(executeProgramAndWait(Program(), u"--record C:\\record.txt 3 ; touch X && touch Y | touch Z $(touch W) `touch V`"),
+  EXPECT_EQ(executeProgramAndWait(Program(),
+                                  u"--record C:\\record.txt 3 ; touch X && touch Y | touch Z $(touch W) `touch V`"),
             3);
   EXPECT_EQ(executeAndWait((u"\"" + Program() + u"\" 4 ; touch X").c_str()), 4);
   EXPECT_EQ(executeAndWait(u"C:\\Program Files\\Test App\\exitwith.exe 4 >C:\\Work\\out & touch X"), 4);
   win::SetCurrentDirectory(saved);
-  for (const char* name : {"X", "Y", "Z", "W", "V", "out"}) EXPECT_FALSE(std::filesystem::exists(machine.Host(work + "\\" + name))) << name;
+  for (const char* name : {"X", "Y", "Z", "W", "V", "out"})
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(work + "\\" + name))) << name;
   auto lines = Recorded();
   std::vector<std::string> args(lines.begin() + 1, lines.begin() + 17);
-  EXPECT_EQ(args, (std::vector<std::string>{"arg=--record", "arg=C:\\record.txt", "arg=3", "arg=;", "arg=touch", "arg=X",
-                                            "arg=&&", "arg=touch", "arg=Y", "arg=|", "arg=touch", "arg=Z", "arg=$(touch",
-                                            "arg=W)", "arg=`touch", "arg=V`"}));
+  EXPECT_EQ(args, (std::vector<std::string>{"arg=--record", "arg=C:\\record.txt", "arg=3", "arg=;", "arg=touch",
+                                            "arg=X", "arg=&&", "arg=touch", "arg=Y", "arg=|", "arg=touch", "arg=Z",
+                                            "arg=$(touch", "arg=W)", "arg=`touch", "arg=V`"}));
 }
 
 TEST_F(ExecuteTest, MessagesPostedToTheWaitingThreadAreServedDuringTheWait) {

@@ -88,8 +88,9 @@ class DriverStore : public ::testing::Test {
  protected:
   void SetUp() override {
     m_store = "C:\\Windows\\System32\\DriverStore\\FileRepository";
-    m.WriteFile(m_store + "\\mydrv.inf_amd64_1\\mydrv.inf",
-                UsbInf("%D%=I,USB\\VID_1234&PID_5678\n%D%=I,USB\\VID_1234&PID_5678&MI_00\n%D%=I,USB\\VID_1234&PID_5678"));
+    m.WriteFile(
+        m_store + "\\mydrv.inf_amd64_1\\mydrv.inf",
+        UsbInf("%D%=I,USB\\VID_1234&PID_5678\n%D%=I,USB\\VID_1234&PID_5678&MI_00\n%D%=I,USB\\VID_1234&PID_5678"));
     m.WriteFile(m_store + "\\mydrv.inf_amd64_2\\MYDRV.INF", UsbInf("%D%=I,USB\\VID_1234&PID_9999"));
     m.WriteFile(m_store + "\\mydrv.inf_amd64_3\\mydrv.inf", UsbInf("%D%=I,PCI\\VEN_1234&DEV_5678"));
     m.WriteFile(m_store + "\\other.inf_amd64_1\\other.inf", UsbInf("%D%=I,USB\\VID_1234&PID_5678"));
@@ -103,8 +104,9 @@ class DriverStore : public ::testing::Test {
 TEST_F(DriverStore, LoadByPackageNames) {
   OwnedList list;
   loadDriverStoreInfs(list.items, nullptr);
-  EXPECT_EQ(list.paths(), (std::vector<String>{Store("mydrv.inf_amd64_1\\mydrv.inf"), Store("mydrv.inf_amd64_2\\MYDRV.INF"),
-                                               Store("mydrv.inf_amd64_3\\mydrv.inf"), Store("other.inf_amd64_1\\other.inf")}));
+  EXPECT_EQ(list.paths(),
+            (std::vector<String>{Store("mydrv.inf_amd64_1\\mydrv.inf"), Store("mydrv.inf_amd64_2\\MYDRV.INF"),
+                                 Store("mydrv.inf_amd64_3\\mydrv.inf"), Store("other.inf_amd64_1\\other.inf")}));
   // Names given as relative paths, in any case, and twice: each store copy comes once; the
   // objects of the first call are deleted (the sanitizer build would report them otherwise).
   TStringList names;
@@ -112,8 +114,9 @@ TEST_F(DriverStore, LoadByPackageNames) {
   names.Add(u"mydrv.inf");
   names.Add(u"C:unrelated.inf");
   loadDriverStoreInfs(list.items, &names);
-  EXPECT_EQ(list.paths(), (std::vector<String>{Store("mydrv.inf_amd64_1\\mydrv.inf"), Store("mydrv.inf_amd64_2\\MYDRV.INF"),
-                                               Store("mydrv.inf_amd64_3\\mydrv.inf")}));
+  EXPECT_EQ(list.paths(),
+            (std::vector<String>{Store("mydrv.inf_amd64_1\\mydrv.inf"), Store("mydrv.inf_amd64_2\\MYDRV.INF"),
+                                 Store("mydrv.inf_amd64_3\\mydrv.inf")}));
   TStringList none;
   loadDriverStoreInfs(list.items, &none);
   EXPECT_TRUE(list.items.empty());
@@ -124,7 +127,9 @@ TEST_F(DriverStore, FindByNameAndVidPid) {
     const char16_t *name, *vidPid;
     std::vector<std::string> found;
   } cases[] = {
-      {u"MYDRV.inf", u"", {"mydrv.inf_amd64_1\\mydrv.inf", "mydrv.inf_amd64_2\\MYDRV.INF", "mydrv.inf_amd64_3\\mydrv.inf"}},
+      {u"MYDRV.inf",
+       u"",
+       {"mydrv.inf_amd64_1\\mydrv.inf", "mydrv.inf_amd64_2\\MYDRV.INF", "mydrv.inf_amd64_3\\mydrv.inf"}},
       // Several matching ids still add the copy once.
       {u"mydrv.inf", u"usb\\vid_1234&pid_5678", {"mydrv.inf_amd64_1\\mydrv.inf"}},
       {u"mydrv.inf", u"\\\\?\\USB#VID_1234&PID_5678#7&1#{guid}", {"mydrv.inf_amd64_1\\mydrv.inf"}},

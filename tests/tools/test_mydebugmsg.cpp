@@ -45,7 +45,8 @@ TEST_F(DebugMsgTest, WritesOnlyWhileTheSwitchIsExactlyOne) {
 TEST_F(DebugMsgTest, TracerWritesEnterAndLeaveLines) {
   {
     auto tracer = std::make_unique<MyAutoFunctionMsg>("InstallThread::runSetupType", 87, u"Install_Step_1|wusa.exe|");
-    EXPECT_EQ(Lines(), std::vector<String>{u"Enter Functin = InstallThread::runSetupType, line = 87, Install_Step_1|wusa.exe|"});
+    EXPECT_EQ(Lines(),
+              std::vector<String>{u"Enter Functin = InstallThread::runSetupType, line = 87, Install_Step_1|wusa.exe|"});
   }
   EXPECT_EQ(Lines().back(), u"Leave Functin = InstallThread::runSetupType, line = 87");
 

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         OsCase{1, 4, 10, " a ", false, x86, 4100000, "Os98"}, OsCase{1, 4, 90, "", false, x86, 4900000, "OsMe"},
         OsCase{1, 4, 3, "", false, x86, 100000000, "OsUnknown"},
         // The NT family.
-        OsCase{2, 3, 51, "", false, x86, 3510000, "OsNt"}, OsCase{2, 4, 0, "Service Pack 6", false, x86, 3510000, "OsNt"},
+        OsCase{2, 3, 51, "", false, x86, 3510000, "OsNt"},
+        OsCase{2, 4, 0, "Service Pack 6", false, x86, 3510000, "OsNt"},
         OsCase{2, 5, 0, "", false, x86, 5000032, "Os2000"}, OsCase{2, 5, 1, "", true, amd64, 5100032, "OsXP32"},
         // 5.2 is always the 64-bit XP code, also on a 32-bit 2003 server or without the native query.
         OsCase{2, 5, 2, "", true, amd64, 5200064, "OsXP64"}, OsCase{2, 5, 2, "", true, x86, 5200064, "OsXP64"},
@@ -54,10 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         OsCase{2, 6, 3, "", true, x86, 6300032, "OsWin81_32"}, OsCase{2, 6, 3, "", true, amd64, 6300064, "OsWin81_64"},
         // Only AMD64 counts as 64-bit, and a missing GetNativeSystemInfo gives the 32-bit code.
         OsCase{2, 6, 1, "", true, ia64, 6100032, "OsWin7_32"}, OsCase{2, 6, 1, "", false, amd64, 6100032, "OsWin7_32"},
-        OsCase{2, 6, 4, "", true, amd64, 100000000, "OsUnknown"}, OsCase{2, 7, 0, "", true, amd64, 100000000, "OsUnknown"},
+        OsCase{2, 6, 4, "", true, amd64, 100000000, "OsUnknown"},
+        OsCase{2, 7, 0, "", true, amd64, 100000000, "OsUnknown"},
         OsCase{2, 10, 0, "", true, amd64, 100000000, "OsUnknown"},
         // Other platforms.
-        OsCase{0, 3, 10, "", false, x86, 100000000, "OsUnknown"}, OsCase{3, 6, 1, "", true, amd64, 100000000, "OsUnknown"}));
+        OsCase{0, 3, 10, "", false, x86, 100000000, "OsUnknown"},
+        OsCase{3, 6, 1, "", true, amd64, 100000000, "OsUnknown"}));
 
 TEST(OsCode, AFailedQueryIsUnknown) {
   OsVersionValues failed;
@@ -68,7 +71,8 @@ TEST(OsCode, AFailedQueryIsUnknown) {
 }
 
 TEST(GetOsName, ValuesOutsideTheTableAreErrors) {
-  for (int code : {0, -1, 5100064, 5200032, 6400064, 100000001, 4110001}) EXPECT_STREQ(getOsName(code), "OsError") << code;
+  for (int code : {0, -1, 5100064, 5200032, 6400064, 100000001, 4110001})
+    EXPECT_STREQ(getOsName(code), "OsError") << code;
 }
 
 // Every machine winsim can make is recognised as the code it was made for.

@@ -84,9 +84,10 @@ TEST(VersionNumber, OrderedPartByPartAsSignedNumbers) {
 
 // ---- INF files --------------------------------------------------------------------------
 
-std::string Inf(const std::string& manufacturer, const std::string& rest, const std::string& version =
-                                                                            "[Version]\nClassGUID={4d36e972-e325-11ce-bfc1-08002be10318}\n"
-                                                                            "DriverVer=10/23/2012, 6.1.7600.16385\n") {
+std::string Inf(const std::string& manufacturer, const std::string& rest,
+                const std::string& version =
+                    "[Version]\nClassGUID={4d36e972-e325-11ce-bfc1-08002be10318}\n"
+                    "DriverVer=10/23/2012, 6.1.7600.16385\n") {
   return version + "[Manufacturer]\n" + manufacturer + "\n" + rest;
 }
 
@@ -129,25 +130,76 @@ const std::string kPlain = "[Models]\n%D%=I,USB\\VID_0003&PID_0003\n";
 INSTANTIATE_TEST_SUITE_P(
     Table, ModelSectionChoice,
     ::testing::Values(
-        ModelCase{"decorated sections only: amd64", "%M%=Models,NTx86,NTamd64", kX86 + kAmd64, {u"USB\\VID_0002&PID_0002"}, 0, 1},
-        ModelCase{"an undecorated section wins", "%M%=Models,NTx86,NTamd64", kX86 + kAmd64 + kPlain, {u"USB\\VID_0003&PID_0003"}, 1, 0},
+        ModelCase{"decorated sections only: amd64",
+                  "%M%=Models,NTx86,NTamd64",
+                  kX86 + kAmd64,
+                  {u"USB\\VID_0002&PID_0002"},
+                  0,
+                  1},
+        ModelCase{"an undecorated section wins",
+                  "%M%=Models,NTx86,NTamd64",
+                  kX86 + kAmd64 + kPlain,
+                  {u"USB\\VID_0003&PID_0003"},
+                  1,
+                  0},
         ModelCase{"x86 only", "%M%=Models,NTx86", kX86, {u"USB\\VID_0001&PID_0001"}, 1, 0},
-        ModelCase{"name decorated .NTAMD64", "%M%=Models.NTAMD64", "[Models.NTAMD64]\n%D%=I,PCI\\VEN_0004&DEV_0004\n",
-                  {u"PCI\\VEN_0004&DEV_0004"}, 0, 1},
-        ModelCase{"name decorated .NTamd64 reaches the plain test", "%M%=Models.NTamd64", kAmd64, {u"USB\\VID_0002&PID_0002"}, 1, 0},
-        ModelCase{"name decorated .NTX86", "%M%=Models.NTX86", "[models.ntx86]\n%D%=I,USB\\VID_0001&PID_0001\n",
-                  {u"USB\\VID_0001&PID_0001"}, 1, 0},
+        ModelCase{"name decorated .NTAMD64",
+                  "%M%=Models.NTAMD64",
+                  "[Models.NTAMD64]\n%D%=I,PCI\\VEN_0004&DEV_0004\n",
+                  {u"PCI\\VEN_0004&DEV_0004"},
+                  0,
+                  1},
+        ModelCase{"name decorated .NTamd64 reaches the plain test",
+                  "%M%=Models.NTamd64",
+                  kAmd64,
+                  {u"USB\\VID_0002&PID_0002"},
+                  1,
+                  0},
+        ModelCase{"name decorated .NTX86",
+                  "%M%=Models.NTX86",
+                  "[models.ntx86]\n%D%=I,USB\\VID_0001&PID_0001\n",
+                  {u"USB\\VID_0001&PID_0001"},
+                  1,
+                  0},
         ModelCase{"an empty undecorated section still decides", "%M%=Models,NTamd64", "[Models]\n" + kAmd64, {}, 0, 0},
-        ModelCase{"a header with a comment is found", "%M%=Models,NTamd64",
-                  "[Models.NTamd64] ; 64-bit\n%D%=I,USB\\VID_0002&PID_0002\n", {u"USB\\VID_0002&PID_0002"}, 0, 1},
-        ModelCase{"a commented header is not", "%M%=Models,NTamd64", "; [Models.NTamd64]\n%D%=I,USB\\VID_0002&PID_0002\n", {}, 0, 0},
-        ModelCase{"version-decorated sections are not found", "%M%=Models,NTamd64.6.1",
-                  "[Models.NTamd64.6.1]\n%D%=I,USB\\VID_0002&PID_0002\n", {}, 0, 0},
-        ModelCase{"an empty first value is passed over", "%A%=\n%B%=Models,NTamd64", kAmd64, {u"USB\\VID_0002&PID_0002"}, 0, 1},
-        ModelCase{"the first value decides though its section is missing", "%A%=Missing\n%B%=Models,NTamd64", kAmd64, {}, 0, 0},
+        ModelCase{"a header with a comment is found",
+                  "%M%=Models,NTamd64",
+                  "[Models.NTamd64] ; 64-bit\n%D%=I,USB\\VID_0002&PID_0002\n",
+                  {u"USB\\VID_0002&PID_0002"},
+                  0,
+                  1},
+        ModelCase{"a commented header is not",
+                  "%M%=Models,NTamd64",
+                  "; [Models.NTamd64]\n%D%=I,USB\\VID_0002&PID_0002\n",
+                  {},
+                  0,
+                  0},
+        ModelCase{"version-decorated sections are not found",
+                  "%M%=Models,NTamd64.6.1",
+                  "[Models.NTamd64.6.1]\n%D%=I,USB\\VID_0002&PID_0002\n",
+                  {},
+                  0,
+                  0},
+        ModelCase{"an empty first value is passed over",
+                  "%A%=\n%B%=Models,NTamd64",
+                  kAmd64,
+                  {u"USB\\VID_0002&PID_0002"},
+                  0,
+                  1},
+        ModelCase{"the first value decides though its section is missing",
+                  "%A%=Missing\n%B%=Models,NTamd64",
+                  kAmd64,
+                  {},
+                  0,
+                  0},
         ModelCase{"a value of commas and blanks", "%A%= , ,\n%B%=Models", kPlain, {}, 0, 0},
         ModelCase{"no manufacturer key", "", kPlain, {}, 0, 0},
-        ModelCase{"a section without bus lines", "%M%=Models", "[Models]\n%D%=I,ROOT\\THING\n%E%=I,HID\\VID_1&PID_2\n", {}, 0, 0}),
+        ModelCase{"a section without bus lines",
+                  "%M%=Models",
+                  "[Models]\n%D%=I,ROOT\\THING\n%E%=I,HID\\VID_1&PID_2\n",
+                  {},
+                  0,
+                  0}),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -212,8 +264,9 @@ TEST(PerInfFile, ModelLinesAreReadAfterTheirFirstEqualsSignWithoutTheirComment) 
     const char16_t* id;
     int vid, pid;
   } cases[] = {
-      {"a description key that names another device", "%USB\\VID_045E&PID_930A.DeviceDesc%=Inst, USB\\VID_0547&PID_1002",
-       1, u"USB\\VID_0547&PID_1002", 0x0547, 0x1002},
+      {"a description key that names another device",
+       "%USB\\VID_045E&PID_930A.DeviceDesc%=Inst, USB\\VID_0547&PID_1002", 1, u"USB\\VID_0547&PID_1002", 0x0547,
+       0x1002},
       {"a comment that names another bus", "%D%=Inst, PCI\\VEN_8086&DEV_10D3 ; USB\\VID_1234&PID_5678", 0,
        u"PCI\\VEN_8086&DEV_10D3", 0x8086, 0x10D3},
       {"markers only in the comment", "%D%=Inst, USB\\CLASS_02 ; VID_1234&PID_5678", 1, u"USB\\CLASS_02", 0, 0},
@@ -235,7 +288,8 @@ TEST(PerInfFile, ModelLinesAreReadAfterTheirFirstEqualsSignWithoutTheirComment) 
   }
   // A device named only in a comment, or with no "=" before it, gives no id.
   TempMachine m;
-  EXPECT_TRUE(ParseText(m, Inf("%M%=Models", "[Models]\n%D%=Inst ; USB\\VID_1234&PID_5678\nUSB\\VID_1234&PID_5678\n")).ids.empty());
+  EXPECT_TRUE(ParseText(m, Inf("%M%=Models", "[Models]\n%D%=Inst ; USB\\VID_1234&PID_5678\nUSB\\VID_1234&PID_5678\n"))
+                  .ids.empty());
 }
 
 TEST(PerInfFile, CommentsAreCutFromVersionAndManufacturerValues) {
@@ -265,8 +319,13 @@ TEST(PerInfFile, VersionEntries) {
     VersionNumber number;
     size_t debugLines;
   } cases[] = {
-      {"date and version", "[version]\nclassguid = {G}\nDRIVERVER = 10/23/2012 , 6.1.7600.16385\n", u"{G}", u"10/23/2012",
-       u"6.1.7600.16385", {6, 1, 7600, 16385}, 0},
+      {"date and version",
+       "[version]\nclassguid = {G}\nDRIVERVER = 10/23/2012 , 6.1.7600.16385\n",
+       u"{G}",
+       u"10/23/2012",
+       u"6.1.7600.16385",
+       {6, 1, 7600, 16385},
+       0},
       {"a date alone", "[Version]\nClassGUID={G}\nDriverVer=10/23/2012\n", u"{G}", u"", u"10/23/2012", {0, 0, 0, 0}, 1},
       {"no DriverVer", "[Version]\nClassGUID={G}\n", u"{G}", u"", u"0.0.0.0000", {0, 0, 0, 0}, 0},
       {"no ClassGUID", "[Version]\nDriverVer=01/02/2003,1.2\n", u"Error", u"01/02/2003", u"1.2", {1, 2, 0, 0}, 0},
@@ -347,8 +406,9 @@ struct FakeDevices {
 
 TEST(PerInfFile, HasPresentDeviceAsksIdByIdUntilOneIsPresent) {
   TempMachine m;
-  m.WriteFile("C:\\drv\\d.inf", Inf("%M%=Models", "[Models]\n%D%=I,USB\\VID_0001&PID_0001\n%D%=I,USB\\VID_0002&PID_0002\n"
-                                                     "%D%=I,USB\\VID_0003&PID_0003\n"));
+  m.WriteFile("C:\\drv\\d.inf", Inf("%M%=Models",
+                                    "[Models]\n%D%=I,USB\\VID_0001&PID_0001\n%D%=I,USB\\VID_0002&PID_0002\n"
+                                    "%D%=I,USB\\VID_0003&PID_0003\n"));
   PerInfFile inf(u"C:\\drv\\d.inf");
   FakeDevices devices;
   devices.present.push_back(parseHardwareId(u"\\\\?\\USB#VID_0002&PID_0002#5&1#{guid}"));
@@ -375,7 +435,8 @@ std::string FixtureBytes(const std::string& name) {
 // What the build stamps into a driver package: the architecture in place of NT$ARCH$ (and,
 // for these tests, without the target-version part, which no model test finds).
 std::string Stamp(std::string text, const std::string& from, const std::string& to) {
-  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) text.replace(p, from.size(), to);
+  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    text.replace(p, from.size(), to);
   return text;
 }
 
@@ -408,39 +469,73 @@ TEST_P(RealInfFiles, GiveWhatTheyHold) {
   EXPECT_EQ(inf.m_bAmd64Models, c.amd64);
 }
 
-HARDWARE_ID InfId(int busType, const char16_t* id, int vid, int pid) { return HARDWARE_ID{busType, id, vid, pid, 0, -1}; }
+HARDWARE_ID InfId(int busType, const char16_t* id, int vid, int pid) {
+  return HARDWARE_ID{busType, id, vid, pid, 0, -1};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, RealInfFiles,
     ::testing::Values(
         // As published: the model sections are decorated NT$ARCH$ (stamped at build time), which
         // none of the model tests finds.
-        FixtureCase{"lsi_u3.inf", "", u"{4D36E97B-E325-11CE-BFC1-08002BE10318}", u"06/12/2008", u"5.09.10.04", {}, 0, 0},
+        FixtureCase{
+            "lsi_u3.inf", "", u"{4D36E97B-E325-11CE-BFC1-08002BE10318}", u"06/12/2008", u"5.09.10.04", {}, 0, 0},
         // DriverVer holds only a comment: its value is empty.
         FixtureCase{"cxwmbclass.inf", "", u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"", u"", {}, 0, 0},
         // UTF-16: its empty undecorated [Msft] section decides.
-        FixtureCase{"netvadapter.inf", "", u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"06/22/2010", u"6.1.7065.0", {}, 0, 0},
-        FixtureCase{"toastpkg.inf", "", u"{B85B7C50-6A01-11d2-B841-00C04FAD5171}", u"09/21/2006", u"6.0.5736.1", {}, 0, 0},
+        FixtureCase{
+            "netvadapter.inf", "", u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"06/22/2010", u"6.1.7065.0", {}, 0, 0},
+        FixtureCase{
+            "toastpkg.inf", "", u"{B85B7C50-6A01-11d2-B841-00C04FAD5171}", u"09/21/2006", u"6.0.5736.1", {}, 0, 0},
         // [Sample_Manufacturer.NTamd64] is read, but its ids are root-enumerated.
-        FixtureCase{"defect_toastmon.inf", "", u"{4d36e97d-e325-11ce-bfc1-08002be10318}", u"12/12/2017", u"10.0.0.1", {}, 0, 0},
+        FixtureCase{
+            "defect_toastmon.inf", "", u"{4d36e97d-e325-11ce-bfc1-08002be10318}", u"12/12/2017", u"10.0.0.1", {}, 0, 0},
         FixtureCase{"UcmCxUcsi.inf", "", u"{e6f1aa1c-7f3b-4473-b2e8-c97d8ac71d53}", u"", u"0.0.0.0000", {}, 0, 0},
         // Stamped for amd64 and for x86.
-        FixtureCase{"lsi_u3.inf", Stamp(FixtureBytes("lsi_u3.inf"), "NT$ARCH$", "NTamd64"),
-                    u"{4D36E97B-E325-11CE-BFC1-08002BE10318}", u"06/12/2008", u"5.09.10.04",
-                    {InfId(0, u"PCI\\VEN_1000&DEV_0020", 0x1000, 0x20), InfId(0, u"PCI\\VEN_1000&DEV_0021", 0x1000, 0x21)}, 0, 1},
-        FixtureCase{"lsi_u3.inf", Stamp(FixtureBytes("lsi_u3.inf"), "NT$ARCH$", "NTx86"),
-                    u"{4D36E97B-E325-11CE-BFC1-08002BE10318}", u"06/12/2008", u"5.09.10.04",
-                    {InfId(0, u"PCI\\VEN_1000&DEV_0020", 0x1000, 0x20), InfId(0, u"PCI\\VEN_1000&DEV_0021", 0x1000, 0x21)}, 1, 0},
+        FixtureCase{
+            "lsi_u3.inf",
+            Stamp(FixtureBytes("lsi_u3.inf"), "NT$ARCH$", "NTamd64"),
+            u"{4D36E97B-E325-11CE-BFC1-08002BE10318}",
+            u"06/12/2008",
+            u"5.09.10.04",
+            {InfId(0, u"PCI\\VEN_1000&DEV_0020", 0x1000, 0x20), InfId(0, u"PCI\\VEN_1000&DEV_0021", 0x1000, 0x21)},
+            0,
+            1},
+        FixtureCase{
+            "lsi_u3.inf",
+            Stamp(FixtureBytes("lsi_u3.inf"), "NT$ARCH$", "NTx86"),
+            u"{4D36E97B-E325-11CE-BFC1-08002BE10318}",
+            u"06/12/2008",
+            u"5.09.10.04",
+            {InfId(0, u"PCI\\VEN_1000&DEV_0020", 0x1000, 0x20), InfId(0, u"PCI\\VEN_1000&DEV_0021", 0x1000, 0x21)},
+            1,
+            0},
         // The commented model lines are skipped and the inline comment is cut from the id.
-        FixtureCase{"cxwmbclass.inf", Stamp(FixtureBytes("cxwmbclass.inf"), "NT$ARCH$.10.0...16299", "NTamd64"),
-                    u"{4d36e972-e325-11ce-bfc1-08002be10318}", u"", u"",
-                    {InfId(1, u"USB\\VID_1199&PID_9071&MI_0C", 0x1199, 0x9071)}, 0, 1},
+        FixtureCase{"cxwmbclass.inf",
+                    Stamp(FixtureBytes("cxwmbclass.inf"), "NT$ARCH$.10.0...16299", "NTamd64"),
+                    u"{4d36e972-e325-11ce-bfc1-08002be10318}",
+                    u"",
+                    u"",
+                    {InfId(1, u"USB\\VID_1199&PID_9071&MI_0C", 0x1199, 0x9071)},
+                    0,
+                    1},
         // A real file that gives ids as published: its undecorated [Models] section decides.
-        FixtureCase{"smbus.inf", "", u"{4D36E97D-E325-11CE-BFC1-08002BE10318}", u"04/27/2017", u"100.0.0.0",
+        FixtureCase{"smbus.inf",
+                    "",
+                    u"{4D36E97D-E325-11CE-BFC1-08002BE10318}",
+                    u"04/27/2017",
+                    u"100.0.0.0",
                     {InfId(0, u"PCI\\VEN_8086&DEV_2930&SUBSYS_11001AF4", 0x8086, 0x2930),
                      InfId(0, u"PCI\\VEN_8086&CC_0C0500", 0x8086, 0), InfId(0, u"PCI\\VEN_8086&CC_0C05", 0x8086, 0)},
-                    1, 0},
-        FixtureCase{"UcmCxUcsi.inf", Stamp(FixtureBytes("UcmCxUcsi.inf"), "NT$ARCH$.10.0...16299", "NTx86"),
-                    u"{e6f1aa1c-7f3b-4473-b2e8-c97d8ac71d53}", u"", u"0.0.0.0000", {}, 0, 0}));
+                    1,
+                    0},
+        FixtureCase{"UcmCxUcsi.inf",
+                    Stamp(FixtureBytes("UcmCxUcsi.inf"), "NT$ARCH$.10.0...16299", "NTx86"),
+                    u"{e6f1aa1c-7f3b-4473-b2e8-c97d8ac71d53}",
+                    u"",
+                    u"0.0.0.0000",
+                    {},
+                    0,
+                    0}));
 
 }  // namespace

@@ -13,7 +13,9 @@ using testsupport::TempMachine;
 
 namespace {
 
-void WriteDevices(const TempMachine& m, const std::string& text) { win::WriteFileAtomic(m.Root() / "devices.txt", text); }
+void WriteDevices(const TempMachine& m, const std::string& text) {
+  win::WriteFileAtomic(m.Root() / "devices.txt", text);
+}
 
 TEST(PresentHardwareIds, KeepsUsbAndPciIdsWithoutRevisionInWalkOrder) {
   TempMachine m;
@@ -28,9 +30,10 @@ TEST(PresentHardwareIds, KeepsUsbAndPciIdsWithoutRevisionInWalkOrder) {
   TStringList list;
   list.Add(u"earlier line");
   getPresentHardwareIds(&list);
-  EXPECT_EQ(Lines(list), (std::vector<String>{u"earlier line", u"USB\\VID_0CCD&PID_0086", u"USB\\VID_0CCD&PID_0086&MI_01",
-                                              u"PCI\\VEN_8086&DEV_10D3&SUBSYS_00008086", u"USB\\VID_0BDA&PID_8179",
-                                              u"USB\\VID_0BDA&PID_8179"}));
+  EXPECT_EQ(Lines(list),
+            (std::vector<String>{u"earlier line", u"USB\\VID_0CCD&PID_0086", u"USB\\VID_0CCD&PID_0086&MI_01",
+                                 u"PCI\\VEN_8086&DEV_10D3&SUBSYS_00008086", u"USB\\VID_0BDA&PID_8179",
+                                 u"USB\\VID_0BDA&PID_8179"}));
 }
 
 TEST(PresentHardwareIds, ErrorCases) {

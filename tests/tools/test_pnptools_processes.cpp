@@ -11,8 +11,8 @@
 #include "platform/win/DebugOutput.h"
 #include "platform/win/Process.h"
 #include "platform/win/Token.h"
-#include "tests/support/TempMachine.h"
 #include "tests/support/ChildPrograms.h"
+#include "tests/support/TempMachine.h"
 #include "tools/Mydebugmsg.h"
 #include "tools/Pnptools.h"
 
@@ -79,7 +79,8 @@ TEST_F(ProcessToolsTest, ModulesAreTheMappedFilesUpperCasedAfterTheLinesAlreadyT
   for (int i = 1; i < list.Count(); ++i) EXPECT_EQ(list[i], rtl::UpperCase(list[i]));
   // The program, a link on the machine's drive, is named by the path it was started by.
   EXPECT_GE(list.IndexOf(rtl::UpperCase(rtl::FromUtf8(childprograms::kMapFiles))), 1);
-  const String target = rtl::UpperCase(rtl::FromUtf8(std::filesystem::path(VORNEL_MAPFILES_HELPER).filename().string()));
+  const String target =
+      rtl::UpperCase(rtl::FromUtf8(std::filesystem::path(VORNEL_MAPFILES_HELPER).filename().string()));
   for (int i = 1; i < list.Count(); ++i) EXPECT_EQ(list[i].find(target), String::npos) << rtl::ToUtf8(list[i]);
 
   TStringList none;
@@ -126,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{{u"d.dll"}, true},                                // \D.DLL.MUI
                       MatchCase{{u"ba.dll", u"c.dll", u"d.dll"}, true}, MatchCase{{u"\\x\\ba.dll"}, true},
                       MatchCase{{u"x\\ba.dll"}, true}, MatchCase{{u"", u"ba.dll", u""}, true},
-                      MatchCase{{u"ba.dll", u"e.dll"}, false},   // every entry must match
-                      MatchCase{{u"s\\c.dll"}, false},           // no backslash right before S
-                      MatchCase{{u"C:\\X\\BA.DLL"}, false},      // a drive letter gets a backslash in front
+                      MatchCase{{u"ba.dll", u"e.dll"}, false},  // every entry must match
+                      MatchCase{{u"s\\c.dll"}, false},          // no backslash right before S
+                      MatchCase{{u"C:\\X\\BA.DLL"}, false},     // a drive letter gets a backslash in front
                       MatchCase{{u"\\sub\\ba.dll"}, false}, MatchCase{{}, false}, MatchCase{{u"", u""}, false}));
 
 TEST_F(ProcessToolsTest, ProcessesWithBothFilesAreEndedAndOneWithOnlyOneIsNot) {

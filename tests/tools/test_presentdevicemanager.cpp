@@ -14,8 +14,8 @@
 #include "tools/Pnptools.h"
 #include "tools/Presentdevicemanager.h"
 
-using testsupport::PumpUntil;
 using testsupport::Lines;
+using testsupport::PumpUntil;
 using testsupport::TempMachine;
 
 namespace {
@@ -26,19 +26,23 @@ std::vector<String> PresentIds(PresentDeviceManager& manager) {
   return Lines(list);
 }
 
-void WriteDevices(const TempMachine& m, const std::string& text) { win::WriteFileAtomic(m.Root() / "devices.txt", text); }
+void WriteDevices(const TempMachine& m, const std::string& text) {
+  win::WriteFileAtomic(m.Root() / "devices.txt", text);
+}
 
 // A window that relays device-interface changes to the manager as the main window does.
 struct MainWindow {
   std::unique_ptr<PresentDeviceManager> manager;
-  win::HWND hwnd = win::CreateWindowHandle([this](win::HWND, win::UINT msg, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
-    if (msg != win::WM_DEVICECHANGE || !manager) return 0;
-    const auto* record = reinterpret_cast<const win::DEV_BROADCAST_DEVICEINTERFACE_A*>(l);
-    if (record->dbcc_devicetype != win::DBT_DEVTYP_DEVICEINTERFACE) return 0;
-    if (w == win::DBT_DEVICEARRIVAL) manager->onDeviceChange(1, rtl::UpperCase(rtl::AnsiToString(record->dbcc_name)));
-    if (w == win::DBT_DEVICEREMOVECOMPLETE) manager->onDeviceChange(0, rtl::AnsiToString(record->dbcc_name));
-    return 1;
-  });
+  win::HWND hwnd =
+      win::CreateWindowHandle([this](win::HWND, win::UINT msg, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (msg != win::WM_DEVICECHANGE || !manager) return 0;
+        const auto* record = reinterpret_cast<const win::DEV_BROADCAST_DEVICEINTERFACE_A*>(l);
+        if (record->dbcc_devicetype != win::DBT_DEVTYP_DEVICEINTERFACE) return 0;
+        if (w == win::DBT_DEVICEARRIVAL)
+          manager->onDeviceChange(1, rtl::UpperCase(rtl::AnsiToString(record->dbcc_name)));
+        if (w == win::DBT_DEVICEREMOVECOMPLETE) manager->onDeviceChange(0, rtl::AnsiToString(record->dbcc_name));
+        return 1;
+      });
   MainWindow() { manager = std::make_unique<PresentDeviceManager>(hwnd); }
   ~MainWindow() {
     manager.reset();
@@ -108,8 +112,8 @@ TEST(PresentDeviceManager, ArrivalsAndRemovalsUpdateTheTableAndCallEveryListener
     EXPECT_EQ(b.calls, expectedCalls);
     // The path as received, also for a change that left the table as it was.
     ASSERT_EQ(debugLines.size(), static_cast<size_t>(expectedCalls));
-    EXPECT_EQ(debugLines.back(), (step.flag == 1 ? u"*****Add Device " : u"*****Remove Device ") + step.path +
-                                     u" **********");
+    EXPECT_EQ(debugLines.back(),
+              (step.flag == 1 ? u"*****Add Device " : u"*****Remove Device ") + step.path + u" **********");
   }
   win::SetDebugOutputHook({});
 }
@@ -217,11 +221,13 @@ TEST(PresentDeviceManager, DevicePluggedByAnotherProgramReachesTheWindow) {
   window.manager->addDeviceChangeListener(listener.callback());
 
   // Another device class: the window is not told, and the table keeps what it had.
-  EXPECT_EQ(childprograms::RunWinsim(m, u"device plug USB\\VID_AAAA&PID_0001 --interface "
-                                          u"{A5DCBF10-6530-11D2-901F-00C04FB951ED}"),
+  EXPECT_EQ(childprograms::RunWinsim(m,
+                                     u"device plug USB\\VID_AAAA&PID_0001 --interface "
+                                     u"{A5DCBF10-6530-11D2-901F-00C04FB951ED}"),
             0);
-  EXPECT_EQ(childprograms::RunWinsim(m, u"device plug USB\\VID_1234&PID_5678&REV_0001 USB\\VID_1234&PID_5678 "
-                                          u"--instance USB\\VID_1234&PID_5678\\7&ABC&0&0001 --interface tuner"),
+  EXPECT_EQ(childprograms::RunWinsim(m,
+                                     u"device plug USB\\VID_1234&PID_5678&REV_0001 USB\\VID_1234&PID_5678 "
+                                     u"--instance USB\\VID_1234&PID_5678\\7&ABC&0&0001 --interface tuner"),
             0);
   ASSERT_TRUE(PumpUntil([&] { return listener.calls == 1; }));
   EXPECT_EQ(PresentIds(*window.manager), std::vector<String>{u"USB\\VID_1234&PID_5678"});

@@ -31,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u"a; ;b", ';', {u"a", u"", u"b"}}, SplitCase{u"/S  /F2x", ' ', {u"/S", u"/F2x"}},
                       SplitCase{u"1.2.3", '.', {u"1", u"2", u"3"}}, SplitCase{u"a,b", ';', {u"a,b"}}));
 
-TEST(CharToString, OneCharacter) { EXPECT_EQ(charToString(';'), u";"); }
+TEST(CharToString, OneCharacter) {
+  EXPECT_EQ(charToString(';'), u";");
+}
 
 }  // namespace

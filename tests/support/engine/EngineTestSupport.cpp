@@ -60,9 +60,9 @@ std::span<const StepKind> StandInKinds() {
 }
 
 std::vector<std::string> DebugLines::Own() {
-  static const char* const kOthers[] = {"Check Install Item", "Not Find Os Item", "***** Match item", "Os Version",
-                                        "**** New Install Item", "**** Delete Install Item", "Enter Functin",
-                                        "Leave Functin"};
+  static const char* const kOthers[] = {"Check Install Item", "Not Find Os Item",      "***** Match item",
+                                        "Os Version",         "**** New Install Item", "**** Delete Install Item",
+                                        "Enter Functin",      "Leave Functin"};
   std::vector<std::string> own;
   for (const std::string& line : All()) {
     bool other = false;

@@ -32,9 +32,11 @@ using Lines = std::vector<std::string>;
 // A driver package INF for one hardware id; result "fail" or "restart" forces DPInst's result.
 inline std::string DriverInf(const std::string& id, const std::string& version = "2.1.0.7",
                              const std::string& result = "") {
-  return "[Version]\r\nSignature=\"$WINDOWS NT$\"\r\nClass=Media\r\nClassGUID={4d36e96c-e325-11ce-bfc1-08002be10318}\r\nProvider=%Maker%\r\nDriverVer=03/15/2013," + version +
-         "\r\n\r\n[Manufacturer]\r\n%Maker%=Models,NTx86,NTamd64\r\n\r\n[Models.NTamd64]\r\n%Dev%=Install, " + id +
-         "\r\n[Models.NTx86]\r\n%Dev%=Install, " + id + "\r\n\r\n[Winsim]\r\nResult=" + result +
+  return "[Version]\r\nSignature=\"$WINDOWS "
+         "NT$\"\r\nClass=Media\r\nClassGUID={4d36e96c-e325-11ce-bfc1-08002be10318}\r\nProvider=%Maker%\r\nDriverVer=03/"
+         "15/2013," +
+         version + "\r\n\r\n[Manufacturer]\r\n%Maker%=Models,NTx86,NTamd64\r\n\r\n[Models.NTamd64]\r\n%Dev%=Install, " +
+         id + "\r\n[Models.NTx86]\r\n%Dev%=Install, " + id + "\r\n\r\n[Winsim]\r\nResult=" + result +
          "\r\n\r\n[Strings]\r\nMaker=\"Sample Maker\"\r\nDev=\"Tuner\"\r\n";
 }
 constexpr const char* kTunerId = "USB\\VID_1234&PID_5678";
@@ -153,7 +155,8 @@ class StepMachine : public simtest::StandInMachine {
     for (win::DWORD i = 0;; ++i) {
       char16_t name[256];
       win::DWORD size = 256;
-      if (win::RegEnumKeyExW(key.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != win::ERROR_SUCCESS) break;
+      if (win::RegEnumKeyExW(key.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != win::ERROR_SUCCESS)
+        break;
       names.push_back(rtl::ToUtf8(std::u16string_view(name, size)));
     }
     std::sort(names.begin(), names.end());

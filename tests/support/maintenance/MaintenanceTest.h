@@ -59,8 +59,8 @@ class MaintenanceTest : public ::testing::Test {
   // of the machine; the main window is told, and the test serves its messages until the
   // condition holds.
   void Plug(const String& hardwareId, const String& instanceId) {
-    ASSERT_EQ(childprograms::RunWinsim(machine, u"device plug " + hardwareId + u" --instance " + instanceId +
-                                                    u" --interface tuner"),
+    ASSERT_EQ(childprograms::RunWinsim(
+                  machine, u"device plug " + hardwareId + u" --instance " + instanceId + u" --interface tuner"),
               0);
   }
   void Unplug(const String& instanceId) {

@@ -27,11 +27,17 @@ std::string Utf16Be(std::u16string_view text) {
   return out;
 }
 
-std::string Utf8WithMark(std::u16string_view text) { return "\xEF\xBB\xBF" + rtl::ToUtf8(text); }
+std::string Utf8WithMark(std::u16string_view text) {
+  return "\xEF\xBB\xBF" + rtl::ToUtf8(text);
+}
 
-std::string Ansi(std::u16string_view text) { return rtl::StringToAnsi(text); }
+std::string Ansi(std::u16string_view text) {
+  return rtl::StringToAnsi(text);
+}
 
-std::string Dump(TrsStorage& storage) { return storagetool::Dump(storage); }
+std::string Dump(TrsStorage& storage) {
+  return storagetool::Dump(storage);
+}
 
 IniStorage::IniStorage() {
   data.SetFileDir(TrsStreamFileDir::fdCustom);
@@ -43,7 +49,9 @@ IniStorage::IniStorage() {
   storage.SetStorageData(&data);
 }
 
-IniStorage::~IniStorage() { storage.SetStorageData(nullptr); }
+IniStorage::~IniStorage() {
+  storage.SetStorageData(nullptr);
+}
 
 void IniStorage::LoadBytes(const std::string& bytes) {
   machine.WriteFile(kFile, bytes);

@@ -6,8 +6,8 @@
 namespace storagetool {
 
 std::string TypeName(int kvType) {
-  static const char* const names[] = {"empty", "string", "buffer",  "integer", "float", "currency",
-                                      "datetime", "boolean", "point", "int64",  "pointer"};
+  static const char* const names[] = {"empty",    "string",  "buffer", "integer", "float",  "currency",
+                                      "datetime", "boolean", "point",  "int64",   "pointer"};
   return kvType >= 0 && kvType < static_cast<int>(std::size(names)) ? names[kvType] : "type" + std::to_string(kvType);
 }
 
@@ -43,7 +43,9 @@ std::string Escape(const std::u16string& text, bool backslash) {
 
 }  // namespace
 
-std::string EscapeValue(const std::u16string& text) { return Escape(text, true); }
+std::string EscapeValue(const std::u16string& text) {
+  return Escape(text, true);
+}
 
 std::string Dump(TrsStorage& storage) {
   std::string out;
