@@ -66,7 +66,7 @@ class Machine {
   // The default machine's folder: $XDG_DATA_HOME/winsim/default (or ~/.local/share/...).
   static std::filesystem::path DefaultRoot();
 
-  // Creates a machine folder as the spec says, writing its settings over any that stand there
+  // Creates a machine folder with the given settings, writing its settings over any that stand there
   // (winsim init refuses a folder that holds a machine). Returns an error text, empty on success.
   static std::string Create(const std::filesystem::path& root, const MachineSpec& spec);
 
