@@ -506,6 +506,42 @@ TEST(IniRoundTrip, FloatsWithAnExponentReadBackAsTheSameValue) {
   }
 }
 
+// A file as hands and other programs write it: sections repeated and named in other letter cases,
+// keys out of order and repeated, comments, blank lines, byte values over several lines, every
+// type. Loading and saving it gives the bytes kept beside the tests (what the store made of it
+// when they were taken): the order, the merging of repeated names and the text of every value.
+TEST(IniRoundTrip, AMixedFileIsSavedAsItAlwaysWas) {
+  const char16_t* const sections[] = {u"Alpha", u"alpha",      u"BETA",       u"Beta\\Sub",  u"beta\\sub\\Deep",
+                                      u"Gamma", u"\u03A9mega", u"\u00C4rger", u"\u00E4RGER", u"10",
+                                      u"9",     u"Mixed/Path", u"Zed"};
+  const char16_t* const keys[] = {u"Key", u"key", u"KEY2", u"Name", u"naMe",        u"\u00C4",  u"\u00E4",
+                                  u"Z",   u"a1",  u"A10",  u"a9",   u"Stra\u00DFe", u"STRASSE", u"x y"};
+  const char16_t* const values[] = {
+      u"12",       u"-7",    u"\"quoted\"", u"plain text",       u"1.5",
+      u"True",     u"false", u"int64:3",    u"99999999999",      u"point:1,-2",
+      u"curr:2.5", u"",      u"\"\"",       u"text:\"a$0Db$$\"", u"hex:01,02,\\\r\n  03,04",
+      u"12abc"};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  String text = u"; written by hand\r\n\r\n";
+  for (int line = 0; line < 600; ++line) {
+    const uint32_t kind = next(16);
+    if (kind < 2) {
+      text += u"[" + String(sections[next(std::size(sections))]) + u"]\r\n";
+    } else if (kind == 2) {
+      text += u"; a comment\r\n\r\n";
+    } else {
+      text += String(keys[next(std::size(keys))]) + u"=" + values[next(std::size(values))] + u"\r\n";
+    }
+  }
+  IniStorage s;
+  s.LoadBytes(Utf16Le(text));
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(FixtureText("mixed.saved.ini")));
+}
+
 TEST(IniRoundTrip, EveryTypeComesBack) {
   IniStorage s;
   s.data.SetFixedDateTimeFormat(true);

@@ -22,20 +22,6 @@ std::string ReadHost(const std::filesystem::path& host) {
   return bytes.str();
 }
 
-std::string ReadFixture(const char* name) {
-  return ReadHost(std::string(VORNEL_STORAGE_FIXTURES) + "/" + name);
-}
-
-// The fixture's text with CR LF line ends, as UTF-16.
-String FixtureText(const char* name) {
-  String text;
-  for (char16_t c : rtl::FromUtf8(ReadFixture(name))) {
-    if (c == u'\n') text += u'\r';
-    text += c;
-  }
-  return text;
-}
-
 struct Result {
   int status = -1;
   std::string out;

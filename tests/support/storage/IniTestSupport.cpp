@@ -9,6 +9,22 @@
 
 namespace storagetest {
 
+std::string ReadFixture(const char* name) {
+  std::ifstream in(std::string(VORNEL_STORAGE_FIXTURES) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+String FixtureText(const char* name) {
+  String text;
+  for (char16_t c : rtl::FromUtf8(ReadFixture(name))) {
+    if (c == u'\n') text += u'\r';
+    text += c;
+  }
+  return text;
+}
+
 std::string Utf16Le(std::u16string_view text, bool mark) {
   std::string out = mark ? "\xFF\xFE" : "";
   for (char16_t c : text) {

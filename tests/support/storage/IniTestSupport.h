@@ -17,6 +17,10 @@ std::string Utf16Be(std::u16string_view text);
 std::string Utf8WithMark(std::u16string_view text);
 std::string Ansi(std::u16string_view text);
 
+// A file of tests/storage/fixtures as it stands, and its text with CR LF line ends.
+std::string ReadFixture(const char* name);
+String FixtureText(const char* name);
+
 // Every key in store order, one line each: section TAB key TAB type TAB value.
 std::string Dump(TrsStorage& storage);
 
