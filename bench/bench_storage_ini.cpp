@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/LargeConfiguration.h"
 #include "bench/TimesReporter.h"
 #include "platform/rtl/Strings.h"
 #include "sim/lib/TempMachine.h"
@@ -22,87 +23,6 @@
 #include "storage/rsStorage.h"
 
 namespace {
-
-const char* const kOsNames[12] = {"Os98SE",    "OsWin2000", "OsXP32",    "OsXP64",    "OsVista32",  "OsVista64",
-                                  "OsWin7_32", "OsWin7_64", "OsWin8_32", "OsWin8_64", "OsWin81_32", "OsWin81_64"};
-
-// The 40 settings of a step: the text ones hold paths, names and parameters; the others numbers.
-struct StepKey {
-  const char* name;
-  bool text;
-};
-const StepKey kStepKeys[40] = {
-    {"AlwaysInstall", false},
-    {"DPInstFile", true},
-    {"DeviceMustExist", false},
-    {"DeviceString", true},
-    {"HotFixExeName", true},
-    {"HotFixFileName", true},
-    {"InstallDisplayName", true},
-    {"InstallGuid", true},
-    {"InstallNewerVerOnly", false},
-    {"InstallOption", false},
-    {"InstallVersion", true},
-    {"MsiDPinstExeType", false},
-    {"NoItemInProgramAndFeature", false},
-    {"RemoveOldVersionDisplayName", true},
-    {"RemoveOldVersionGuid", true},
-    {"SetupApName", true},
-    {"SetupApType", false},
-    {"SetupExeName", true},
-    {"SetupMsiFile", true},
-    {"SetupParamNoSilent", true},
-    {"SetupParamSilent", true},
-    {"ShowUpgradMsg", false},
-    {"SilentType", false},
-    {"UninstallDisplayName", true},
-    {"UninstallDrvStoreInf", true},
-    {"UninstallDrvStoreVidPid", true},
-    {"UninstallGuid", true},
-    {"UpgradelFalse_NextRunItem", true},
-    {"UpgradelTrue_NextRunItem", true},
-    {"bUnLockApDll", false},
-    {"hotFixParamNoSilent", true},
-    {"hotFixParamSilent", true},
-    {"m_cmdLineExe", true},
-    {"m_cmdLineParam_NoSilent", true},
-    {"m_cmdLineParam_Silent", true},
-    {"msiForceNoRestart", false},
-    {"removeOldDrvStoreInf", false},
-    {"removeOldDrvStoreVidPid", false},
-    {"setupExePathType", false},
-    {"unLockApDllString", true},
-};
-
-std::string StepText(const char* key, int step) {
-  return std::string("\"C:\\Program Files\\Maker\\Driver ") + std::to_string(step) + "\\" + key + ".exe\" /S";
-}
-
-// The configuration as the storage holds it.
-void Fill(TrsStorage& st, int steps) {
-  st.SetRootSection(u"InstallData");
-  st.WriteString(u"SetupCaption", u"Maker Driver Setup");
-  st.WriteString(u"CmdLineParameter", u"");
-  st.WriteInteger(u"MainFormVisible", 1);
-  st.WriteInteger(u"MaxStepCount", steps);
-  st.WriteInteger(u"OsRestartType", 1);
-  st.WriteInteger(u"bOutputDebugString", 0);
-  for (const char* os : kOsNames) {
-    for (const char* list : {"_Inst_", "_UnInst_"}) {
-      for (int step = 0; step < steps; ++step) {
-        st.SetRootSection(rtl::FromUtf8(std::string(os) + list + std::to_string(step)));
-        for (const StepKey& key : kStepKeys) {
-          if (key.text) {
-            st.WriteString(rtl::FromUtf8(key.name), rtl::FromUtf8(StepText(key.name, step)));
-          } else {
-            st.WriteInteger(rtl::FromUtf8(key.name), step % 7);
-          }
-        }
-      }
-    }
-  }
-  st.SetRootSection(u"");
-}
 
 // The configuration of one size: the storage's UTF-16 file, and the same content as a UTF-8 file
 // (with its byte-order mark) written by SimpleIni.
@@ -119,7 +39,7 @@ struct Setting {
     TrsStorage st;
     TrsIniData data;
     Attach(st, data, file);
-    Fill(st, steps);
+    bench::Fill(st, steps);
     st.Save();
     CSimpleIniA ini(true, false, false);
     st.Load();  // the text exactly as the file has it

@@ -7,7 +7,7 @@ build=${1:-build}
 logs="$build/bench-logs"
 mkdir -p "$logs"
 status=0
-for name in bench_storage_ini bench_setupinidata bench_driver_store bench_storage_store; do
+for name in bench_storage_ini bench_storage_memory bench_setupinidata bench_driver_store bench_storage_store; do
   exe="$build/bench/$name"
   if [[ ! -x $exe ]]; then
     echo "$name: not built (see the configure output), skipped" >&2
