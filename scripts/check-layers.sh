@@ -2,7 +2,8 @@
 # Fails when a source file includes a header of a layer above its own, printing the file, the
 # line and the include. Layers, top to bottom:
 #   app -> maintenance -> engine -> model -> tools, storage -> platform (gui -> forms -> win -> rtl)
-# sim/ uses platform/ only; bench/ anything but tests/; tests/ and fuzz/ anything.
+# sim/ uses platform/ only; bench/ anything but tests/; tests/ and fuzz/ anything. Only app/ (and
+# bench/, tests/) may include the renderer, platform/gui.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +35,10 @@ while IFS= read -r file; do
     for p in $prefixes; do
       case "$include" in "$p"/*) ok=1 ;; esac
     done
+    # The renderer is for the program's entry (app/) and the benchmarks, not the layers between.
+    case "$include" in platform/gui/*)
+      case "$file" in app/* | platform/gui/* | bench/*) ;; *) ok=0 ;; esac ;;
+    esac
     if [ $ok -eq 0 ]; then
       echo "$file:$line: includes \"$include\", a layer above its own (allowed: $prefixes)"
       status=1

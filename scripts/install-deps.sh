@@ -11,6 +11,8 @@ packages=(
   libbenchmark-dev
   libsimpleini-dev
   clang-format
+  libfltk1.3-dev fonts-dejavu-core  # the renderer of the forms, and the faces it maps their fonts to
+  xvfb xauth  # the screen tests: a virtual X server (xvfb-run)
   clang libclang-rt-dev  # make fuzz: clang with libFuzzer and the sanitizers
 )
 

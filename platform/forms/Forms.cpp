@@ -45,6 +45,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   // A form is a top-level window, whoever owns it, and hidden until shown.
   SetParent(nullptr);
   Visible = false;
+  Screen.m_forms.push_back(this);
   m_handle = win::CreateWindowHandle([this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
     TMessage message{msg, wParam, lParam};
     RunHandler(this, [&] {
@@ -61,6 +62,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
 TCustomForm::~TCustomForm() {
   if (!m_destroying) BeforeDestruction();
   if (TApplication* app = g_current.load()) app->FormGone(this);
+  std::erase(Screen.m_forms, this);
   m_messageMap.clear();
   win::DestroyWindow(m_handle);
 }
@@ -229,14 +231,18 @@ TButton* TCustomForm::FindButton(bool isDefault) {
   return nullptr;
 }
 
-void TCustomForm::KeyDown(WORD key, TShiftState shift) {
+bool TCustomForm::KeyDown(WORD key, TShiftState shift) {
   if (KeyPreview && OnKeyDown) {
     OnKeyDown(this, key, shift);
-    if (key == 0) return;
+    if (key == 0) return true;
   }
   if (key == VK_RETURN || key == VK_ESCAPE) {
-    if (TButton* button = FindButton(key == VK_RETURN)) button->Click();
+    if (TButton* button = FindButton(key == VK_RETURN)) {
+      button->Click();
+      return true;
+    }
   }
+  return false;
 }
 
 // ---- the application --------------------------------------------------------------------
@@ -300,11 +306,16 @@ void TApplication::ProcessMessages() {
   while (ProcessMessage()) {
   }
   rtl::CheckSynchronize();
+  if (ScreenLink) ScreenLink->Serve();
 }
 
 void TApplication::HandleMessage() {
   if (ProcessMessage()) return;
-  if (!rtl::CheckSynchronize()) win::WaitMessage();
+  if (rtl::CheckSynchronize()) return;
+  if (ScreenLink)
+    ScreenLink->Wait();
+  else
+    win::WaitMessage();
 }
 
 void TApplication::Run() {

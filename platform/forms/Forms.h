@@ -64,12 +64,33 @@ struct TMessage {
 // Posted to a form to free it once the handler that asked for it has returned.
 constexpr UINT CM_RELEASE = 0xB000 + 33;
 
-// The screen that forms are centred on.
+class TCustomForm;
+
+// The screen that forms are centred on, and the forms that exist (in the order they were made).
 struct TScreen {
   int Width = 1024;
   int Height = 768;
+  int FormCount() const { return static_cast<int>(m_forms.size()); }
+  TCustomForm* Forms(int index) const { return m_forms.at(static_cast<size_t>(index)); }
+
+ private:
+  friend class TCustomForm;
+  std::vector<TCustomForm*> m_forms;
 };
 extern TScreen Screen;
+
+// A screen that shows the forms (a renderer), attached to the application's message loop.
+class TScreenLink {
+ public:
+  virtual ~TScreenLink() = default;
+  // Shows the forms as they are now and serves the person's input that has already come,
+  // without waiting.
+  virtual void Serve() = 0;
+  // Shows the forms as they are now, waits until the calling thread's queue or the screen has
+  // something (posted and sent messages, timers, synchronise calls, the person's input), and
+  // serves the screen's part.
+  virtual void Wait() = 0;
+};
 
 class TButton;
 
@@ -126,8 +147,9 @@ class TCustomForm : public TWinControl {
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // A key pressed in the form: OnKeyDown first when KeyPreview; then, unless the handler
-  // cleared the key, Enter clicks the default button and Escape the cancel button.
-  void KeyDown(WORD key, TShiftState shift);
+  // cleared the key, Enter clicks the default button and Escape the cancel button. True when
+  // the key was used (cleared by the handler, or a button clicked).
+  bool KeyDown(WORD key, TShiftState shift);
 
  protected:
   // The default handling of messages that the map does not take.
@@ -235,8 +257,10 @@ class TApplication : public TComponent {
   int MessageBox(const String& text, const String& caption, UINT flags);
   std::vector<TShownMessage> MessageLog;
 
-  // The answerer of dialogs (a test script); null for the headless defaults.
+  // The answerer of dialogs (a test script, or the screen); null for the headless defaults.
   TDialogAnswerer* Answerer = nullptr;
+  // The screen the forms are shown on; null runs headless.
+  TScreenLink* ScreenLink = nullptr;
 
   HWND Handle() const { return m_handle; }
 

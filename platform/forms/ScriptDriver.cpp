@@ -1,7 +1,5 @@
 #include "platform/forms/ScriptDriver.h"
 
-#include "platform/forms/Menus.h"
-
 namespace forms {
 
 TScriptDriver::TScriptDriver() : m_application(*Application), m_previousAnswerer(m_application.Answerer) {
@@ -24,95 +22,45 @@ TComponent& TScriptDriver::FindComponent(TComponent& root, const String& name) {
   throw EScriptError(u"No component named " + name);
 }
 
-void TScriptDriver::Act(TControl& control, const std::function<void()>& action) {
-  if (!control.CanUse()) throw EScriptError(u"Control " + control.Name + u" is hidden or disabled");
-  RunHandler(&control, action);
+void TScriptDriver::Click(TControl& control) {
+  UserActions::Click(control);
   Pump();
 }
 
-void TScriptDriver::Click(TControl& control) {
-  Act(control, [&] { control.UserClick(); });
-}
-
 void TScriptDriver::Type(TControl& control, const String& text) {
-  if (auto* edit = dynamic_cast<TEdit*>(&control)) {
-    if (edit->ReadOnly) throw EScriptError(u"Edit " + control.Name + u" is read-only");
-    Act(control, [&] { edit->SetText(text); });
-  } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
-    if (memo->ReadOnly) throw EScriptError(u"Memo " + control.Name + u" is read-only");
-    Act(control, [&] { memo->SetText(text); });
-  } else if (auto* combo = dynamic_cast<TComboBox*>(&control)) {
-    if (combo->Style == csDropDownList) throw EScriptError(u"Combo box " + control.Name + u" takes no typing");
-    Act(control, [&] { combo->UserType(text); });
-  } else {
-    throw EScriptError(u"Cannot type into " + control.Name);
-  }
+  UserActions::Type(control, text);
+  Pump();
 }
 
 void TScriptDriver::Check(TControl& control, bool checked) {
-  if (auto* box = dynamic_cast<TCheckBox*>(&control)) {
-    if (box->Checked() != checked) Click(control);
-  } else if (dynamic_cast<TRadioButton*>(&control) && checked) {
-    Click(control);
-  } else {
-    throw EScriptError(u"Cannot check " + control.Name);
-  }
+  UserActions::Check(control, checked);
+  Pump();
 }
 
 void TScriptDriver::Select(TControl& control, int index) {
-  auto inRange = [&](int count) {
-    if (index < 0 || index >= count) throw EScriptError(u"No entry " + rtl::IntToStr(index) + u" in " + control.Name);
-  };
-  if (auto* list = dynamic_cast<TListBox*>(&control)) {
-    inRange(list->Count());
-    Act(control, [&] { list->UserSelect(index); });
-  } else if (auto* combo = dynamic_cast<TComboBox*>(&control)) {
-    inRange(combo->Items->Count());
-    Act(control, [&] { combo->UserSelect(index); });
-  } else if (auto* tabs = dynamic_cast<TTabControl*>(&control)) {
-    inRange(tabs->Tabs->Count());
-    Act(control, [&] { tabs->UserSelect(index); });
-  } else if (auto* pages = dynamic_cast<TPageControl*>(&control)) {
-    inRange(pages->PageCount());
-    TTabSheet* page = pages->Pages(index);
-    if (!page->TabVisible) throw EScriptError(u"The tab of page " + page->Name + u" is hidden");
-    Act(control, [&] { pages->UserSelect(page); });
-  } else if (auto* view = dynamic_cast<TListView*>(&control)) {
-    inRange(view->Items->Count());
-    Act(control, [&] { view->SetSelected(view->Items->Item(index)); });
-  } else {
-    throw EScriptError(u"Cannot select in " + control.Name);
-  }
+  UserActions::Select(control, index);
+  Pump();
 }
 
 void TScriptDriver::ToggleCheck(TCheckListBox& list, int index) {
-  if (index < 0 || index >= list.Count()) throw EScriptError(u"No entry " + rtl::IntToStr(index) + u" in " + list.Name);
-  Act(list, [&] { list.UserToggle(index); });
+  UserActions::ToggleCheck(list, index);
+  Pump();
 }
 
 void TScriptDriver::PressKey(TCustomForm& form, WORD key, TShiftState shift) {
-  Act(form, [&] { form.KeyDown(key, shift); });
+  UserActions::PressKey(form, key, shift);
+  Pump();
 }
 
 void TScriptDriver::CloseBox(TCustomForm& form) {
-  win::SendMessage(form.Handle(), win::WM_CLOSE, 0, 0);
+  UserActions::CloseBox(form);
   Pump();
 }
 
 void TScriptDriver::PopupItem(TControl& control, const String& item) {
-  TPopupMenu* menu = control.PopupMenu;
-  if (!menu) throw EScriptError(u"Control " + control.Name + u" has no popup menu");
-  if (!control.CanUse()) throw EScriptError(u"Control " + control.Name + u" is hidden or disabled");
-  RunHandler(menu, [&] { menu->Popup(&control); });
-  for (int i = 0; i < menu->Count(); ++i) {
-    TMenuItem* entry = menu->Items(i);
-    if (entry->IsLine() || (entry->Name != item && entry->Caption != item)) continue;
-    if (!entry->Enabled || !entry->Visible) throw EScriptError(u"Menu item " + item + u" is disabled or hidden");
-    RunHandler(entry, [&] { entry->Click(); });
-    Pump();
-    return;
-  }
-  throw EScriptError(u"No menu item " + item);
+  TPopupMenu& menu = UserActions::OpenPopup(control);
+  UserActions::PickMenuItem(UserActions::FindMenuItem(menu, item));
+  Pump();
 }
 
 void TScriptDriver::AnswerMessageBox(int answer) {

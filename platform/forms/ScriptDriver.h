@@ -9,15 +9,10 @@
 #include "platform/forms/ComCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/UserActions.h"
 #include "platform/rtl/Clock.h"
 
 namespace forms {
-
-// A script asked for something the forms cannot do (a missing or disabled control ...).
-class EScriptError : public rtl::Exception {
- public:
-  using Exception::Exception;
-};
 
 class TScriptDriver : public TDialogAnswerer {
  public:
@@ -37,9 +32,8 @@ class TScriptDriver : public TDialogAnswerer {
     return *found;
   }
 
-  // The user's actions. Each runs as a handler of the message loop would (an exception is
-  // shown by the application, not raised) and then serves the queue. A control that the user
-  // cannot reach (hidden or disabled) raises EScriptError.
+  // The user's actions (see UserActions), each followed by serving the queue. A control that
+  // the user cannot reach (hidden or disabled) raises EScriptError.
   void Click(TControl& control);
   // An edit, a memo or a combo box's text.
   void Type(TControl& control, const String& text);
@@ -76,7 +70,6 @@ class TScriptDriver : public TDialogAnswerer {
   void ModalShown(TCustomForm& form) override;
 
  private:
-  void Act(TControl& control, const std::function<void()>& action);
   // The next text answer of a kind: false for Cancel or when none was scripted.
   bool TakeText(std::deque<std::optional<String>>& answers, const String& dialog, String& value);
 

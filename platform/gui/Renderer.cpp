@@ -1,0 +1,946 @@
+#include "platform/gui/Renderer.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Browser.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Round_Button.H>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "platform/forms/ComCtrls.h"
+#include "platform/forms/ExtCtrls.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/forms/UserActions.h"
+#include "platform/gui/Display.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/ScreenDialogs.h"
+#include "platform/gui/Widgets.h"
+#include "platform/rtl/Strings.h"
+
+namespace gui {
+
+using forms::String;
+using forms::TControl;
+
+namespace {
+
+TScreenRenderer* g_renderer = nullptr;
+
+enum class Kind {
+  Label,
+  Button,
+  CheckBox,
+  RadioButton,
+  Edit,
+  Memo,
+  Choice,       // a combo box that takes no typing
+  InputChoice,  // a combo box with an edit
+  ListBox,
+  CheckListBox,
+  ListView,
+  GroupBox,
+  TabControl,
+  PageControl,
+  TabSheet,
+  Bevel,
+  Animate,
+  Panel,  // any other control that holds controls
+  Other,
+};
+
+Kind KindOf(TControl& c) {
+  if (dynamic_cast<forms::TButton*>(&c)) return Kind::Button;
+  if (dynamic_cast<forms::TCheckBox*>(&c)) return Kind::CheckBox;
+  if (dynamic_cast<forms::TRadioButton*>(&c)) return Kind::RadioButton;
+  if (dynamic_cast<forms::TEdit*>(&c)) return Kind::Edit;
+  if (dynamic_cast<forms::TMemo*>(&c)) return Kind::Memo;
+  if (auto* combo = dynamic_cast<forms::TComboBox*>(&c))
+    return combo->Style == forms::csDropDownList ? Kind::Choice : Kind::InputChoice;
+  if (dynamic_cast<forms::TCheckListBox*>(&c)) return Kind::CheckListBox;
+  if (dynamic_cast<forms::TListBox*>(&c)) return Kind::ListBox;
+  if (dynamic_cast<forms::TListView*>(&c)) return Kind::ListView;
+  if (dynamic_cast<forms::TGroupBox*>(&c)) return Kind::GroupBox;
+  if (dynamic_cast<forms::TTabControl*>(&c)) return Kind::TabControl;
+  if (dynamic_cast<forms::TPageControl*>(&c)) return Kind::PageControl;
+  if (dynamic_cast<forms::TTabSheet*>(&c)) return Kind::TabSheet;
+  if (dynamic_cast<forms::TBevel*>(&c)) return Kind::Bevel;
+  if (dynamic_cast<forms::TAnimate*>(&c)) return Kind::Animate;
+  if (dynamic_cast<forms::TLabel*>(&c) || dynamic_cast<forms::TStaticText*>(&c)) return Kind::Label;
+  if (dynamic_cast<forms::TWinControl*>(&c)) return Kind::Panel;
+  return Kind::Other;
+}
+
+bool HoldsControls(Kind kind) {
+  return kind == Kind::GroupBox || kind == Kind::TabControl || kind == Kind::PageControl || kind == Kind::TabSheet ||
+         kind == Kind::Panel;
+}
+
+// A caption as FLTK draws it: no carriage returns, and '@' (which would start a symbol) doubled.
+// '&' underlines the next letter in both libraries.
+std::string LabelText(const String& caption) {
+  std::string out;
+  for (char c : rtl::ToUtf8(caption)) {
+    if (c == '\r') continue;
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
+}
+
+// Plain text for inputs and list rows: no interpretation at all.
+std::string PlainText(const String& text) {
+  return rtl::ToUtf8(text);
+}
+
+// A memo's text as its input shows it: lines with "\n", no line break after the last line.
+std::string MemoText(const String& text) {
+  std::string out;
+  for (char c : rtl::ToUtf8(text))
+    if (c != '\r') out += c;
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::vector<std::string> Strings(const rtl::TStringList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(PlainText(list[i]));
+  return out;
+}
+
+// The children of a control in the order FLTK gets them: the ones that take no focus (labels,
+// bevels) first, then the others in their tab order, which FLTK's Tab key follows.
+std::vector<TControl*> Children(forms::TWinControl& parent) {
+  std::vector<TControl*> children;
+  for (int i = 0; i < parent.ControlCount(); ++i) children.push_back(parent.Controls(i));
+  std::stable_sort(children.begin(), children.end(), [](TControl* a, TControl* b) {
+    auto key = [](TControl* c) {
+      auto* windowed = dynamic_cast<forms::TWinControl*>(c);
+      return windowed ? windowed->TabOrder : -1;
+    };
+    return key(a) < key(b);
+  });
+  return children;
+}
+
+struct Box {
+  int x, y, w, h;
+  bool operator==(const Box&) const = default;
+};
+
+// Where a page control puts its sheets, inside its tabs and frame.
+Box SheetBox(const Box& pages) {
+  int top = TabStripWidget::kTabHeight + 4;
+  return Box{pages.x + 4, pages.y + top, std::max(pages.w - 8, 0), std::max(pages.h - top - 4, 0)};
+}
+
+forms::WORD VirtualKey(int key) {
+  if (key >= 'a' && key <= 'z') return static_cast<forms::WORD>(key - 'a' + 'A');
+  if (key >= '0' && key <= '9') return static_cast<forms::WORD>(key);
+  if (key > FL_F && key <= FL_F + 12) return static_cast<forms::WORD>(0x70 + key - FL_F - 1);
+  switch (key) {
+    case FL_Enter:
+    case FL_KP_Enter: return forms::VK_RETURN;
+    case FL_Escape: return forms::VK_ESCAPE;
+    case FL_Tab: return 0x09;
+    case FL_BackSpace: return 0x08;
+    case ' ': return 0x20;
+    case FL_Page_Up: return 0x21;
+    case FL_Page_Down: return 0x22;
+    case FL_End: return 0x23;
+    case FL_Home: return 0x24;
+    case FL_Left: return 0x25;
+    case FL_Up: return 0x26;
+    case FL_Right: return 0x27;
+    case FL_Down: return 0x28;
+    case FL_Insert: return 0x2D;
+    case FL_Delete: return 0x2E;
+    default: return 0;
+  }
+}
+
+forms::TShiftState ShiftState() {
+  unsigned flags = 0;
+  if (Fl::event_state(FL_SHIFT)) flags |= forms::ssShift;
+  if (Fl::event_state(FL_CTRL)) flags |= forms::ssCtrl;
+  if (Fl::event_state(FL_ALT)) flags |= forms::ssAlt;
+  return forms::TShiftState(flags);
+}
+
+// Menu entries that FLTK shows and a list of the labels they point at.
+struct MenuEntries {
+  std::vector<std::string> labels;
+  std::vector<Fl_Menu_Item> items;
+  void Set(const std::vector<std::string>& texts) {
+    labels.clear();
+    for (const std::string& text : texts) {
+      std::string label;
+      for (char c : text) {
+        if (c == '@' || c == '&') label += c;
+        label += c;
+      }
+      labels.push_back(label);
+    }
+    items.assign(labels.size() + 1, Fl_Menu_Item{});
+    for (size_t i = 0; i < labels.size(); ++i) items[i].text = labels[i].c_str();
+  }
+};
+
+}  // namespace
+
+// ---- the views --------------------------------------------------------------------------
+
+struct TScreenRenderer::ControlView {
+  TScreenRenderer* renderer;
+  FormView* form;
+  TControl* control;
+  Kind kind;
+  Fl_Widget* widget = nullptr;
+  Fl_Widget* inner = nullptr;   // the browser of a list view, the tab strip of a tab or page control
+  Fl_Widget* header = nullptr;  // the column header of a list view
+  std::string label;
+  String text;  // the control's text as last shown or typed, so that a change from code shows
+  bool textShown = false;
+  std::vector<std::string> items;
+  MenuEntries menu;
+  std::vector<int> columnWidths;
+  std::vector<int> pageOfTab;  // a page control's page index for each tab shown
+};
+
+class FormWindow : public Fl_Double_Window {
+ public:
+  FormWindow(TScreenRenderer::FormView& view, int w, int h) : Fl_Double_Window(w, h), View(view) {}
+  TScreenRenderer::FormView& View;
+};
+
+struct TScreenRenderer::FormView {
+  forms::TCustomForm* form;
+  FormWindow* window = nullptr;
+  std::vector<std::unique_ptr<ControlView>> controls;
+  std::unordered_map<const TControl*, ControlView*> byControl;
+  std::vector<const void*> shape;  // the controls and their parents when the widgets were made
+  std::string title;
+};
+
+namespace {
+
+using ControlView = TScreenRenderer::ControlView;
+using FormView = TScreenRenderer::FormView;
+
+void ShapeOf(forms::TWinControl& parent, std::vector<const void*>& shape) {
+  for (TControl* c : Children(parent)) {
+    shape.push_back(c);
+    shape.push_back(&parent);
+    shape.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(KindOf(*c))));
+    if (auto* holder = dynamic_cast<forms::TWinControl*>(c); holder && HoldsControls(KindOf(*c)))
+      ShapeOf(*holder, shape);
+  }
+}
+
+void OnWidget(Fl_Widget*, void* data);
+
+Fl_Widget* Create(ControlView& cv, const Box& b) {
+  TControl& c = *cv.control;
+  switch (cv.kind) {
+    case Kind::Label: {
+      auto* box = new Fl_Box(b.x, b.y, b.w, b.h);
+      box->box(FL_NO_BOX);
+      return box;
+    }
+    case Kind::Button: return new Fl_Button(b.x, b.y, b.w, b.h);
+    case Kind::CheckBox: return new Fl_Check_Button(b.x, b.y, b.w, b.h);
+    case Kind::RadioButton: return new Fl_Round_Button(b.x, b.y, b.w, b.h);
+    case Kind::Edit: {
+      auto* input = new Fl_Input(b.x, b.y, b.w, b.h);
+      input->when(FL_WHEN_CHANGED);
+      return input;
+    }
+    case Kind::Memo: {
+      auto* input = new Fl_Multiline_Input(b.x, b.y, b.w, b.h);
+      input->when(FL_WHEN_CHANGED);
+      input->wrap(static_cast<forms::TMemo&>(c).WordWrap ? 1 : 0);
+      return input;
+    }
+    case Kind::Choice: return new Fl_Choice(b.x, b.y, b.w, b.h);
+    case Kind::InputChoice: {
+      auto* choice = new Fl_Input_Choice(b.x, b.y, b.w, b.h);
+      choice->when(FL_WHEN_CHANGED);
+      choice->input()->when(FL_WHEN_CHANGED);
+      return choice;
+    }
+    case Kind::ListBox: {
+      auto* browser = new Fl_Hold_Browser(b.x, b.y, b.w, b.h);
+      browser->format_char(0);
+      browser->when(FL_WHEN_CHANGED);
+      return browser;
+    }
+    case Kind::CheckListBox: {
+      auto* browser = new Fl_Check_Browser(b.x, b.y, b.w, b.h);
+      browser->when(FL_WHEN_CHANGED);
+      return browser;
+    }
+    case Kind::ListView: {
+      auto* group = new Fl_Group(b.x, b.y, b.w, b.h);
+      group->resizable(nullptr);
+      cv.header = new ListHeaderWidget(b.x, b.y, b.w, ListHeaderWidget::kHeight);
+      auto* browser =
+          new Fl_Hold_Browser(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
+      browser->format_char(0);
+      browser->when(FL_WHEN_CHANGED);
+      browser->callback(OnWidget, &cv);
+      cv.inner = browser;
+      group->end();
+      return group;
+    }
+    case Kind::GroupBox: return new GroupBoxWidget(b.x, b.y, b.w, b.h);
+    case Kind::TabControl:
+    case Kind::PageControl: {
+      auto* group = new Fl_Group(b.x, b.y, b.w, b.h);
+      group->resizable(nullptr);
+      auto* strip = new TabStripWidget(b.x, b.y, b.w, b.h);
+      strip->OnPick = [&cv](int tab) {
+        int index = tab;
+        if (cv.kind == Kind::PageControl) {
+          if (tab < 0 || tab >= static_cast<int>(cv.pageOfTab.size())) return;
+          index = cv.pageOfTab[static_cast<size_t>(tab)];
+        }
+        TControl* control = cv.control;
+        cv.renderer->Act(cv, [control, index] { forms::UserActions::Select(*control, index); });
+      };
+      cv.inner = strip;
+      return group;
+    }
+    case Kind::TabSheet:
+    case Kind::Panel: {
+      auto* group = new Fl_Group(b.x, b.y, b.w, b.h);
+      group->resizable(nullptr);
+      return group;
+    }
+    case Kind::Bevel: return new BevelWidget(b.x, b.y, b.w, b.h);
+    case Kind::Animate: return new AnimateWidget(b.x, b.y, b.w, b.h);
+    case Kind::Other: break;
+  }
+  auto* box = new Fl_Box(b.x, b.y, b.w, b.h);
+  box->box(FL_NO_BOX);
+  return box;
+}
+
+void SetLabel(ControlView& cv, Fl_Widget& widget, const String& caption) {
+  std::string label = LabelText(caption);
+  if (label == cv.label && widget.label()) return;
+  cv.label = label;
+  widget.copy_label(label.c_str());
+}
+
+void SetFont(Fl_Widget& widget, const TFontChoice& font) {
+  if (widget.labelfont() != font.Face || widget.labelsize() != font.Size) {
+    widget.labelfont(font.Face);
+    widget.labelsize(font.Size);
+    widget.redraw();
+  }
+}
+
+template <class Input>
+void SetTextFont(Input& input, const TFontChoice& font) {
+  if (input.textfont() != font.Face || input.textsize() != font.Size) {
+    input.textfont(font.Face);
+    input.textsize(font.Size);
+    input.redraw();
+  }
+}
+
+void SetRows(ControlView& cv, Fl_Browser& browser, std::vector<std::string> rows) {
+  if (rows == cv.items && browser.size() == static_cast<int>(rows.size())) return;
+  cv.items = std::move(rows);
+  browser.clear();
+  for (const std::string& row : cv.items) browser.add(row.c_str());
+}
+
+void SetSelectedRow(Fl_Browser& browser, int index) {
+  if (browser.value() != index + 1) browser.value(index + 1);
+}
+
+void Update(ControlView& cv, const Box& b) {
+  TControl& c = *cv.control;
+  Fl_Widget& w = *cv.widget;
+  if (Box{w.x(), w.y(), w.w(), w.h()} != b) {
+    w.resize(b.x, b.y, b.w, b.h);
+    if (cv.kind == Kind::ListView) {
+      cv.header->resize(b.x, b.y, b.w, ListHeaderWidget::kHeight);
+      cv.inner->resize(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
+    } else if (cv.inner) {
+      cv.inner->resize(b.x, b.y, b.w, b.h);
+    }
+    if (w.parent()) w.parent()->redraw();
+  }
+  bool visible = c.Visible;
+  if (auto* sheet = dynamic_cast<forms::TTabSheet*>(&c); sheet && sheet->PageControl())
+    visible = visible && sheet->PageControl()->ActivePage() == sheet;
+  if (visible && !w.visible()) w.show();
+  if (!visible && w.visible()) w.hide();
+  if (c.Enabled && !w.active()) w.activate();
+  if (!c.Enabled && w.active()) w.deactivate();
+
+  TFontChoice font = MapFont(c.Font);
+  SetFont(w, font);
+  if (cv.inner) SetFont(*cv.inner, font);
+  switch (cv.kind) {
+    case Kind::Label: {
+      SetLabel(cv, w, c.Caption);
+      Fl_Align align = FL_ALIGN_INSIDE | FL_ALIGN_TOP;
+      forms::TAlignment alignment = forms::taLeftJustify;
+      if (auto* label = dynamic_cast<forms::TLabel*>(&c)) {
+        alignment = label->Alignment;
+        if (label->WordWrap) align |= FL_ALIGN_WRAP;
+      } else if (auto* text = dynamic_cast<forms::TStaticText*>(&c)) {
+        alignment = text->Alignment;
+      }
+      if (alignment == forms::taLeftJustify) align |= FL_ALIGN_LEFT;
+      if (alignment == forms::taRightJustify) align |= FL_ALIGN_RIGHT;
+      if (w.align() != align) {
+        w.align(align);
+        w.redraw();
+      }
+      break;
+    }
+    case Kind::Button:
+    case Kind::GroupBox:
+    case Kind::TabSheet: SetLabel(cv, w, c.Caption); break;
+    case Kind::CheckBox: {
+      SetLabel(cv, w, c.Caption);
+      auto& button = static_cast<Fl_Button&>(w);
+      int checked = static_cast<forms::TCheckBox&>(c).State() != forms::cbUnchecked ? 1 : 0;
+      if (button.value() != checked) button.value(checked);
+      break;
+    }
+    case Kind::RadioButton: {
+      SetLabel(cv, w, c.Caption);
+      auto& button = static_cast<Fl_Button&>(w);
+      int checked = static_cast<forms::TRadioButton&>(c).Checked() ? 1 : 0;
+      if (button.value() != checked) button.value(checked);
+      break;
+    }
+    case Kind::Edit: {
+      auto& edit = static_cast<forms::TEdit&>(c);
+      auto& input = static_cast<Fl_Input&>(w);
+      SetTextFont(input, font);
+      input.readonly(edit.ReadOnly ? 1 : 0);
+      input.maximum_size(edit.MaxLength > 0 ? edit.MaxLength : 32767);
+      if (!cv.textShown || edit.Text() != cv.text) {
+        cv.text = edit.Text();
+        cv.textShown = true;
+        input.value(PlainText(cv.text).c_str());
+      }
+      break;
+    }
+    case Kind::Memo: {
+      auto& memo = static_cast<forms::TMemo&>(c);
+      auto& input = static_cast<Fl_Multiline_Input&>(w);
+      SetTextFont(input, font);
+      input.readonly(memo.ReadOnly ? 1 : 0);
+      String text = memo.Text();
+      if (!cv.textShown || text != cv.text) {
+        cv.text = text;
+        cv.textShown = true;
+        input.value(MemoText(text).c_str());
+      }
+      break;
+    }
+    case Kind::Choice: {
+      auto& combo = static_cast<forms::TComboBox&>(c);
+      auto& choice = static_cast<Fl_Choice&>(w);
+      SetTextFont(choice, font);
+      std::vector<std::string> items = Strings(*combo.Items);
+      if (items != cv.items || !choice.menu()) {
+        cv.items = items;
+        cv.menu.Set(items);
+        choice.menu(cv.menu.items.data());
+      }
+      int index = combo.ItemIndex();
+      if (choice.value() != index) {
+        if (index >= 0)
+          choice.value(index);
+        else
+          choice.value(static_cast<const Fl_Menu_Item*>(nullptr));
+        choice.redraw();
+      }
+      break;
+    }
+    case Kind::InputChoice: {
+      auto& combo = static_cast<forms::TComboBox&>(c);
+      auto& choice = static_cast<Fl_Input_Choice&>(w);
+      SetTextFont(*choice.input(), font);
+      std::vector<std::string> items = Strings(*combo.Items);
+      if (items != cv.items || !choice.menubutton()->menu()) {
+        cv.items = items;
+        cv.menu.Set(items);
+        choice.menubutton()->menu(cv.menu.items.data());
+      }
+      if (!cv.textShown || combo.Text() != cv.text) {
+        cv.text = combo.Text();
+        cv.textShown = true;
+        choice.value(PlainText(cv.text).c_str());
+      }
+      break;
+    }
+    case Kind::ListBox: {
+      auto& list = static_cast<forms::TListBox&>(c);
+      auto& browser = static_cast<Fl_Browser&>(w);
+      SetTextFont(browser, font);
+      SetRows(cv, browser, Strings(*list.Items));
+      SetSelectedRow(browser, list.ItemIndex());
+      break;
+    }
+    case Kind::CheckListBox: {
+      auto& list = static_cast<forms::TCheckListBox&>(c);
+      auto& browser = static_cast<Fl_Check_Browser&>(w);
+      SetTextFont(browser, font);
+      std::vector<std::string> items = Strings(*list.Items);
+      if (items != cv.items || browser.nitems() != static_cast<int>(items.size())) {
+        cv.items = items;
+        browser.clear();
+        for (const std::string& item : items) browser.add(item.c_str());
+      }
+      for (int i = 0; i < list.Count(); ++i)
+        if ((browser.checked(i + 1) != 0) != list.Checked(i)) browser.checked(i + 1, list.Checked(i) ? 1 : 0);
+      break;
+    }
+    case Kind::ListView: {
+      auto& view = static_cast<forms::TListView&>(c);
+      auto& header = static_cast<ListHeaderWidget&>(*cv.header);
+      auto& browser = static_cast<Fl_Browser&>(*cv.inner);
+      SetFont(header, font);
+      SetTextFont(browser, font);
+      std::vector<std::pair<std::string, int>> columns;
+      std::vector<int> widths;
+      for (int i = 0; i < view.Columns->Count(); ++i) {
+        columns.emplace_back(PlainText(view.Columns->Items(i)->Caption), view.Columns->Items(i)->Width);
+        widths.push_back(view.Columns->Items(i)->Width);
+      }
+      widths.push_back(0);
+      if (columns != header.Columns) {
+        header.Columns = columns;
+        header.redraw();
+      }
+      if (widths != cv.columnWidths) {
+        cv.columnWidths = widths;
+        browser.column_widths(cv.columnWidths.data());
+        browser.redraw();
+      }
+      std::vector<std::string> rows;
+      for (int i = 0; i < view.Items->Count(); ++i) {
+        forms::TListItem* item = view.Items->Item(i);
+        std::string row = PlainText(item->Caption());
+        for (int k = 0; k < item->SubItems->Count(); ++k) row += "\t" + PlainText((*item->SubItems)[k]);
+        rows.push_back(row);
+      }
+      SetRows(cv, browser, rows);
+      SetSelectedRow(browser, view.Selected() ? view.Selected()->Index() : -1);
+      break;
+    }
+    case Kind::TabControl:
+    case Kind::PageControl: {
+      auto& strip = static_cast<TabStripWidget&>(*cv.inner);
+      std::vector<std::string> tabs;
+      int selected = -1;
+      if (auto* tabControl = dynamic_cast<forms::TTabControl*>(&c)) {
+        tabs = Strings(*tabControl->Tabs);
+        selected = tabControl->TabIndex();
+      } else {
+        auto& pages = static_cast<forms::TPageControl&>(c);
+        cv.pageOfTab.clear();
+        for (int i = 0; i < pages.PageCount(); ++i) {
+          if (!pages.Pages(i)->TabVisible) continue;
+          if (pages.Pages(i) == pages.ActivePage()) selected = static_cast<int>(tabs.size());
+          tabs.push_back(LabelText(pages.Pages(i)->Caption));
+          cv.pageOfTab.push_back(i);
+        }
+      }
+      if (tabs != strip.Tabs || selected != strip.Selected) {
+        strip.Tabs = tabs;
+        strip.Selected = selected;
+        strip.redraw();
+      }
+      break;
+    }
+    case Kind::Bevel: {
+      auto& bevel = static_cast<forms::TBevel&>(c);
+      auto& widget = static_cast<BevelWidget&>(w);
+      if (widget.Shape != bevel.Shape || widget.Style != bevel.Style) {
+        widget.Shape = bevel.Shape;
+        widget.Style = bevel.Style;
+        widget.redraw();
+      }
+      break;
+    }
+    case Kind::Animate: {
+      static_cast<AnimateWidget&>(w).SetPlaying(static_cast<forms::TAnimate&>(c).Active && c.Visible);
+      break;
+    }
+    case Kind::Panel:
+    case Kind::Other: SetLabel(cv, w, c.Caption); break;
+  }
+}
+
+bool Contains(const forms::TWinControl& parent, const TControl* control) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* child = parent.Controls(i);
+    if (child == control) return true;
+    if (auto* holder = dynamic_cast<const forms::TWinControl*>(child); holder && Contains(*holder, control))
+      return true;
+  }
+  return false;
+}
+
+bool FormExists(const forms::TCustomForm* form) {
+  for (int i = 0; i < forms::Screen.FormCount(); ++i)
+    if (forms::Screen.Forms(i) == form) return true;
+  return false;
+}
+
+void OnWidget(Fl_Widget*, void* data) {
+  auto& cv = *static_cast<ControlView*>(data);
+  TControl* control = cv.control;
+  std::function<void()> action;
+  switch (cv.kind) {
+    case Kind::Button:
+    case Kind::CheckBox: action = [control] { forms::UserActions::Click(*control); }; break;
+    case Kind::RadioButton: action = [control] { forms::UserActions::Check(*control, true); }; break;
+    case Kind::Edit:
+    case Kind::Memo: {
+      std::string typed = static_cast<Fl_Input_&>(*cv.widget).value();
+      if (cv.kind == Kind::Memo) {
+        std::string crlf;
+        for (char c : typed) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        typed = crlf;
+      }
+      String text = rtl::FromUtf8(typed);
+      action = [control, text] { forms::UserActions::Type(*control, text); };
+      break;
+    }
+    case Kind::Choice: {
+      int index = static_cast<Fl_Choice&>(*cv.widget).value();
+      action = [control, index] { forms::UserActions::Select(*control, index); };
+      break;
+    }
+    case Kind::InputChoice: {
+      auto& choice = static_cast<Fl_Input_Choice&>(*cv.widget);
+      std::string typed = choice.value();
+      int picked = choice.menubutton()->value();
+      if (picked >= 0 && picked < static_cast<int>(cv.items.size()) && cv.items[static_cast<size_t>(picked)] == typed &&
+          Fl::event() != FL_KEYBOARD) {
+        action = [control, picked] { forms::UserActions::Select(*control, picked); };
+      } else {
+        String text = rtl::FromUtf8(typed);
+        action = [control, text] { forms::UserActions::Type(*control, text); };
+      }
+      break;
+    }
+    case Kind::ListBox:
+    case Kind::ListView: {
+      auto& browser = static_cast<Fl_Browser&>(cv.kind == Kind::ListView ? *cv.inner : *cv.widget);
+      int index = browser.value() - 1;
+      if (index < 0) return;
+      action = [control, index] { forms::UserActions::Select(*control, index); };
+      break;
+    }
+    case Kind::CheckListBox: {
+      auto& browser = static_cast<Fl_Check_Browser&>(*cv.widget);
+      auto& list = static_cast<forms::TCheckListBox&>(*control);
+      int toggled = -1;
+      for (int i = 0; i < list.Count() && i < browser.nitems(); ++i)
+        if ((browser.checked(i + 1) != 0) != list.Checked(i)) toggled = i;
+      if (toggled < 0) return;
+      action = [&list, toggled] { forms::UserActions::ToggleCheck(list, toggled); };
+      break;
+    }
+    default: return;
+  }
+  cv.renderer->Act(cv, action);
+}
+
+}  // namespace
+
+// ---- the renderer -----------------------------------------------------------------------
+
+TScreenRenderer::TScreenRenderer(forms::TApplication& application)
+    : m_application(application), m_previousAnswerer(application.Answerer), m_previousLink(application.ScreenLink) {
+  g_renderer = this;
+  Fl::event_dispatch(Dispatch);
+  // The classic face of the forms: grey dialogs, black text.
+  Fl::background(0xD4, 0xD0, 0xC8);
+  forms::Screen.Width = Fl::w();
+  forms::Screen.Height = Fl::h();
+  m_application.Answerer = this;
+  m_application.ScreenLink = this;
+}
+
+TScreenRenderer::~TScreenRenderer() {
+  if (m_application.ScreenLink == this) m_application.ScreenLink = m_previousLink;
+  if (m_application.Answerer == this) m_application.Answerer = m_previousAnswerer;
+  for (auto& view : m_views) {
+    view->window->hide();
+    delete view->window;
+  }
+  m_views.clear();
+  Fl::do_widget_deletion();
+  Fl::flush();
+  Fl::event_dispatch(nullptr);
+  g_renderer = nullptr;
+}
+
+std::unique_ptr<TScreenRenderer> TScreenRenderer::AttachIfDisplay(forms::TApplication& application) {
+  if (!OpenDisplay()) return nullptr;
+  return std::make_unique<TScreenRenderer>(application);
+}
+
+TScreenRenderer::FormView* TScreenRenderer::ViewOf(const forms::TCustomForm* form) const {
+  for (auto& view : m_views)
+    if (view->form == form) return view.get();
+  return nullptr;
+}
+
+Fl_Window* TScreenRenderer::WindowOf(const forms::TCustomForm& form) const {
+  FormView* view = ViewOf(&form);
+  return view ? view->window : nullptr;
+}
+
+Fl_Widget* TScreenRenderer::WidgetOf(const TControl& control) const {
+  for (auto& view : m_views) {
+    auto it = view->byControl.find(&control);
+    if (it != view->byControl.end()) return it->second->widget;
+  }
+  return nullptr;
+}
+
+bool TScreenRenderer::Alive(const FormView& view, const TControl* control) const {
+  if (!FormExists(view.form)) return false;
+  return control == view.form || Contains(*view.form, control);
+}
+
+void TScreenRenderer::Act(ControlView& cv, const std::function<void()>& action) {
+  if (!Alive(*cv.form, cv.control)) return;
+  // The view may be gone when the action returns (a nested loop can close the form): touch
+  // nothing of it afterwards.
+  try {
+    action();
+  } catch (const forms::EScriptError&) {
+    // The person reached what the program does not offer (a widget a step behind the control);
+    // the next Sync shows the control as it is.
+  }
+}
+
+void TScreenRenderer::Sync() {
+  std::vector<forms::TCustomForm*> shown;
+  for (int i = 0; i < forms::Screen.FormCount(); ++i)
+    if (forms::Screen.Forms(i)->Visible) shown.push_back(forms::Screen.Forms(i));
+  // Forms gone or hidden lose their windows (deleted once no callback of theirs runs).
+  std::erase_if(m_views, [&](const std::unique_ptr<FormView>& view) {
+    if (std::find(shown.begin(), shown.end(), view->form) != shown.end()) return false;
+    view->window->hide();
+    Fl::delete_widget(view->window);
+    return true;
+  });
+  m_animating = false;
+  for (forms::TCustomForm* form : shown) {
+    FormView* view = ViewOf(form);
+    int width = form->ClientWidth > 0 ? form->ClientWidth : std::max(form->Width, 1);
+    int height = form->ClientHeight > 0 ? form->ClientHeight : std::max(form->Height, 1);
+    if (!view) {
+      view = m_views.emplace_back(std::make_unique<FormView>()).get();
+      view->form = form;
+      view->window = new FormWindow(*view, width, height);
+      view->window->end();
+      view->window->resizable(nullptr);
+      view->window->position(form->Left, form->Top);
+      view->window->callback([](Fl_Widget* w, void*) {
+        // Escape that no button took closes nothing; the close box asks the form.
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+        auto& view = static_cast<FormWindow*>(w)->View;
+        if (FormExists(view.form)) forms::RunHandler(view.form, [&] { forms::UserActions::CloseBox(*view.form); });
+      });
+    }
+    FormWindow& window = *view->window;
+    std::vector<const void*> shape;
+    ShapeOf(*form, shape);
+    if (shape != view->shape) {
+      // The controls changed: the form's widgets are made again.
+      view->shape = shape;
+      while (window.children() > 0) {
+        Fl_Widget* child = window.child(0);
+        window.remove(child);
+        Fl::delete_widget(child);
+      }
+      view->controls.clear();
+      view->byControl.clear();
+      window.begin();
+      std::function<void(forms::TWinControl&, int, int, Box)> build = [&](forms::TWinControl& parent, int ox, int oy,
+                                                                          Box sheet) {
+        for (TControl* c : Children(parent)) {
+          auto& cv = *view->controls.emplace_back(std::make_unique<ControlView>());
+          cv.renderer = this;
+          cv.form = view;
+          cv.control = c;
+          cv.kind = KindOf(*c);
+          view->byControl[c] = &cv;
+          Box b =
+              dynamic_cast<forms::TPageControl*>(&parent) ? sheet : Box{ox + c->Left, oy + c->Top, c->Width, c->Height};
+          cv.widget = Create(cv, b);
+          if (!cv.widget->callback() || cv.widget->callback() == Fl_Widget::default_callback)
+            cv.widget->callback(OnWidget, &cv);
+          if (HoldsControls(cv.kind)) {
+            auto& group = static_cast<Fl_Group&>(*cv.widget);
+            group.begin();
+            build(static_cast<forms::TWinControl&>(*c), b.x, b.y, SheetBox(b));
+            group.end();
+          }
+        }
+      };
+      build(*form, 0, 0, Box{});
+      window.end();
+    }
+    // The widgets as the controls are now.
+    std::function<void(forms::TWinControl&, int, int, Box)> update = [&](forms::TWinControl& parent, int ox, int oy,
+                                                                         Box sheet) {
+      for (TControl* c : Children(parent)) {
+        ControlView& cv = *view->byControl.at(c);
+        Box b =
+            dynamic_cast<forms::TPageControl*>(&parent) ? sheet : Box{ox + c->Left, oy + c->Top, c->Width, c->Height};
+        Update(cv, b);
+        if (cv.kind == Kind::Animate && static_cast<AnimateWidget*>(cv.widget)->Playing()) m_animating = true;
+        if (HoldsControls(cv.kind)) update(static_cast<forms::TWinControl&>(*c), b.x, b.y, SheetBox(b));
+      }
+    };
+    update(*form, 0, 0, Box{});
+    std::string title = LabelText(form->Caption);
+    if (title != view->title || !window.label()) {
+      view->title = title;
+      // Window titles take the caption as it stands (no '&' or '@' handling).
+      window.copy_label(rtl::ToUtf8(form->Caption).c_str());
+    }
+    if (window.w() != width || window.h() != height) window.size(width, height);
+    window.size_range(width, height, width, height);
+    if (!window.shown()) {
+      if (form->Modal()) window.set_modal();
+      window.show();
+    }
+  }
+}
+
+void TScreenRenderer::Serve() {
+  Sync();
+  Fl::check();
+}
+
+void TScreenRenderer::Wait() {
+  Sync();
+  Fl::flush();
+  // Events that Xlib has read already leave nothing on the connection to wait for.
+  if (!Fl::ready()) win::MsgWaitForSingleFd(DisplayFd(), m_animating ? 100 : win::INFINITE);
+  Fl::check();
+}
+
+int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
+  if (g_renderer) {
+    Fl_Window* target = Fl::modal() ? Fl::modal() : window;
+    if (auto* formWindow = dynamic_cast<FormWindow*>(target)) {
+      if (event == FL_KEYBOARD && g_renderer->KeyDown(formWindow->View)) return 1;
+      if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE && g_renderer->PopupMenu(formWindow->View)) return 1;
+    }
+  }
+  return Fl::handle_(event, window);
+}
+
+bool TScreenRenderer::KeyDown(FormView& view) {
+  forms::WORD key = VirtualKey(Fl::event_key());
+  if (key == 0 || !FormExists(view.form)) return false;
+  forms::TCustomForm& form = *view.form;
+  bool dialogKey = key == forms::VK_RETURN || key == forms::VK_ESCAPE;
+  if (!dialogKey && !form.KeyPreview) return false;
+  // Enter in a memo starts a new line.
+  if (key == forms::VK_RETURN && dynamic_cast<Fl_Multiline_Input*>(Fl::focus())) return false;
+  try {
+    return forms::UserActions::PressKey(form, key, ShiftState());
+  } catch (const forms::EScriptError&) {
+    return false;
+  }
+}
+
+bool TScreenRenderer::PopupMenu(FormView& view) {
+  if (!FormExists(view.form)) return false;
+  // The innermost control under the mouse that has a popup menu.
+  ControlView* target = nullptr;
+  for (auto& cv : view.controls) {
+    Fl_Widget& w = *cv->widget;
+    if (cv->control->PopupMenu && w.visible_r() && Fl::event_inside(&w)) target = cv.get();
+  }
+  if (!target) return false;
+  TControl* control = target->control;
+  forms::TPopupMenu* menu;
+  try {
+    menu = &forms::UserActions::OpenPopup(*control);
+  } catch (const forms::EScriptError&) {
+    return false;
+  }
+  // The items shown, with their labels kept while the menu is open.
+  std::vector<std::string> labels;
+  std::vector<forms::TMenuItem*> shown;
+  for (int i = 0; i < menu->Count(); ++i) {
+    forms::TMenuItem* item = menu->Items(i);
+    if (item->Visible) shown.push_back(item);
+  }
+  labels.reserve(shown.size());
+  TFontChoice font = MapFont(forms::TFont{});
+  std::vector<Fl_Menu_Item> items;
+  for (forms::TMenuItem* entry : shown) {
+    if (entry->IsLine()) {
+      if (!items.empty()) items.back().flags |= FL_MENU_DIVIDER;
+      continue;
+    }
+    Fl_Menu_Item item{};
+    item.text = labels.emplace_back(LabelText(entry->Caption)).c_str();
+    item.user_data_ = entry;
+    item.labelfont_ = font.Face;
+    item.labelsize_ = font.Size;
+    if (!entry->Enabled) item.flags |= FL_MENU_INACTIVE;
+    if (entry->Checked) item.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
+    items.push_back(item);
+  }
+  if (items.empty()) return true;
+  items.push_back(Fl_Menu_Item{});
+  const Fl_Menu_Item* picked = items.front().popup(Fl::event_x(), Fl::event_y());
+  if (!picked || !Alive(view, control) || control->PopupMenu != menu) return true;
+  auto* item = static_cast<forms::TMenuItem*>(picked->user_data());
+  bool stillThere = false;
+  for (int i = 0; i < menu->Count(); ++i) stillThere = stillThere || menu->Items(i) == item;
+  if (!stillThere) return true;
+  try {
+    forms::UserActions::PickMenuItem(*item);
+  } catch (const forms::EScriptError&) {
+  }
+  return true;
+}
+
+int TScreenRenderer::MessageBox(const String& text, const String& caption, forms::UINT flags) {
+  return ShowMessageBox(m_application, text, caption, flags);
+}
+
+bool TScreenRenderer::InputQuery(const String& caption, const String& prompt, String& value) {
+  return ShowInputQuery(m_application, caption, prompt, value);
+}
+
+bool TScreenRenderer::OpenFile(const String& title, const String& filter, const String& initialDir, String& fileName) {
+  return ShowOpenFile(m_application, title, filter, initialDir, fileName);
+}
+
+}  // namespace gui

@@ -1,0 +1,69 @@
+// Shows the form library's forms as FLTK windows on an X display: each shown form a window of its
+// client size titled with its caption, each control a widget at its place in its parent's client
+// area. The controls' fields carry no change notification, so the renderer brings every shown
+// form's widgets up to date from the controls after each batch of handled messages and screen
+// events, before the loop waits (a change from the program shows at once; a form or control that
+// comes or goes gets or loses its widgets). The person's clicks, keys and edits reach the program
+// through UserActions, the same calls a test script makes. FLTK is touched on the main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/forms/Forms.h"
+
+class Fl_Widget;
+class Fl_Window;
+
+namespace gui {
+
+class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAnswerer {
+ public:
+  // Attaches to the application: its loop waits on the display too, and its dialogs are asked on
+  // the screen, until the renderer goes. The display must be open (OpenDisplay).
+  explicit TScreenRenderer(forms::TApplication& application);
+  ~TScreenRenderer() override;
+  TScreenRenderer(const TScreenRenderer&) = delete;
+  TScreenRenderer& operator=(const TScreenRenderer&) = delete;
+
+  // A renderer for the current application when the display opens; null otherwise.
+  static std::unique_ptr<TScreenRenderer> AttachIfDisplay(forms::TApplication& application);
+
+  // Brings every window up to date with its form.
+  void Sync();
+  // The window of a shown form and the widget of a control on it, as of the last Sync (null when none).
+  Fl_Window* WindowOf(const forms::TCustomForm& form) const;
+  Fl_Widget* WidgetOf(const forms::TControl& control) const;
+
+  // forms::TScreenLink
+  void Serve() override;
+  void Wait() override;
+
+  // forms::TDialogAnswerer
+  int MessageBox(const forms::String& text, const forms::String& caption, forms::UINT flags) override;
+  bool InputQuery(const forms::String& caption, const forms::String& prompt, forms::String& value) override;
+  bool OpenFile(const forms::String& title, const forms::String& filter, const forms::String& initialDir,
+                forms::String& fileName) override;
+  void ModalShown(forms::TCustomForm&) override {}
+
+  struct FormView;
+  struct ControlView;
+  // Runs what the person did to a control through UserActions, unless the control is gone.
+  void Act(ControlView& view, const std::function<void()>& action);
+
+ private:
+  static int Dispatch(int event, Fl_Window* window);
+  bool KeyDown(FormView& view);
+  bool PopupMenu(FormView& view);
+  bool Alive(const FormView& view, const forms::TControl* control) const;
+  FormView* ViewOf(const forms::TCustomForm* form) const;
+
+  forms::TApplication& m_application;
+  forms::TDialogAnswerer* m_previousAnswerer;
+  forms::TScreenLink* m_previousLink;
+  std::vector<std::unique_ptr<FormView>> m_views;
+  bool m_animating = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,217 @@
+#include "platform/gui/ScreenDialogs.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/Fonts.h"
+#include "platform/rtl/Strings.h"
+#include "platform/win/Paths.h"
+
+namespace gui {
+
+namespace {
+
+using forms::String;
+
+constexpr int kButtonW = 75, kButtonH = 23, kGap = 6, kMargin = 12;
+
+// The dialogs' font: the forms' default.
+TFontChoice DialogFont() {
+  return MapFont(forms::TFont{});
+}
+
+std::string Label(const String& text) {
+  std::string out;
+  for (char c : rtl::ToUtf8(text)) {
+    if (c == '\r') continue;
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
+}
+
+// A modal window whose answer is set by its buttons; Escape and the close box give `escape`
+// (nothing when it is 0).
+class DialogWindow : public Fl_Double_Window {
+ public:
+  DialogWindow(int w, int h, const String& title, int escape) : Fl_Double_Window(w, h), m_escape(escape) {
+    copy_label(Label(title).c_str());
+    callback([](Fl_Widget* w, void*) {
+      auto* self = static_cast<DialogWindow*>(w);
+      if (self->m_escape) self->Answer = self->m_escape;
+    });
+  }
+  Fl_Button* AddButton(int x, int y, const char* text, int answer, bool isDefault) {
+    Fl_Button* button =
+        isDefault ? new Fl_Return_Button(x, y, kButtonW, kButtonH) : new Fl_Button(x, y, kButtonW, kButtonH);
+    button->copy_label(text);
+    TFontChoice font = DialogFont();
+    button->labelfont(font.Face);
+    button->labelsize(font.Size);
+    m_answers.push_back(std::make_unique<std::pair<DialogWindow*, int>>(this, answer));
+    button->callback(
+        [](Fl_Widget*, void* data) {
+          auto* entry = static_cast<std::pair<DialogWindow*, int>*>(data);
+          entry->first->Answer = entry->second;
+        },
+        m_answers.back().get());
+    return button;
+  }
+  // Shows the window over the others and runs the application's loop until an answer comes.
+  int Run(forms::TApplication& application) {
+    end();
+    position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
+    set_modal();
+    show();
+    while (Answer == 0 && !application.Terminated()) application.HandleMessage();
+    hide();
+    return Answer;
+  }
+  int Answer = 0;
+
+ private:
+  int m_escape;
+  std::vector<std::unique_ptr<std::pair<DialogWindow*, int>>> m_answers;
+};
+
+struct ButtonSpec {
+  const char* text;
+  int answer;
+};
+
+std::vector<ButtonSpec> ButtonsFor(forms::UINT flags) {
+  switch (flags & 0xF) {
+    case forms::MB_OKCANCEL: return {{"OK", forms::IDOK}, {"Cancel", forms::IDCANCEL}};
+    case forms::MB_ABORTRETRYIGNORE:
+      return {{"&Abort", forms::IDABORT}, {"&Retry", forms::IDRETRY}, {"&Ignore", forms::IDIGNORE}};
+    case forms::MB_YESNOCANCEL: return {{"&Yes", forms::IDYES}, {"&No", forms::IDNO}, {"Cancel", forms::IDCANCEL}};
+    case forms::MB_YESNO: return {{"&Yes", forms::IDYES}, {"&No", forms::IDNO}};
+    case forms::MB_RETRYCANCEL: return {{"&Retry", forms::IDRETRY}, {"Cancel", forms::IDCANCEL}};
+    default: return {{"OK", forms::IDOK}};
+  }
+}
+
+// The pattern part of a filter entry ("*.inf;*.cat") as one FLTK pattern ("*.{inf,cat}").
+std::string ChooserPattern(const std::string& patterns) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    size_t end = patterns.find(';', start);
+    if (end == std::string::npos) end = patterns.size();
+    std::string part = patterns.substr(start, end - start);
+    if (part == "*.*") part = "*";
+    if (!part.empty()) parts.push_back(part);
+    start = end + 1;
+  }
+  if (parts.empty()) return "*";
+  if (parts.size() == 1) return parts[0];
+  bool extensions = std::all_of(parts.begin(), parts.end(), [](const std::string& p) {
+    return p.size() > 2 && p.compare(0, 2, "*.") == 0 && p.find_first_of("*?{", 2) == std::string::npos;
+  });
+  if (!extensions) return parts[0];
+  std::string out = "*.{";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i].substr(2);
+  return out + "}";
+}
+
+}  // namespace
+
+std::string ChooserFilter(const String& filter) {
+  std::string text = rtl::ToUtf8(filter), out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t bar = text.find('|', start);
+    if (bar == std::string::npos) break;
+    size_t end = text.find('|', bar + 1);
+    if (end == std::string::npos) end = text.size();
+    std::string description = text.substr(start, bar - start);
+    std::string pattern = ChooserPattern(text.substr(bar + 1, end - bar - 1));
+    if (!out.empty()) out += '\t';
+    // FLTK takes the pattern in the parentheses of the entry's name.
+    size_t paren = description.find(" (");
+    if (paren != std::string::npos) description.resize(paren);
+    out += description + " (" + pattern + ")";
+    start = end + 1;
+  }
+  return out;
+}
+
+int ShowMessageBox(forms::TApplication& application, const String& text, const String& caption, forms::UINT flags) {
+  std::vector<ButtonSpec> buttons = ButtonsFor(flags);
+  int escape = 0;
+  for (const ButtonSpec& b : buttons)
+    if (b.answer == forms::IDCANCEL) escape = forms::IDCANCEL;
+  if (buttons.size() == 1) escape = forms::IDOK;
+
+  TFontChoice font = DialogFont();
+  std::string message = Label(text);
+  fl_font(font.Face, font.Size);
+  int textW = 360, textH = 0;
+  fl_measure(message.c_str(), textW, textH);
+  int buttonsW = static_cast<int>(buttons.size()) * kButtonW + (static_cast<int>(buttons.size()) - 1) * kGap;
+  int w = std::max({textW + 2 * kMargin, buttonsW + 2 * kMargin, 160});
+  int h = kMargin + textH + 2 * kMargin + kButtonH + kMargin;
+
+  DialogWindow window(w, h, caption, escape);
+  auto* box = new Fl_Box(kMargin, kMargin, w - 2 * kMargin, textH);
+  box->copy_label(message.c_str());
+  box->labelfont(font.Face);
+  box->labelsize(font.Size);
+  box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP);
+  int x = (w - buttonsW) / 2, y = h - kMargin - kButtonH;
+  for (size_t i = 0; i < buttons.size(); ++i)
+    window.AddButton(x + static_cast<int>(i) * (kButtonW + kGap), y, buttons[i].text, buttons[i].answer, i == 0);
+  int answer = window.Run(application);
+  return answer ? answer : (escape ? escape : buttons.front().answer);
+}
+
+bool ShowInputQuery(forms::TApplication& application, const String& caption, const String& prompt, String& value) {
+  TFontChoice font = DialogFont();
+  int w = 300, h = kMargin + font.Size + 4 + 22 + 2 * kMargin + kButtonH + kMargin;
+  DialogWindow window(w, h, caption, forms::IDCANCEL);
+  auto* label = new Fl_Box(kMargin, kMargin, w - 2 * kMargin, font.Size + 4);
+  label->copy_label(Label(prompt).c_str());
+  label->labelfont(font.Face);
+  label->labelsize(font.Size);
+  label->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+  auto* input = new Fl_Input(kMargin, kMargin + font.Size + 4, w - 2 * kMargin, 22);
+  input->textfont(font.Face);
+  input->textsize(font.Size);
+  input->value(rtl::ToUtf8(value).c_str());
+  int y = h - kMargin - kButtonH, x = (w - 2 * kButtonW - kGap) / 2;
+  window.AddButton(x, y, "OK", forms::IDOK, true);
+  window.AddButton(x + kButtonW + kGap, y, "Cancel", forms::IDCANCEL, false);
+  input->take_focus();
+  if (window.Run(application) != forms::IDOK) return false;
+  value = rtl::FromUtf8(input->value());
+  return true;
+}
+
+bool ShowOpenFile(forms::TApplication& application, const String& title, const String& filter, const String& initialDir,
+                  String& fileName) {
+  std::string directory = ".";
+  if (auto host = win::HostPath(initialDir.empty() ? fileName : initialDir)) directory = host->string();
+  // The chooser keeps the title's pointer.
+  const std::string patterns = ChooserFilter(filter), heading = Label(title.empty() ? u"Open" : title);
+  Fl_File_Chooser chooser(directory.c_str(), patterns.c_str(), Fl_File_Chooser::SINGLE, heading.c_str());
+  chooser.show();
+  while (chooser.shown() && !application.Terminated()) application.HandleMessage();
+  chooser.hide();
+  if (!chooser.value()) return false;
+  String chosen = win::WindowsPath(chooser.value());
+  if (chosen.empty()) return false;
+  fileName = chosen;
+  return true;
+}
+
+}  // namespace gui

@@ -1,0 +1,25 @@
+// The dialogs as windows on the screen: message box, input box and file-open dialog. Each runs
+// a nested loop of the application (so posted messages, timers and synchronise calls go on)
+// until the person answers or the application ends.
+#pragma once
+
+#include "platform/forms/Forms.h"
+
+namespace gui {
+
+// The button chosen (ID*); Enter takes the first button, Escape and the close box Cancel (OK
+// for a box with OK alone; nothing for one without Cancel).
+int ShowMessageBox(forms::TApplication& application, const forms::String& text, const forms::String& caption,
+                   forms::UINT flags);
+// False for Cancel; value holds the default on entry.
+bool ShowInputQuery(forms::TApplication& application, const forms::String& caption, const forms::String& prompt,
+                    forms::String& value);
+// False for Cancel; fileName (a path on the machine) holds the proposed file on entry.
+bool ShowOpenFile(forms::TApplication& application, const forms::String& title, const forms::String& filter,
+                  const forms::String& initialDir, forms::String& fileName);
+
+// A filter of the class library ("Text files|*.txt|All files|*.*") as FLTK's file chooser takes
+// it ("Text files (*.txt)\tAll files (*)").
+std::string ChooserFilter(const forms::String& filter);
+
+}  // namespace gui

@@ -1,0 +1,185 @@
+#include "platform/gui/Widgets.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+namespace gui {
+
+// ---- group box --------------------------------------------------------------------------
+
+GroupBoxWidget::GroupBoxWidget(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
+  box(FL_NO_BOX);
+  align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+  resizable(nullptr);
+}
+
+void GroupBoxWidget::draw() {
+  if (damage() & ~FL_DAMAGE_CHILD) {
+    fl_push_clip(x(), y(), w(), h());
+    fl_color(color());
+    fl_rectf(x(), y(), w(), h());
+    int half = labelsize() / 2;
+    fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + half, w(), h() - half, color());
+    if (label() && *label()) {
+      fl_font(labelfont(), labelsize());
+      int lw = 0, lh = 0;
+      fl_measure(label(), lw, lh);
+      fl_color(color());
+      fl_rectf(x() + 6, y(), lw + 4, labelsize() + 2);
+      fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+      fl_draw(label(), x() + 8, y(), lw, labelsize() + 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    }
+    fl_pop_clip();
+  }
+  draw_children();
+}
+
+// ---- bevel ------------------------------------------------------------------------------
+
+void BevelWidget::draw() {
+  Fl_Color dark = FL_DARK3, light = FL_LIGHT3;
+  if (Style == forms::bsRaised) std::swap(dark, light);
+  int l = x(), t = y(), r = x() + w() - 1, b = y() + h() - 1;
+  auto hline = [&](int yy) {
+    fl_color(dark);
+    fl_line(l, yy, r, yy);
+    fl_color(light);
+    fl_line(l, yy + 1, r, yy + 1);
+  };
+  auto vline = [&](int xx) {
+    fl_color(dark);
+    fl_line(xx, t, xx, b);
+    fl_color(light);
+    fl_line(xx + 1, t, xx + 1, b);
+  };
+  switch (Shape) {
+    case forms::bsBox:
+      fl_draw_box(Style == forms::bsRaised ? FL_THIN_UP_FRAME : FL_THIN_DOWN_FRAME, l, t, w(), h(), color());
+      break;
+    case forms::bsFrame: fl_draw_box(FL_ENGRAVED_FRAME, l, t, w(), h(), color()); break;
+    case forms::bsTopLine: hline(t); break;
+    case forms::bsBottomLine: hline(b - 1); break;
+    case forms::bsLeftLine: vline(l); break;
+    case forms::bsRightLine: vline(r - 1); break;
+    case forms::bsSpacer: break;
+  }
+}
+
+// ---- animation --------------------------------------------------------------------------
+
+AnimateWidget::~AnimateWidget() {
+  Fl::remove_timeout(Tick, this);
+}
+
+void AnimateWidget::SetPlaying(bool playing) {
+  if (playing == m_playing) return;
+  m_playing = playing;
+  if (playing)
+    Fl::add_timeout(0.1, Tick, this);
+  else
+    Fl::remove_timeout(Tick, this);
+  redraw();
+}
+
+void AnimateWidget::Tick(void* self) {
+  auto* widget = static_cast<AnimateWidget*>(self);
+  widget->m_frame = (widget->m_frame + 1) % 16;
+  widget->redraw();
+  Fl::repeat_timeout(0.1, Tick, self);
+}
+
+void AnimateWidget::draw() {
+  fl_color(parent() ? parent()->color() : color());
+  fl_rectf(x(), y(), w(), h());
+  if (!m_playing) return;
+  // Two folders, the second one on the right, and a sheet on an arc between them.
+  int folderW = 36, folderH = 26;
+  int top = y() + h() - folderH - 6;
+  auto folder = [&](int left) {
+    fl_color(fl_rgb_color(0xE8, 0xC8, 0x5A));
+    fl_rectf(left, top, folderW, folderH);
+    fl_rectf(left, top - 4, folderW / 2, 4);
+    fl_color(FL_DARK3);
+    fl_rect(left, top, folderW, folderH);
+  };
+  int from = x() + 10, to = x() + w() - 10 - folderW;
+  folder(from);
+  folder(to);
+  double t = m_frame / 15.0;
+  int sheetX = from + folderW / 2 + static_cast<int>((to - from) * t) - 6;
+  int arc = static_cast<int>((h() - folderH - 16) * 4 * t * (1 - t));
+  int sheetY = top - 6 - arc;
+  fl_color(FL_WHITE);
+  fl_rectf(sheetX, sheetY, 12, 15);
+  fl_color(FL_DARK3);
+  fl_rect(sheetX, sheetY, 12, 15);
+  for (int line = 0; line < 3; ++line) fl_line(sheetX + 2, sheetY + 4 + line * 3, sheetX + 9, sheetY + 4 + line * 3);
+}
+
+// ---- tab strip --------------------------------------------------------------------------
+
+std::vector<int> TabStripWidget::Edges() {
+  fl_font(labelfont(), labelsize());
+  std::vector<int> edges{x() + 2};
+  for (const std::string& tab : Tabs) edges.push_back(edges.back() + static_cast<int>(fl_width(tab.c_str())) + 12);
+  return edges;
+}
+
+int TabStripWidget::TabAt(int ex, int ey) {
+  if (ey < y() || ey >= y() + kTabHeight) return -1;
+  std::vector<int> edges = Edges();
+  for (size_t i = 0; i + 1 < edges.size(); ++i)
+    if (ex >= edges[i] && ex < edges[i + 1]) return static_cast<int>(i);
+  return -1;
+}
+
+int TabStripWidget::handle(int event) {
+  if (event == FL_PUSH) {
+    int tab = TabAt(Fl::event_x(), Fl::event_y());
+    if (tab < 0) return 0;
+    if (tab != Selected && OnPick) OnPick(tab);
+    return 1;
+  }
+  return Fl_Widget::handle(event);
+}
+
+void TabStripWidget::draw() {
+  fl_color(parent() ? parent()->color() : color());
+  fl_rectf(x(), y(), w(), kTabHeight);
+  fl_draw_box(FL_UP_BOX, x(), y() + kTabHeight, w(), h() - kTabHeight, color());
+  std::vector<int> edges = Edges();
+  fl_font(labelfont(), labelsize());
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    bool selected = static_cast<int>(i) == Selected;
+    int left = edges[i] - (selected ? 2 : 0), right = edges[i + 1] + (selected ? 2 : 0);
+    int top = y() + (selected ? 0 : 2);
+    fl_color(color());
+    fl_rectf(left, top, right - left, y() + kTabHeight - top + (selected ? 2 : 0));
+    fl_color(FL_LIGHT3);
+    fl_line(left, y() + kTabHeight, left, top, right - 2, top);
+    fl_color(FL_DARK3);
+    fl_line(right - 1, top + 1, right - 1, y() + kTabHeight);
+    fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+    fl_draw(Tabs[i].c_str(), left, top, right - left, kTabHeight - 2, FL_ALIGN_CENTER);
+  }
+}
+
+// ---- list view header -------------------------------------------------------------------
+
+void ListHeaderWidget::draw() {
+  fl_font(labelfont(), labelsize());
+  int left = x();
+  for (const auto& [caption, width] : Columns) {
+    int cw = std::min(width, x() + w() - left);
+    if (cw <= 0) break;
+    fl_draw_box(FL_THIN_UP_BOX, left, y(), cw, h(), color());
+    fl_color(labelcolor());
+    fl_push_clip(left + 4, y(), cw - 8, h());
+    fl_draw(caption.c_str(), left + 4, y(), cw - 8, h(), FL_ALIGN_LEFT);
+    fl_pop_clip();
+    left += width;
+  }
+  if (left < x() + w()) fl_draw_box(FL_THIN_UP_BOX, left, y(), x() + w() - left, h(), color());
+}
+
+}  // namespace gui

@@ -1,0 +1,72 @@
+// The widgets that FLTK has no match for: a group box with its caption on the frame, a bevel,
+// the file-copy animation, the tab strip of tab and page controls, and a list view's column header.
+#pragma once
+
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Widget.H>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/ExtCtrls.h"
+
+namespace gui {
+
+// A frame with the caption (the widget's label) cut into its top line; children inside.
+class GroupBoxWidget : public Fl_Group {
+ public:
+  GroupBoxWidget(int x, int y, int w, int h);
+  void draw() override;
+};
+
+class BevelWidget : public Fl_Widget {
+ public:
+  BevelWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  forms::TBevelShape Shape = forms::bsBox;
+  forms::TBevelStyle Style = forms::bsLowered;
+  void draw() override;
+};
+
+// Pages flying from one folder to another while playing; blank while stopped.
+class AnimateWidget : public Fl_Widget {
+ public:
+  AnimateWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  ~AnimateWidget() override;
+  void SetPlaying(bool playing);
+  bool Playing() const { return m_playing; }
+  void draw() override;
+
+ private:
+  static void Tick(void* self);
+  bool m_playing = false;
+  int m_frame = 0;
+};
+
+// A row of tabs along the top of its area with a raised frame below them; a click on a tab calls
+// OnPick with its index (the selection changes only when the program says so).
+class TabStripWidget : public Fl_Widget {
+ public:
+  TabStripWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  std::vector<std::string> Tabs;
+  int Selected = -1;
+  std::function<void(int)> OnPick;
+  static constexpr int kTabHeight = 20;
+  int handle(int event) override;
+  void draw() override;
+
+ private:
+  int TabAt(int x, int y);
+  std::vector<int> Edges();
+};
+
+// The column captions of a list view in report style.
+class ListHeaderWidget : public Fl_Widget {
+ public:
+  ListHeaderWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  std::vector<std::pair<std::string, int>> Columns;  // caption, width
+  static constexpr int kHeight = 18;
+  void draw() override;
+};
+
+}  // namespace gui
