@@ -11,7 +11,7 @@ packages=(
   libbenchmark-dev
   libsimpleini-dev
   clang-format
-  libfltk1.3-dev fonts-dejavu-core  # the renderer of the forms, and the faces it maps their fonts to
+  libfltk1.3-dev fonts-dejavu-core fonts-dejavu-extra  # the renderer of the forms, and the faces it maps their fonts to
   xvfb xauth  # the screen tests: a virtual X server (xvfb-run)
   clang libclang-rt-dev  # make fuzz: clang with libFuzzer and the sanitizers
 )

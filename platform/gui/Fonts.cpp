@@ -11,7 +11,9 @@ namespace gui {
 
 namespace {
 
-constexpr std::array<const char*, 3> kFamilies = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+// The condensed faces come closest to the widths of the fonts the forms were laid out with.
+constexpr std::array<const char*, 3> kFamilies = {"DejaVu Sans Condensed", "DejaVu Serif Condensed",
+                                                  "DejaVu Sans Mono"};
 
 bool NameIn(const forms::String& name, std::initializer_list<const char16_t*> names) {
   for (const char16_t* candidate : names)

@@ -20,7 +20,8 @@ int PixelSize(int size);
 // with FLTK on first use (main thread).
 TFontChoice MapFont(const forms::TFont& font);
 // The installed family that stands for a font name: "DejaVu Sans Mono" for fixed-pitch names,
-// "DejaVu Serif" for serif ones, "DejaVu Sans" for the rest ("MS Sans Serif", "Tahoma" ...).
+// "DejaVu Serif Condensed" for serif ones, "DejaVu Sans Condensed" for the rest ("MS Sans Serif",
+// "Tahoma" ...).
 const char* FamilyFor(const forms::String& name);
 
 }  // namespace gui

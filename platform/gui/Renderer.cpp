@@ -324,6 +324,7 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
     case Kind::Panel: {
       auto* group = new Fl_Group(b.x, b.y, b.w, b.h);
       group->resizable(nullptr);
+      group->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
       return group;
     }
     case Kind::Bevel: return new BevelWidget(b.x, b.y, b.w, b.h);
@@ -414,8 +415,8 @@ void Update(ControlView& cv, const Box& b) {
       break;
     }
     case Kind::Button:
-    case Kind::GroupBox:
-    case Kind::TabSheet: SetLabel(cv, w, c.Caption); break;
+    case Kind::GroupBox: SetLabel(cv, w, c.Caption); break;
+    case Kind::TabSheet: break;  // its caption is on its tab
     case Kind::CheckBox: {
       SetLabel(cv, w, c.Caption);
       auto& button = static_cast<Fl_Button&>(w);

@@ -58,13 +58,13 @@ TEST_P(FontMapping, GivesTheInstalledFamilyAtTheSizeIn96DotsPerInch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FontMapping,
-                         ::testing::Values(FontCase{u"MS Sans Serif", 8, false, "DejaVu Sans", 11},
-                                           FontCase{u"Tahoma", 8, true, "DejaVu Sans", 11},
-                                           FontCase{u"ms sans serif", 10, false, "DejaVu Sans", 13},
+                         ::testing::Values(FontCase{u"MS Sans Serif", 8, false, "DejaVu Sans Condensed", 11},
+                                           FontCase{u"Tahoma", 8, true, "DejaVu Sans Condensed", 11},
+                                           FontCase{u"ms sans serif", 10, false, "DejaVu Sans Condensed", 13},
                                            FontCase{u"Courier New", 9, false, "DejaVu Sans Mono", 12},
-                                           FontCase{u"Times New Roman", 12, true, "DejaVu Serif", 16},
-                                           FontCase{u"Arial", -13, false, "DejaVu Sans", 13},
-                                           FontCase{u"Arial", 0, false, "DejaVu Sans", 11}));
+                                           FontCase{u"Times New Roman", 12, true, "DejaVu Serif Condensed", 16},
+                                           FontCase{u"Arial", -13, false, "DejaVu Sans Condensed", 13},
+                                           FontCase{u"Arial", 0, false, "DejaVu Sans Condensed", 11}));
 
 // ---- the renderer -----------------------------------------------------------------------
 
