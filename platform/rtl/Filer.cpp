@@ -71,11 +71,15 @@ double ExtendedToDouble(const unsigned char in[10]) {
   unsigned top = in[8] | (static_cast<unsigned>(in[9]) << 8);
   bool negative = (top & 0x8000) != 0;
   int exponent = static_cast<int>(top & 0x7FFF);
-  double value;
-  if (exponent == 0x7FFF)
-    value = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
-  else
-    value = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+  if (exponent == 0x7FFF && (mantissa << 1) != 0) {
+    // A NaN keeps its sign and as much of its payload as a double holds, so that writing it again
+    // gives the same bytes; one whose payload lies only in the bits a double lacks stays a NaN.
+    uint64_t fraction = (mantissa >> 11) & ((uint64_t{1} << 52) - 1);
+    if (fraction == 0) fraction = uint64_t{1} << 51;
+    return std::bit_cast<double>((uint64_t{negative} << 63) | (uint64_t{0x7FF} << 52) | fraction);
+  }
+  double value = exponent == 0x7FFF ? std::numeric_limits<double>::infinity()
+                                    : std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
   return negative ? -value : value;
 }
 

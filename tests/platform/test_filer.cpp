@@ -2,6 +2,8 @@
 // and objects read and written through their published properties.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -118,6 +120,28 @@ TEST(Filer, FloatsKeepTheirValueThroughTheTenByteForm) {
     object.Properties[0].Value.Float = value;
     EXPECT_EQ(ReadObjectBinary(WriteObjectBinary(object)).Properties[0].Value.Float, value) << value;
   }
+}
+
+// A NaN read from the ten-byte form keeps its sign and payload, so a stream read and written again
+// gives the same bytes; one whose payload lies only in the bits a double lacks stays a NaN.
+TEST(Filer, ANaNKeepsItsPayloadThroughTheTenByteForm) {
+  for (uint64_t bits : {0x7FF8000000000001ull, 0xFFF0000000000ABCull, 0x7FF4000000000000ull, 0x7FF8000000000000ull}) {
+    TFilerObject object{"TA", "", {{"F", {}}}, {}};
+    object.Properties[0].Value.kind = TFilerValue::Kind::Float;
+    object.Properties[0].Value.Float = std::bit_cast<double>(bits);
+    const std::string written = WriteObjectBinary(object);
+    const TFilerObject read = ReadObjectBinary(written);
+    EXPECT_EQ(std::bit_cast<uint64_t>(read.Properties[0].Value.Float), bits) << std::hex << bits;
+    EXPECT_EQ(WriteObjectBinary(read), written) << std::hex << bits;
+  }
+  // A ten-byte NaN whose only payload bit is the lowest.
+  const std::string lowPayload =
+      "TPF0\x02TA\x00\x01"
+      "F\x05\x01\x00\x00\x00\x00\x00\x00\x80\xFF\x7F\x00\x00"s;
+  const double value = ReadObjectBinary(lowPayload).Properties[0].Value.Float;
+  EXPECT_TRUE(std::isnan(value));
+  const std::string once = WriteObjectBinary(ReadObjectBinary(lowPayload));
+  EXPECT_EQ(WriteObjectBinary(ReadObjectBinary(once)), once);
 }
 
 TEST(Filer, TheReaderTakesEveryValueTagOfTheClassLibrary) {
