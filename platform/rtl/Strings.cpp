@@ -73,11 +73,18 @@ const UCollator* Collator(UColAttributeValue strength) {
   return strength == UCOL_SECONDARY ? collators.ignoreCase : collators.withCase;
 }
 
+// ASCII letters, the bulk of names and paths, are mapped here; everything else by the given
+// simple case mapping. `asciiFrom` is the first letter that changes ('a' or 'A').
 template <typename Map>
-String MapSimple(std::u16string_view text, Map map) {
+String MapSimple(std::u16string_view text, char16_t asciiFrom, Map map) {
   String out(text);
   size_t i = 0;
   while (i < out.size()) {
+    if (out[i] < 0x80) {
+      if (out[i] >= asciiFrom && out[i] < asciiFrom + 26) out[i] ^= 0x20;
+      ++i;
+      continue;
+    }
     UChar32 c;
     size_t start = i;
     U16_NEXT(out.data(), i, out.size(), c);
@@ -254,10 +261,10 @@ String FromUtf8(std::string_view utf8) {
 }
 
 String UpperCase(std::u16string_view text) {
-  return MapSimple(text, [](UChar32 c) { return u_toupper(c); });
+  return MapSimple(text, u'a', [](UChar32 c) { return u_toupper(c); });
 }
 String LowerCase(std::u16string_view text) {
-  return MapSimple(text, [](UChar32 c) { return u_tolower(c); });
+  return MapSimple(text, u'A', [](UChar32 c) { return u_tolower(c); });
 }
 
 AnsiString UpperCase(std::string_view ansi) {

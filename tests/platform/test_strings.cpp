@@ -55,6 +55,18 @@ TEST(Case, UpperCaseNeverChangesTheLength) {
   }
 }
 
+TEST(Case, OnlyTheAsciiLettersChangeAmongAsciiCharacters) {
+  String all, upper, lower;
+  for (char16_t c = 0; c < 0x80; ++c) {
+    all += c;
+    upper += c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    lower += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  }
+  EXPECT_EQ(UpperCase(all), upper);
+  EXPECT_EQ(LowerCase(all), lower);
+  EXPECT_EQ(LowerCase(u"\u00C9T\u00C9 Stra\u00DFe"), u"\u00E9t\u00E9 stra\u00DFe");
+}
+
 TEST(Case, SameTextAndContainsTextIgnoreCase) {
   EXPECT_TRUE(SameText(u"Driver", u"dRIVER"));
   EXPECT_FALSE(SameText(u"Driver", u"Drivers"));
