@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/win/Machine.h"
@@ -36,9 +37,32 @@ void AppendComponents(std::u16string_view rest, std::vector<String>& parts) {
   }
 }
 
+// Whether a path is already in its full form: "X:\" and components joined by single "\",
+// none of them empty, "." or "..". Most paths the program passes around are.
+bool IsFullForm(std::u16string_view path) {
+  if (path.size() < 3 || !IsDriveLetter(path[0]) || path[1] != u':' || path[2] != u'\\') return false;
+  size_t start = 3;
+  if (start == path.size()) return true;
+  for (size_t i = start; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != u'\\') {
+      if (path[i] == u'/' || path[i] == u'\0') return false;
+      continue;
+    }
+    const std::u16string_view part = path.substr(start, i - start);
+    if (part.empty() || part == u"." || part == u"..") return false;
+    start = i + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<String> GetFullPathName(std::u16string_view path) {
+  if (IsFullForm(path)) {
+    String out(path);
+    out[0] = rtl::UpCaseChar(out[0]);
+    return out;
+  }
   if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
     // "\\?\..." and "\\server\share" are not on this machine.
     SetLastError(path.size() >= 3 && (path[2] == u'?' || path[2] == u'.') ? ERROR_INVALID_NAME : ERROR_BAD_NETPATH);
@@ -82,20 +106,28 @@ std::optional<String> GetFullPathName(std::u16string_view path) {
 }
 
 namespace {
-// The drive's folder and each component as written.
-fs::path AsWritten(const Machine& machine, const String& full, const std::vector<String>& parts) {
-  fs::path direct = machine.Root() / (std::string("drive_") + static_cast<char>('a' + (full[0] - u'A')));
-  for (const auto& part : parts) direct /= rtl::ToUtf8(part);
-  return direct;
+// The drive's folder and the components of a full path as written.
+fs::path AsWritten(const Machine& machine, const String& full) {
+  std::string host = machine.Root().native();
+  if (host.empty() || host.back() != '/') host += '/';
+  host += "drive_";
+  host += static_cast<char>('a' + (full[0] - u'A'));
+  if (full.size() > 3) {
+    const size_t start = host.size();
+    host += '/';
+    host += rtl::ToUtf8(std::u16string_view(full).substr(3));
+    // The backslashes are the separators: no component holds one, and UTF-8 makes none inside a
+    // character.
+    std::replace(host.begin() + static_cast<std::ptrdiff_t>(start), host.end(), '\\', '/');
+  }
+  return fs::path(std::move(host));
 }
 }  // namespace
 
 std::optional<fs::path> HostPathAsWritten(std::u16string_view path) {
   auto full = GetFullPathName(path);
   if (!full) return std::nullopt;
-  std::vector<String> parts;
-  AppendComponents(std::u16string_view(*full).substr(3), parts);
-  return AsWritten(*Machine::Current(), *full, parts);
+  return AsWritten(*Machine::Current(), *full);
 }
 
 std::optional<fs::path> HostPath(std::u16string_view path) {
@@ -106,7 +138,7 @@ std::optional<fs::path> HostPath(std::u16string_view path) {
   AppendComponents(std::u16string_view(*full).substr(3), parts);
   if (!parts.empty()) {
     // Most paths are written as they stand on the drive: one look-up settles them.
-    fs::path direct = AsWritten(*machine, *full, parts);
+    fs::path direct = AsWritten(*machine, *full);
     std::error_code ec;
     if (fs::exists(direct, ec)) return direct;
   }

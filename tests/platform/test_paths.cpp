@@ -22,6 +22,12 @@ TEST(Paths, FullPathFormsAndRefusedForms) {
       {u"C:\\a\\.\\b\\..\\c", u"C:\\a\\c"},
       {u"C:\\..\\..\\x", u"C:\\x"},  // ".." never leaves the drive
       {u"C:\\a\\\\b\\", u"C:\\a\\b"},
+      {u"c:\\Windows", u"C:\\Windows"},
+      {u"C:\\", u"C:\\"},
+      {u"C:\\a\\..", u"C:\\"},
+      {u"C:\\a\\.", u"C:\\a"},
+      {u"C:\\a\\b/c", u"C:\\a\\b\\c"},
+      {u"C:\\.x\\..y\\z.", u"C:\\.x\\..y\\z."},  // names that only begin with dots stay
       {u"\\\\?\\C:\\x", nullptr},
       {u"\\\\server\\share\\x", nullptr},
       {u"//server/share", nullptr},
