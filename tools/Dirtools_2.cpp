@@ -12,7 +12,14 @@
 
 Dir::Dir(std::u16string spec, int attribMask)
     : m_spec(std::move(spec)), m_attribMask(static_cast<int8_t>(attribMask & 0xFF)) {
-  scan(m_spec);
+  String drive, dir, name, ext;
+  rtl::fnsplit(m_spec, &drive, &dir, &name, &ext);
+  const std::u16string folder = rtl::fnmerge(drive, dir, u"", u"");
+  const std::u16string pattern = name + ext;
+  // A specification that ends in a separator names no entry, here or below.
+  if (pattern.empty()) return;
+  win::FolderListing listing(folder.empty() ? u"." : std::u16string_view(folder));
+  scan(folder, listing, win::FilePattern(pattern));
 }
 
 Dir::~Dir() = default;
@@ -21,50 +28,28 @@ void Dir::getFileList(TStringList* list) {
   for (const auto& path : m_results) list->Add(path);
 }
 
-std::u16string Dir::makeWildcardPattern(const std::u16string& spec) {
-  String drive, dir;
-  rtl::fnsplit(spec, &drive, &dir, nullptr, nullptr);
-  return rtl::fnmerge(drive, dir, u"*", u"*");
-}
-
-std::u16string Dir::makeSubDirSpec(const std::u16string& spec, const std::u16string& subDir) {
-  String drive, dir, name, ext;
-  rtl::fnsplit(spec, &drive, &dir, &name, &ext);
-  return rtl::fnmerge(drive, dir + subDir + u"\\", name, ext);
-}
-
-std::u16string Dir::makeFullPath(const std::u16string& spec) {
-  String drive, dir;
-  rtl::fnsplit(spec, &drive, &dir, nullptr, nullptr);
-  return rtl::fnmerge(drive, dir, u"", u"");
-}
-
-void Dir::scan(std::u16string spec) {
+void Dir::scan(const std::u16string& folder, win::FolderListing& listing, const win::FilePattern& pattern) {
   const int mask = m_attribMask;  // widened with its sign
 
-  // The subfolders, in listing order. Links to folders are left alone, so that a link to a
-  // folder above cannot make the search endless.
-  std::vector<std::u16string> subDirSpecs;
-  rtl::ffblk entry;
-  for (int found = rtl::findfirst(makeWildcardPattern(spec), &entry, rtl::FA_DIREC); found == 0;
-       found = rtl::findnext(&entry)) {
-    const bool link = (entry.ff_attrib & win::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if ((entry.ff_attrib & rtl::FA_DIREC) && !link && !entry.ff_name.empty() && entry.ff_name[0] != u'.') {
-      subDirSpecs.push_back(makeSubDirSpec(spec, entry.ff_name));
+  // One read of the folder gives its matches, in listing order, and its subfolders, in listing
+  // order too. Links to folders are left alone, so that a link to a folder above cannot make
+  // the search endless.
+  std::vector<String> subDirs;
+  for (auto& entry : listing.ReadEntries()) {
+    if (entry.name.empty() || entry.name[0] == u'.') continue;
+    const int attrib = static_cast<int>(entry.attributes);
+    if (pattern.MatchesUpper(entry.upperName) && rtl::PassesAttributeMask(attrib, mask) && (attrib & mask) != 0) {
+      m_results.push_back(folder + entry.name);
+    }
+    if ((attrib & rtl::FA_DIREC) && !(attrib & win::FILE_ATTRIBUTE_REPARSE_POINT)) {
+      subDirs.push_back(std::move(entry.name));
     }
   }
-  rtl::findclose(&entry);
 
-  // This folder's matches.
-  const std::u16string folder = makeFullPath(spec);
-  for (int found = rtl::findfirst(spec, &entry, mask); found == 0; found = rtl::findnext(&entry)) {
-    if (!entry.ff_name.empty() && entry.ff_name[0] != u'.' && (entry.ff_attrib & mask) != 0) {
-      m_results.push_back(folder + entry.ff_name);
-    }
+  for (const auto& name : subDirs) {
+    win::FolderListing child(listing, name);
+    scan(folder + name + u"\\", child, pattern);
   }
-  rtl::findclose(&entry);
-
-  for (const auto& child : subDirSpecs) scan(child);
 }
 
 // ---- special folders --------------------------------------------------------------------

@@ -7,11 +7,16 @@
 
 #include "platform/rtl/Classes.h"
 
+namespace win {
+class FilePattern;
+class FolderListing;
+}  // namespace win
+
 // Searches a folder and every folder below it for the entries that match a specification
 // (folder + file-name pattern, such as "C:\\pkg\\*.inf") and an attribute mask, when made.
 // The results are paths: a folder's own matches in the order the file system lists them
 // first, then each subfolder's tree. Folders whose names begin with "." and links to folders
-// are not searched.
+// are not searched. Each folder is read once, for its matches and its subfolders alike.
 class Dir {
  public:
   Dir(std::u16string spec, int attribMask);
@@ -23,10 +28,9 @@ class Dir {
   void getFileList(TStringList* list);
 
  private:
-  void scan(std::u16string spec);
-  std::u16string makeWildcardPattern(const std::u16string& spec);
-  std::u16string makeSubDirSpec(const std::u16string& spec, const std::u16string& subDir);
-  std::u16string makeFullPath(const std::u16string& spec);
+  // Searches the folder read by the listing, whose path as the specification writes it is
+  // `folder` (drive + directory, "" for the current folder), and the folders below it.
+  void scan(const std::u16string& folder, win::FolderListing& listing, const win::FilePattern& pattern);
 
   std::u16string m_spec;
   int8_t m_attribMask;  // only the low 8 bits are kept; widened with the sign where used

@@ -5,22 +5,20 @@
 namespace rtl {
 namespace {
 
-constexpr int kFilteredBits = FA_HIDDEN | FA_SYSTEM | FA_DIREC;
-
-bool PassesMask(int attributes, int mask) {
-  const int special = attributes & kFilteredBits;
-  return special == 0 || (special & mask) != 0;
-}
-
 // Copies the entry to the block when the mask lets it through.
 bool Take(FindEntry& entry, ffblk* blk) {
-  if (!PassesMask(entry.attributes, blk->ff_mask)) return false;
+  if (!PassesAttributeMask(entry.attributes, blk->ff_mask)) return false;
   blk->ff_attrib = entry.attributes;
   blk->ff_name = std::move(entry.name);
   return true;
 }
 
 }  // namespace
+
+bool PassesAttributeMask(int attributes, int mask) {
+  const int special = attributes & (FA_HIDDEN | FA_SYSTEM | FA_DIREC);
+  return special == 0 || (special & mask) != 0;
+}
 
 ffblk::~ffblk() {
   findclose(this);

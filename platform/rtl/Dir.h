@@ -29,6 +29,10 @@ struct ffblk {
   int ff_mask = 0;
 };
 
+// The filter findfirst applies with an attribute mask: whether an entry of these attributes
+// passes it (see findfirst).
+bool PassesAttributeMask(int attributes, int mask);
+
 // Start a search of the entries matching the path's pattern. The attribute mask filters
 // before the caller sees an entry: one with none of the hidden, system and directory bits is
 // always returned; one with any of them only when the mask holds at least one of its bits of

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -223,11 +224,10 @@ enum PatternToken : int {
   kDosQm = -3,    // "?": one character, or none at a dot or at the end of the name
   kDosDot = -4,   // "." before a wildcard or at the end: a dot, or nothing at the end
 };
-using Pattern = std::vector<int>;
 
-Pattern TranslatePattern(std::u16string_view pattern) {
+std::vector<int> TranslatePattern(std::u16string_view pattern) {
   String upper = rtl::UpperCase(pattern);
-  Pattern out;
+  std::vector<int> out;
   out.reserve(upper.size());
   for (size_t i = 0; i < upper.size(); ++i) {
     char16_t c = upper[i];
@@ -247,11 +247,21 @@ Pattern TranslatePattern(std::u16string_view pattern) {
 
 // Matches an upper-cased name against a translated pattern by a table of suffix matches, so
 // that no pattern can make it slow.
-bool MatchTranslated(std::u16string_view name, const Pattern& pat) {
+bool MatchTranslated(std::u16string_view name, const std::vector<int>& pat) {
   const size_t n = name.size();
   const size_t lastDot = name.rfind(u'.');
   // next[j]: the rest of the pattern after this token matches name[j..]; row[j]: from this token.
-  std::vector<char> next(n + 1, 0), row(n + 1, 0);
+  // Names of up to 255 characters, which is all Windows allows, need no allocation.
+  std::array<char, 512> small;
+  std::vector<char> large;
+  char* next = small.data();
+  char* row = small.data() + 256;
+  if (n + 1 > 256) {
+    large.resize(2 * (n + 1));
+    next = large.data();
+    row = large.data() + n + 1;
+  }
+  std::fill(next, next + n + 1, 0);
   next[n] = 1;
   for (size_t i = pat.size(); i-- > 0;) {
     const int p = pat[i];
@@ -267,42 +277,10 @@ bool MatchTranslated(std::u16string_view name, const Pattern& pat) {
       }
       row[j] = r;
     }
-    next.swap(row);
+    std::swap(next, row);
   }
   return next[0];
 }
-
-// Reads a folder's entries straight from the file system: one open, the reads, one close.
-class FolderReader {
- public:
-  explicit FolderReader(const fs::path& host) : m_fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  ~FolderReader() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  FolderReader(const FolderReader&) = delete;
-  FolderReader& operator=(const FolderReader&) = delete;
-
-  bool Opened() const { return m_fd >= 0; }
-  int Fd() const { return m_fd; }
-  // The next entry; null at the end (a failing read ends the listing too).
-  const dirent64* Next() {
-    if (m_pos >= m_length) {
-      ssize_t n = ::getdents64(m_fd, m_buffer, sizeof m_buffer);
-      if (n <= 0) return nullptr;
-      m_length = static_cast<size_t>(n);
-      m_pos = 0;
-    }
-    const auto* entry = reinterpret_cast<const dirent64*>(m_buffer + m_pos);
-    m_pos += entry->d_reclen;
-    return entry;
-  }
-
- private:
-  int m_fd;
-  alignas(dirent64) char m_buffer[32768];
-  size_t m_pos = 0;
-  size_t m_length = 0;
-};
 
 struct FindState {
   std::vector<WIN32_FIND_DATAW> entries;
@@ -318,10 +296,107 @@ FindState* LookUpFind(HANDLE handle) {
   return it == g_findHandles.end() ? nullptr : *it;
 }
 
+int OpenFolder(const fs::path& host) {
+  return ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 }  // namespace
 
+FilePattern::FilePattern(std::u16string_view pattern) : m_tokens(TranslatePattern(pattern)) {
+  if (m_tokens.empty() || (m_tokens[0] != kStar && m_tokens[0] != kDosStar)) return;
+  for (size_t i = 1; i < m_tokens.size(); ++i) {
+    if (m_tokens[i] < 0) return;
+    m_ending += static_cast<char16_t>(m_tokens[i]);
+  }
+  m_starAndEnding = true;
+}
+
+bool FilePattern::MatchesUpper(std::u16string_view upperName) const {
+  // A "*" before a dot cannot take the name's last dot; when the rest is characters only, the
+  // rest begins with that dot, so the "*" never reaches it: the name just ends with the rest.
+  if (m_starAndEnding) return upperName.ends_with(m_ending);
+  return MatchTranslated(upperName, m_tokens);
+}
+
 bool MatchesFilePattern(std::u16string_view name, std::u16string_view pattern) {
-  return MatchTranslated(rtl::UpperCase(name), TranslatePattern(pattern));
+  return FilePattern(pattern).MatchesUpper(rtl::UpperCase(name));
+}
+
+FolderListing::FolderListing(std::u16string_view path) {
+  auto full = GetFullPathName(path);
+  if (!full) return;
+  m_kept = Store().Load(*Machine::Current());
+  Open(*full);
+}
+
+FolderListing::FolderListing(const FolderListing& parent, const String& name) : m_kept(parent.m_kept) {
+  if (!parent.Opened()) return;
+  String path = parent.m_path;
+  if (path.back() != u'\\') path += u'\\';
+  path += name;
+  m_fd = ::openat(parent.m_fd, rtl::ToUtf8(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_fd >= 0) {
+    m_path = std::move(path);
+    return;
+  }
+  // A name that does not stand on the drive as listed (not UTF-8 there): found by its path.
+  Open(path);
+}
+
+FolderListing::~FolderListing() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+// The folder as written first, else looked up without regard to case.
+void FolderListing::Open(const String& path) {
+  m_path = path;
+  auto direct = HostPathAsWritten(path);
+  if (!direct) return;
+  m_fd = OpenFolder(*direct);
+  if (m_fd >= 0) return;
+  auto host = HostPath(path);
+  if (!host) return;
+  m_fd = OpenFolder(*host);
+  if (m_fd < 0) SetLastError(ERROR_PATH_NOT_FOUND);
+}
+
+std::vector<FolderEntry> FolderListing::ReadEntries() {
+  std::vector<FolderEntry> entries;
+  if (m_fd < 0) return entries;
+  String prefix;  // the upper-cased folder path, for the kept attributes
+  if (m_kept) {
+    prefix = rtl::UpperCase(m_path);
+    if (prefix.back() != u'\\') prefix += u'\\';
+  }
+  alignas(dirent64) char buffer[16384];
+  for (;;) {
+    const ssize_t length = ::getdents64(m_fd, buffer, sizeof buffer);
+    if (length <= 0) break;
+    for (ssize_t pos = 0; pos < length;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
+      pos += entry->d_reclen;
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      // The entry's kind from the listing where the file system gives it, else from a look-up.
+      bool link = entry->d_type == DT_LNK;
+      bool directory = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat st = {};
+        if (entry->d_type == DT_UNKNOWN && ::fstatat(m_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          link = S_ISLNK(st.st_mode);
+          directory = S_ISDIR(st.st_mode);
+        }
+        if (link) directory = ::fstatat(m_fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      }
+      FolderEntry& added = entries.emplace_back();
+      added.name = rtl::FromUtf8(entry->d_name);
+      added.upperName = rtl::UpperCase(added.name);
+      added.attributes = ComposeAttributes(directory, link, m_kept.get(), [&] { return prefix + added.upperName; });
+    }
+  }
+  // NTFS lists a folder in the order of its upper-cased names.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const FolderEntry& a, const FolderEntry& b) { return a.upperName < b.upperName; });
+  return entries;
 }
 
 HANDLE FindFirstFileW(std::u16string_view fileName, WIN32_FIND_DATAW* findData) {
@@ -334,62 +409,19 @@ HANDLE FindFirstFileW(std::u16string_view fileName, WIN32_FIND_DATAW* findData) 
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  auto folder = GetFullPathName(patternStart == 0 ? std::u16string_view(u".") : fileName.substr(0, patternStart));
-  if (!folder) return INVALID_HANDLE_VALUE;
-  // The folder as written first, else looked up without regard to case.
-  auto direct = HostPathAsWritten(*folder);
-  if (!direct) return INVALID_HANDLE_VALUE;
-  auto reader = std::make_unique<FolderReader>(*direct);
-  if (!reader->Opened()) {
-    auto host = HostPath(*folder);
-    if (!host) return INVALID_HANDLE_VALUE;
-    reader = std::make_unique<FolderReader>(*host);
-    if (!reader->Opened()) {
-      SetLastError(ERROR_PATH_NOT_FOUND);
-      return INVALID_HANDLE_VALUE;
-    }
-  }
+  FolderListing folder(patternStart == 0 ? std::u16string_view(u".") : fileName.substr(0, patternStart));
+  if (!folder.Opened()) return INVALID_HANDLE_VALUE;
 
-  const Pattern pat = TranslatePattern(pattern);
-  String prefix = rtl::UpperCase(*folder);
-  if (prefix.back() != u'\\') prefix += u'\\';
-  auto kept = Store().Load(*Machine::Current());
-
-  struct Found {
-    String upper;
-    WIN32_FIND_DATAW data;
-  };
-  std::vector<Found> found;
-  while (const dirent64* entry = reader->Next()) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    String name = rtl::FromUtf8(entry->d_name);
-    String upper = rtl::UpperCase(name);
-    if (!MatchTranslated(upper, pat)) continue;
-    // The entry's kind from the listing where the file system gives it, else from a look-up.
-    bool link = entry->d_type == DT_LNK;
-    bool directory = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat st = {};
-      if (entry->d_type == DT_UNKNOWN && ::fstatat(reader->Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        link = S_ISLNK(st.st_mode);
-        directory = S_ISDIR(st.st_mode);
-      }
-      if (link) directory = ::fstatat(reader->Fd(), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
-    DWORD attributes = ComposeAttributes(directory, link, kept.get(), [&] { return prefix + upper; });
-    found.push_back({std::move(upper), {attributes, std::move(name)}});
-  }
-  // NTFS lists a folder in the order of its upper-cased names, after "." and "..".
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.upper < b.upper; });
-
+  const FilePattern pat(pattern);
   auto state = std::make_unique<FindState>();
-  state->entries.reserve(found.size() + 2);
-  if (folder->size() > 3) {  // a drive's root has no "." and ".."
+  if (folder.Path().size() > 3) {  // a drive's root has no "." and ".."
     for (const char16_t* dots : {u".", u".."}) {
-      if (MatchTranslated(dots, pat)) state->entries.push_back({FILE_ATTRIBUTE_DIRECTORY, dots});
+      if (pat.MatchesUpper(dots)) state->entries.push_back({FILE_ATTRIBUTE_DIRECTORY, dots});
     }
   }
-  for (auto& f : found) state->entries.push_back(std::move(f.data));
+  for (auto& entry : folder.ReadEntries()) {
+    if (pat.MatchesUpper(entry.upperName)) state->entries.push_back({entry.attributes, std::move(entry.name)});
+  }
   if (state->entries.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

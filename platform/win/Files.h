@@ -2,7 +2,10 @@
 // reads and atomic writes, folders, and the decoding of text files by their byte-order mark.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/Strings.h"
 #include "platform/win/Types.h"
@@ -49,6 +52,61 @@ BOOL FindClose(HANDLE findFile);
 
 // Whether a file name matches a pattern by the rules of FindFirstFileW.
 bool MatchesFilePattern(std::u16string_view name, std::u16string_view pattern);
+
+// A pattern of FindFirstFileW translated once, for matching many names.
+class FilePattern {
+ public:
+  explicit FilePattern(std::u16string_view pattern);
+  // Whether a name, given upper-cased, matches.
+  bool MatchesUpper(std::u16string_view upperName) const;
+
+ private:
+  std::vector<int> m_tokens;     // upper-cased characters, the wildcards as negative tokens
+  bool m_starAndEnding = false;  // "*" and then characters only, such as "*.inf"
+  String m_ending;
+};
+
+// ---- folders read whole -----------------------------------------------------------------
+
+// One entry of a folder, as FindFirstFileW gives it, with its upper-cased name (the listing's
+// order and what patterns match).
+struct FolderEntry {
+  String name;
+  String upperName;
+  DWORD attributes = 0;
+};
+
+// A folder opened to read all its entries at once, and its subfolders opened from it by name,
+// so that a walk over a tree finds each folder's host path once and reads each folder once.
+// What the machine keeps of attributes is looked at when the top folder is opened and holds for
+// the folders opened from it. FindFirstFileW reads its folder through this, so both list the
+// same entries in the same order.
+class FolderListing {
+ public:
+  // The folder at a Windows path, found as FindFirstFileW finds it; not Opened() when there is
+  // none (last error set).
+  explicit FolderListing(std::u16string_view path);
+  // A subfolder of an opened folder, by the name it listed.
+  FolderListing(const FolderListing& parent, const String& name);
+  ~FolderListing();
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+
+  bool Opened() const { return m_fd >= 0; }
+  // The folder's full Windows path.
+  const String& Path() const { return m_path; }
+  // Every entry but "." and "..", ordered by upper-cased name (as NTFS lists them); a failing
+  // read ends the list. Read once.
+  std::vector<FolderEntry> ReadEntries();
+
+ private:
+  using KeptAttributes = std::unordered_map<String, DWORD>;  // upper-cased full path -> kept bits
+  void Open(const String& path);
+
+  int m_fd = -1;
+  String m_path;
+  std::shared_ptr<const KeptAttributes> m_kept;
+};
 
 // ---- whole files ------------------------------------------------------------------------
 

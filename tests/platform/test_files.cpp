@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{u"xy", u"?", false}, PatternCase{u"a.in", u"*.in?", true},
                       PatternCase{u"Setup.Exe", u"SETUP.EXE", true}, PatternCase{u"setup.ex", u"setup.exe", false},
                       PatternCase{u".", u"*", true}, PatternCase{u"..", u"*.*", true},
-                      PatternCase{u".", u"*.inf", false},
+                      PatternCase{u".", u"*.inf", false}, PatternCase{u"inf", u"*.inf", false},
+                      PatternCase{u".inf", u"*.inf", true}, PatternCase{u"a.inf.inf", u"*.inf", true},
+                      PatternCase{u"xAbc", u"*abc", true}, PatternCase{u"abcx", u"*abc", false},
+                      PatternCase{u"a\u00E9.inf", u"*\u00C9.INF", true}, PatternCase{u"a.inf", u"*.in", false},
                       PatternCase{u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", u"*a*a*a*a*a*a*a*a*a*a*a*c", false}));
 
 std::vector<std::pair<std::u16string, win::DWORD>> ListAll(const std::u16string& spec) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,25 @@ TEST(DirSearch, AFoldersOwnMatchesComeBeforeEachSubfoldersTree) {
     m.WriteFile(std::string("C:\\") + f, "x");
   EXPECT_EQ(Search(u"C:\\A\\*.inf"), u"C:\\A\\a1.inf\r\nC:\\A\\a2.inf\r\nC:\\A\\S1\\s1.inf\r\nC:\\A\\S2\\T\\t.inf\r\n");
   EXPECT_EQ(Search(u"C:\\nowhere\\*.inf"), u"");
+}
+
+TEST(DirSearch, EachFolderIsListedByItsUpperCasedNamesWithTheAttributesKeptBelowTheTop) {
+  TempMachine m;
+  // By bytes "A" < "Sub2" < "_x" < "b" < "sub"; upper-cased "A" < "B" < "SUB" < "SUB2" < "_X".
+  for (const char* f : {"A\\b.inf", "A\\A.inf", "A\\_x.inf", "A\\sub\\z.inf", "A\\sub\\Normal.inf", "A\\Sub2\\y.inf",
+                        "A\\_dir\\w.inf"}) {
+    m.WriteFile(std::string("C:\\") + f, "x");
+  }
+  win::SetFileAttributesW(u"C:\\A\\sub\\Normal.inf", win::FILE_ATTRIBUTE_NORMAL);
+  // A folder whose host name is not UTF-8 is searched under the name it is listed by.
+  fs::create_directory(m.Host("C:\\A") / "\xFF");
+  std::ofstream(m.Host("C:\\A") / "\xFF" / "v.inf") << "x";
+
+  EXPECT_EQ(Search(u"C:\\A\\*.inf"),
+            u"C:\\A\\A.inf\r\nC:\\A\\b.inf\r\nC:\\A\\_x.inf\r\nC:\\A\\sub\\z.inf\r\nC:\\A\\Sub2\\y.inf\r\n"
+            u"C:\\A\\_dir\\w.inf\r\nC:\\A\\\uFFFD\\v.inf\r\n");
+  // The same folders, through the run-time's search one folder at a time.
+  EXPECT_EQ(Search(u"C:\\A\\sub\\*.inf"), u"C:\\A\\sub\\z.inf\r\n");
 }
 
 TEST(DirSearch, DotNamesLinksAndTheAttributeMask) {
