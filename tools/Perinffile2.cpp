@@ -40,9 +40,22 @@ VersionNumber PerInfFile::getDriverVersion() {
 void PerInfFile::parseInfFile() {
   m_hardwareIds.clear();
 
+  // The file is read once, for the INI reader and the line scan alike. The scan's lines are
+  // loaded denying writers, so a file that another program is still writing gives its [Version]
+  // and [Manufacturer] entries but no model section; one that cannot be read at all reads as
+  // empty.
+  std::string bytes;
+  const bool linesLoaded = win::ReadWholeFileDenyWrite(m_infFilePath, bytes);
+  if (!linesLoaded &&
+      !(win::GetLastError() == win::ERROR_SHARING_VIOLATION && win::ReadWholeFile(m_infFilePath, bytes))) {
+    bytes.clear();
+  }
+  TStringList lines;
+  lines.SetText(rtl::DecodeText(bytes));
+
   String modelsName;
   {
-    TIniFile ini(m_infFilePath, TIniSyntax::Inf);
+    TIniFile ini(m_infFilePath, lines, TIniSyntax::Inf);
     m_classGuid = ini.ReadString(u"Version", u"ClassGUID", u"Error");
     String driverVer = ini.ReadString(u"Version", u"DriverVer", u"0.0.0.0000");
     size_t comma = driverVer.find(u',');
@@ -66,15 +79,8 @@ void PerInfFile::parseInfFile() {
       }
     }
   }
-  if (modelsName.empty()) return;
+  if (modelsName.empty() || !linesLoaded) return;
 
-  TStringList lines;
-  try {
-    lines.LoadFromFile(m_infFilePath);
-  } catch (const rtl::Exception&) {
-    // Another program is writing the file: no model section can be read now.
-    return;
-  }
   for (int i = 0; i < lines.Count(); ++i) lines.SetString(i, rtl::UpperCase(rtl::Trim(lines[i])));
 
   // The first test that holds decides, also when its section gives no id.

@@ -29,6 +29,14 @@ TIniFile::TIniFile(const String& fileName, TIniSyntax syntax) : m_fileName(fileN
   if (!read || !read(fileName, bytes, false)) return;
   TStringList lines;
   lines.SetText(DecodeText(bytes));
+  Parse(lines, syntax);
+}
+
+TIniFile::TIniFile(const String& fileName, const TStringList& lines, TIniSyntax syntax) : m_fileName(fileName) {
+  Parse(lines, syntax);
+}
+
+void TIniFile::Parse(const TStringList& lines, TIniSyntax syntax) {
   Section* current = nullptr;  // null outside a section, and in a section that stood before
   for (int i = 0; i < lines.Count(); ++i) {
     String line = Trim(syntax == TIniSyntax::Inf ? CutInfComment(lines[i]) : lines[i]);

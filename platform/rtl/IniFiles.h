@@ -27,6 +27,8 @@ enum class TIniSyntax { Profile, Inf };
 class TIniFile {
  public:
   explicit TIniFile(const String& fileName, TIniSyntax syntax = TIniSyntax::Profile);
+  // Reads the lines of a file that the caller has read already, as if read from that file.
+  TIniFile(const String& fileName, const TStringList& lines, TIniSyntax syntax);
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
 
@@ -42,6 +44,7 @@ class TIniFile {
     std::vector<String> names;                  // key names in file order
     std::unordered_map<String, String> values;  // upper-cased key name -> value
   };
+  void Parse(const TStringList& lines, TIniSyntax syntax);
   const Section* FindSection(const String& section) const;
 
   String m_fileName;

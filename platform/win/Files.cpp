@@ -24,8 +24,13 @@ namespace fs = std::filesystem;
 
 namespace win {
 bool FileExists(std::u16string_view path) {
-  auto host = HostPath(path);
   std::error_code ec;
+  // A path written as it stands on the drive takes one look-up (HostPath would give it too).
+  if (auto direct = HostPathAsWritten(path)) {
+    const fs::file_status status = fs::status(*direct, ec);
+    if (fs::exists(status)) return fs::is_regular_file(status);
+  }
+  auto host = HostPath(path);
   return host && fs::is_regular_file(*host, ec);
 }
 
@@ -474,9 +479,15 @@ bool HeldOpenForWriting(int fd) {
 }
 
 bool ReadWhole(std::u16string_view path, std::string& bytes, bool denyWrite) {
-  auto host = HostPath(path);
-  if (!host) return false;
-  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  // A path written as it stands on the drive opens at once (HostPath would give it too).
+  auto direct = HostPathAsWritten(path);
+  if (!direct) return false;
+  int fd = ::open(direct->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    auto host = HostPath(path);
+    if (!host) return false;
+    fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) {
     SetLastError(ErrorFromErrno(errno));
     return false;

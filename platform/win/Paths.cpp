@@ -134,14 +134,14 @@ std::optional<fs::path> HostPath(std::u16string_view path) {
   auto full = GetFullPathName(path);
   if (!full) return std::nullopt;
   auto machine = Machine::Current();
-  std::vector<String> parts;
-  AppendComponents(std::u16string_view(*full).substr(3), parts);
-  if (!parts.empty()) {
+  if (full->size() > 3) {
     // Most paths are written as they stand on the drive: one look-up settles them.
     fs::path direct = AsWritten(*machine, *full);
     std::error_code ec;
     if (fs::exists(direct, ec)) return direct;
   }
+  std::vector<String> parts;
+  AppendComponents(std::u16string_view(*full).substr(3), parts);
   fs::path host = machine->DriveRoot((*full)[0]);
   if (host.empty()) {
     SetLastError(ERROR_INVALID_DRIVE);

@@ -239,6 +239,11 @@ TEST(Files, ReadWriteAndDecode) {
   std::string bytes;
   ASSERT_TRUE(win::ReadWholeFile(u"c:\\data\\sub\\A.TXT", bytes));
   EXPECT_EQ(bytes, utf16le);
+  // A file, as written or in another letter case; not a folder.
+  EXPECT_TRUE(win::FileExists(u"C:\\Data\\Sub\\a.txt"));
+  EXPECT_TRUE(win::FileExists(u"c:\\data\\sub\\A.TXT"));
+  EXPECT_FALSE(win::FileExists(u"C:\\Data\\Sub"));
+  EXPECT_FALSE(win::FileExists(u"c:\\data\\SUB"));
   EXPECT_EQ(rtl::DecodeText(bytes), u"a\u00E9");
   EXPECT_EQ(rtl::DecodeText(std::string("\xFE\xFF\0a", 4)), u"a");
   EXPECT_EQ(rtl::DecodeText("\xEF\xBB\xBF\xC3\xA9"), u"\u00E9");
