@@ -252,29 +252,54 @@ void TrsIniData::WriteValue(const String& name, const TrsKeyValue& value) {
 
 // ---- reader -------------------------------------------------------------------------------
 
-// Parses INI text, already decoded to UTF-16, into the current storage.
+// Parses INI text, already decoded to UTF-16, into the current storage. The text comes whole
+// (ReadAll) or in pieces (Feed, then Finish): a line, or a byte value over several lines, is read
+// once the text holds all of it, and what was read is dropped from the pieces kept.
 class TrsIniData::Reader {
  public:
-  Reader(TrsIniData& owner, TrsStorage& storage, std::u16string_view text)
-      : m_owner(owner), m_storage(storage), m_text(text) {}
+  Reader(TrsIniData& owner, TrsStorage& storage) : m_owner(owner), m_storage(storage) {}
 
-  void Run() {
-    SkipToFirstSection();
-    int sections = 0, keys = 0;
-    CountSectionsAndKeys(sections, keys);
-    m_owner.ProgressItemCount = keys;
-    if (sections == 0 && keys == 0) return;
-    m_storage.GrowSections(sections);
-    m_storage.GrowKeys(keys);
-    ParseLines();
+  void ReadAll(std::u16string_view text) {
+    m_text = text;
+    Parse(true);
   }
+  void Feed(std::u16string_view piece) {
+    m_window.erase(0, m_pos);
+    m_pos = 0;
+    m_window.append(piece);
+    m_text = m_window;
+    Parse(false);
+  }
+  void Finish() {
+    m_text = m_window;
+    Parse(true);
+  }
+
+  // Counts what the progress of a load goes by: from the first section on, the lines that
+  // begin (after spaces) with "[", and the other lines that hold anything. Takes the text in
+  // pieces too.
+  struct Counter {
+    int sections = 0, keys = 0;
+    bool started = false, lineStart = true;
+    void Count(std::u16string_view text) {
+      for (char16_t c : text) {
+        if (c == CR || c == LF || c == 0) {
+          lineStart = true;
+        } else if (!started && !(lineStart && c == u'[')) {
+          lineStart = false;
+        } else if (lineStart && c != u' ') {
+          started = true;
+          (c == u'[' ? sections : keys)++;
+          lineStart = false;
+        }
+      }
+    }
+  };
 
  private:
   size_t Size() const { return m_text.size(); }
   char16_t At(size_t i) const { return m_text[i]; }
   bool IsLineEnd(size_t i) const { return i >= Size() || IsIniLineEnd(At(i)); }
-  // A zero character ends a line like a line break does.
-  bool AtLineStart(size_t i) const { return i == 0 || At(i - 1) == CR || At(i - 1) == LF || At(i - 1) == 0; }
 
   size_t LineEnd(size_t i) const {
     while (!IsLineEnd(i)) ++i;
@@ -287,50 +312,67 @@ class TrsIniData::Reader {
     if (i < Size() && At(i) == LF) ++i;
     return i;
   }
+  // The text holds the end of the line (a CR whose LF the next piece brings ends it as well: the
+  // LF then ends an empty line).
+  bool Complete(size_t lineEnd) const { return lineEnd < Size(); }
 
-  void SkipToFirstSection() {
-    while (m_pos < Size() && !(At(m_pos) == u'[' && AtLineStart(m_pos))) ++m_pos;
-  }
-
-  void CountSectionsAndKeys(int& sections, int& keys) const {
-    bool lineStart = true;
-    for (size_t i = m_pos; i < Size(); ++i) {
-      char16_t c = At(i);
-      if (c == CR || c == LF || c == 0) {
-        lineStart = true;
-      } else if (lineStart && c != u' ') {
-        (c == u'[' ? sections : keys)++;
-        lineStart = false;
-      }
+  // Steps to the first "[" at the start of a line; false while the text so far holds none.
+  bool SkipToFirstSection() {
+    for (; m_pos < Size(); ++m_pos) {
+      const char16_t c = At(m_pos);
+      if (c == u'[' && m_lineStart) return true;
+      m_lineStart = c == CR || c == LF || c == 0;
     }
+    return false;
   }
 
-  void ParseLines() {
-    m_owner.DoProgress();
+  // Reads every line that the text holds whole (all of them at its end).
+  void Parse(bool end) {
+    if (!m_inSections) {
+      if (!SkipToFirstSection()) return;
+      m_inSections = true;
+      m_owner.DoProgress();
+    }
     while (m_pos < Size()) {
       const size_t lineEnd = LineEnd(m_pos);
+      if (!end && !Complete(lineEnd)) return;
       size_t b = m_pos, e = lineEnd;
-      m_pos = SkipLineBreak(lineEnd);
+      const size_t next = SkipLineBreak(lineEnd);
       while (b < e && IsIniBlank(At(b))) ++b;
       while (e > b && IsIniBlank(At(e - 1))) --e;
-      if (b == e) continue;
       std::u16string_view line = m_text.substr(b, e - b);
+      const size_t eq = line.find(u'=');
       if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+        m_pos = next;
         m_storage.SetRootSection(String(line.substr(1, line.size() - 2)));
         continue;
       }
-      size_t eq = line.find(u'=');
-      if (eq == std::u16string_view::npos) continue;
-      if (IsIniCommentStart(line.front())) continue;
+      if (line.empty() || eq == std::u16string_view::npos || IsIniCommentStart(line.front())) {
+        m_pos = next;
+        continue;
+      }
+      const std::u16string_view name = line.substr(0, eq), value = line.substr(eq + 1);
+      if (SamePrefix(value, u"hex:")) {
+        // A byte value may go on over the following lines, which are not read as lines of their own.
+        const size_t start = b + eq + 1 + 4;
+        size_t hexEnd;
+        if (!HexEnd(start, end, hexEnd)) return;
+        m_pos = SkipLineBreak(hexEnd);
+        ++m_owner.ProgressItemCurrent;
+        m_owner.DoProgress();
+        const std::string bytes = HexTextToBytes(m_text.data() + start, static_cast<int>(hexEnd - start));
+        m_storage.WriteBuffer(name, bytes.data(), static_cast<int>(bytes.size()));
+        continue;
+      }
+      m_pos = next;
       ++m_owner.ProgressItemCurrent;
       m_owner.DoProgress();
-      StoreValue(line.substr(0, eq), line.substr(eq + 1), b + eq + 1);
+      StoreValue(name, value);
     }
   }
 
-  // Stores one key; valueStart is where the value begins in the text (for byte values, which
-  // may go on over the following lines).
-  void StoreValue(std::u16string_view name, std::u16string_view value, size_t valueStart) {
+  // Stores one key of any type but bytes.
+  void StoreValue(std::u16string_view name, std::u16string_view value) {
     if (value.empty()) {
       m_storage.WriteString(name, String());
       return;
@@ -386,12 +428,6 @@ class TrsIniData::Reader {
           return;
         }
         break;
-      case u'H':
-        if (SamePrefix(value, u"hex:")) {
-          StoreHex(name, valueStart + 4);
-          return;
-        }
-        break;
       case u'I':
         if (SamePrefix(value, u"int64:")) {
           m_storage.WriteInt64(name, rtl::StrToInt64(value.substr(6)));
@@ -426,21 +462,17 @@ class TrsIniData::Reader {
     m_storage.WriteString(name, String(value));
   }
 
-  // A byte value from start to the end of its line, continued over every following line while
-  // a line ends in "," or "\". The lines taken in are not read as lines of their own.
-  void StoreHex(std::u16string_view name, size_t start) {
-    size_t i = start;
-    size_t end;
-    for (;;) {
-      end = LineEnd(i);
+  // The end of a byte value that begins at start: the end of its line, or of the first following
+  // line that does not end in "," or "\\". False while the text so far ends inside the value.
+  bool HexEnd(size_t start, bool end, size_t& hexEnd) const {
+    for (size_t i = start;;) {
+      hexEnd = LineEnd(i);
+      if (!end && !Complete(hexEnd)) return false;
       const bool continued =
-          end > start && end < Size() && At(end) != 0 && (At(end - 1) == u',' || At(end - 1) == u'\\');
-      if (!continued) break;
-      i = SkipLineBreak(end);
+          hexEnd > start && hexEnd < Size() && At(hexEnd) != 0 && (At(hexEnd - 1) == u',' || At(hexEnd - 1) == u'\\');
+      if (!continued) return true;
+      i = SkipLineBreak(hexEnd);
     }
-    m_pos = SkipLineBreak(end);
-    std::string bytes = HexTextToBytes(m_text.data() + start, static_cast<int>(end - start));
-    m_storage.WriteBuffer(name, bytes.data(), static_cast<int>(bytes.size()));
   }
 
   // The "text:" form: an optional opening quote, "$$" for "$", "$" and two hex digits for a
@@ -477,28 +509,40 @@ class TrsIniData::Reader {
   TrsIniData& m_owner;
   TrsStorage& m_storage;
   std::u16string_view m_text;
+  String m_window;  // the text of the pieces not yet read
   size_t m_pos = 0;
+  bool m_lineStart = true;
+  bool m_inSections = false;
 };
 
 namespace {
 
-// The text of a file image: UTF-16 (little- or big-endian) or UTF-8 by its byte-order mark,
-// else 8-bit text in the ANSI code page. UTF-16 without a mark shows itself by its first
-// character: an ASCII character and a zero byte (little-endian) or the reverse (big-endian); no
-// 8-bit text begins so. An odd last byte of UTF-16 text is not part of it. UTF-16 in this
-// machine's own byte order is read where it stands (a file of the largest configuration is some
-// 100 MB); any other text is decoded into owned. wide tells whether the text was UTF-16.
-std::u16string_view DecodeIniText(const char* data, size_t size, String& owned, bool& wide) {
+// Where the text of a file image begins, by its first bytes: UTF-16 (little- or big-endian) or
+// UTF-8 by its byte-order mark, else 8-bit text in the ANSI code page. UTF-16 without a mark shows
+// itself by its first character: an ASCII character and a zero byte (little-endian) or the
+// reverse (big-endian); no 8-bit text begins so. wide tells whether the text is UTF-16, little
+// in which order.
+size_t IniTextStart(const char* data, size_t size, bool& wide, bool& little) {
   auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(data[i])); };
   auto ascii = [](unsigned b) { return b >= 1 && b < 0x80; };
   const bool mark = size >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
   const bool bareLittle = !mark && size >= 2 && ascii(byte(0)) && byte(1) == 0;
   const bool bareBig = !mark && size >= 2 && byte(0) == 0 && ascii(byte(1));
   wide = mark || bareLittle || bareBig;
+  little = mark ? byte(0) == 0xFF : bareLittle;
+  if (wide) return mark ? 2 : 0;
+  return size >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF ? 3 : 0;
+}
+
+// The text of a file image (see IniTextStart). An odd last byte of UTF-16 text is not part of
+// it. UTF-16 in this machine's own byte order is read where it stands; any other text is decoded
+// into owned.
+std::u16string_view DecodeIniText(const char* data, size_t size, String& owned, bool& wide) {
+  auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(data[i])); };
+  bool little = true;
+  const size_t start = IniTextStart(data, size, wide, little);
   if (wide) {
-    const size_t start = mark ? 2 : 0;
     const size_t units = (size - start) / 2;
-    const bool little = mark ? byte(0) == 0xFF : bareLittle;
     if (little == (std::endian::native == std::endian::little) &&
         reinterpret_cast<uintptr_t>(data + start) % alignof(char16_t) == 0) {
       return std::u16string_view(reinterpret_cast<const char16_t*>(data + start), units);
@@ -510,7 +554,7 @@ std::u16string_view DecodeIniText(const char* data, size_t size, String& owned, 
     }
     return owned;
   }
-  if (size >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+  if (start == 3) {
     owned = rtl::FromUtf8(std::string_view(data + 3, size - 3));
   } else {
     owned = rtl::AnsiToString(std::string_view(data, size));
@@ -522,22 +566,70 @@ std::u16string_view DecodeIniText(const char* data, size_t size, String& owned, 
 
 void TrsIniData::LoadFromStream(TStream& Stream) {
   TrsStreamData::LoadFromStream(Stream);
-  std::string bytes;  // of a stream that is not in memory
-  const char* data;
-  size_t size;
+  Reader reader(*this, *Storage());
+  const bool counting = static_cast<bool>(OnProgress());
+  auto count = [&](Reader::Counter& counter) {
+    if (counter.sections > 0 || counter.keys > 0) ProgressItemCount = counter.keys;
+  };
+  // An image in memory is read where it stands.
   if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
-    data = memory->Memory();
-    size = static_cast<size_t>(memory->Size());
-  } else {
-    Stream.SetPosition(0);
-    bytes.resize(static_cast<size_t>(Stream.Size()));
-    bytes.resize(Stream.Read(bytes.data(), bytes.size()));
-    data = bytes.data();
-    size = bytes.size();
+    if (memory->Size() == 0) return;
+    String decoded;
+    const std::u16string_view text =
+        DecodeIniText(memory->Memory(), static_cast<size_t>(memory->Size()), decoded, IsUnicode);
+    CharSize = IsUnicode ? 2 : 1;
+    if (counting) {
+      Reader::Counter counter;
+      counter.Count(text);
+      count(counter);
+    }
+    reader.ReadAll(text);
+    return;
   }
-  if (size == 0) return;
+  // Any other stream (a file) is read a piece at a time. Its first bytes tell the encoding: UTF-16
+  // is taken in pieces, other text (decoded as a whole) all at once.
+  Stream.SetPosition(0);
+  std::string head(4, '\0');
+  head.resize(Stream.Read(head.data(), head.size()));
+  if (head.empty()) return;
   String decoded;
-  const std::u16string_view text = DecodeIniText(data, size, decoded, IsUnicode);
+  bool little = true;
+  const size_t start = IniTextStart(head.data(), head.size(), IsUnicode, little);
   CharSize = IsUnicode ? 2 : 1;
-  Reader(*this, *Storage(), text).Run();
+  if (!IsUnicode) {
+    std::string bytes(static_cast<size_t>(std::max<int64_t>(Stream.Size(), 0)), '\0');
+    Stream.SetPosition(0);
+    bytes.resize(Stream.Read(bytes.data(), bytes.size()));
+    const std::u16string_view text = DecodeIniText(bytes.data(), bytes.size(), decoded, IsUnicode);
+    std::string().swap(bytes);
+    if (counting) {
+      Reader::Counter counter;
+      counter.Count(text);
+      count(counter);
+    }
+    reader.ReadAll(text);
+    return;
+  }
+  // The pieces of the text, from its start; an odd last byte is not part of it.
+  auto pieces = [&](auto&& take) {
+    constexpr size_t kUnits = 32 * 1024;
+    String piece(kUnits, u'\0');
+    Stream.SetPosition(static_cast<int64_t>(start));
+    for (;;) {
+      const size_t units = Stream.Read(piece.data(), kUnits * 2) / 2;
+      if (units == 0) break;
+      if (little != (std::endian::native == std::endian::little)) {
+        for (size_t i = 0; i < units; ++i) piece[i] = static_cast<char16_t>((piece[i] >> 8) | (piece[i] << 8));
+      }
+      take(std::u16string_view(piece.data(), units));
+      if (units < kUnits) break;
+    }
+  };
+  if (counting) {
+    Reader::Counter counter;
+    pieces([&](std::u16string_view text) { counter.Count(text); });
+    count(counter);
+  }
+  pieces([&](std::u16string_view text) { reader.Feed(text); });
+  reader.Finish();
 }

@@ -170,7 +170,9 @@ void TrsStreamData::LoadData() {
     doStandard = false;
     FOnLoadFromStream(this, FStream, doStandard);
   }
-  TMemoryStream* source = &FStream;
+  TStream* source = &FStream;
+  // The file itself is read a piece at a time by the text back-end: its image is never held whole.
+  win::FileReadStream file;
   if (doStandard) {
     String name = FullFileName();
     bool exists = win::FileExists(name);
@@ -178,17 +180,17 @@ void TrsStreamData::LoadData() {
         (FInternalFileLoad == TrsInternalFileLoad::iflNoRealFile && !exists)) {
       source = &FInternalFile;
     } else if (exists) {
-      std::string bytes;
-      if (!win::ReadWholeFileDenyWrite(name, bytes)) {
+      if (!file.OpenDenyWrite(name)) {
         throw rtl::EFOpenError(rtl::Format(u"Cannot open file \"%s\". %s", {name, win::LastErrorMessage()}));
       }
-      FStream.SetBytes(std::move(bytes));
+      source = &file;
     }
   }
   source->SetPosition(0);
   if (source->Size() == 0) return;
   LoadFromStream(*source);
-  if (doStandard && source == &FStream) FStream.Clear();
+  // Text a handler gave for the standard load goes once read, and its memory with it.
+  if (doStandard) FStream.SetBytes(std::string());
 }
 
 void TrsStreamData::SaveData() {

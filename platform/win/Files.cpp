@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/rtl/Classes.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 
@@ -520,6 +521,70 @@ bool ReadWholeFile(std::u16string_view path, std::string& bytes) {
 
 bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes) {
   return ReadWhole(path, bytes, true);
+}
+
+FileReadStream::~FileReadStream() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool FileReadStream::OpenDenyWrite(std::u16string_view path) {
+  auto host = HostPath(path);
+  if (!host) return false;
+  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  struct stat st = {};
+  DWORD error = ERROR_SUCCESS;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = ERROR_ACCESS_DENIED;
+  } else if (HeldOpenForWriting(fd)) {
+    error = ERROR_SHARING_VIOLATION;
+  }
+  if (error != ERROR_SUCCESS) {
+    ::close(fd);
+    SetLastError(error);
+    return false;
+  }
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = fd;
+  return true;
+}
+
+size_t FileReadStream::Read(void* buffer, size_t count) {
+  size_t done = 0;
+  while (m_fd >= 0 && done < count) {
+    const ssize_t n = ::read(m_fd, static_cast<char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw rtl::EReadError(u"Stream read error");
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+size_t FileReadStream::Write(const void*, size_t) {
+  throw rtl::EWriteError(u"Stream write error");
+}
+
+int64_t FileReadStream::Seek(int64_t offset, rtl::TSeekOrigin origin) {
+  if (m_fd < 0) return 0;
+  const int whence = origin == rtl::TSeekOrigin::soBeginning ? SEEK_SET
+                     : origin == rtl::TSeekOrigin::soCurrent ? SEEK_CUR
+                                                             : SEEK_END;
+  off_t position = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+  if (position < 0) position = ::lseek(m_fd, 0, SEEK_SET);  // clamped at the start
+  return static_cast<int64_t>(position);
+}
+
+int64_t FileReadStream::Size() const {
+  struct stat st = {};
+  return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+void FileReadStream::SetSize(int64_t) {
+  throw rtl::EWriteError(u"Stream write error");
 }
 
 bool WriteWholeFile(std::u16string_view path, const std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/Types.h"
 
@@ -115,6 +116,27 @@ bool ReadWholeFile(std::u16string_view path, std::string& bytes);
 // The same, opened with write sharing denied: fails with ERROR_SHARING_VIOLATION while another
 // program holds the file open for writing (on this machine: holds a write lock on it).
 bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes);
+// A file opened for reading and read as a stream, a piece at a time, so that a large file need
+// not be held whole. OpenDenyWrite fails (false, the last error set) as ReadWholeFileDenyWrite
+// does; a read that fails raises rtl::EReadError. The stream is read-only: writing raises
+// rtl::EWriteError.
+class FileReadStream : public rtl::TStream {
+ public:
+  FileReadStream() = default;
+  ~FileReadStream() override;
+  FileReadStream(const FileReadStream&) = delete;
+  FileReadStream& operator=(const FileReadStream&) = delete;
+
+  bool OpenDenyWrite(std::u16string_view path);
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  int64_t Seek(int64_t offset, rtl::TSeekOrigin origin) override;
+  int64_t Size() const override;
+  void SetSize(int64_t size) override;
+
+ private:
+  int m_fd = -1;
+};
 // Replaces a file atomically (temporary file in the same folder, flushed, renamed). Fails with
 // ERROR_ACCESS_DENIED for a read-only file, ERROR_DISK_FULL and ERROR_FILE_TOO_LARGE when the
 // disk or the file-size limit stops it; the old file then stays as it was.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"
@@ -238,6 +239,50 @@ TEST(IniReader, EveryEncodingGivesTheSameStore) {
     s.LoadBytes(c.bytes);
     EXPECT_EQ(Dump(s.storage), kSampleDump);
     EXPECT_EQ(s.storage.RootSection(), u"");
+  }
+}
+
+// A file is read a piece at a time: wherever the pieces end (inside a line, between CR and LF,
+// inside a byte value over several lines), the store is the one the whole text gives, and so is
+// the progress reported.
+TEST(IniReader, AFileReadInPiecesGivesWhatTheWholeTextGives) {
+  String body;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const char16_t* const breaks[] = {u"\r\n", u"\r\n", u"\n", u"\r"};
+  for (int line = 0; body.size() < 70000; ++line) {
+    // Every key is another: a line read wrongly is not mended by a later one.
+    const String n = rtl::IntToStr(line);
+    switch (next(8)) {
+      case 0: body += u"[S" + rtl::IntToStr(static_cast<int>(next(40))) + u"]"; break;
+      case 1:
+        body += u"H" + n + u"=hex:0A,\\" + String(breaks[next(4)]) + u"  " + rtl::IntToHex(line, 4) + u",1C";
+        break;
+      case 2: body += u"; note " + n; break;
+      default: body += u"K" + n + u"=" + n; break;
+    }
+    body += breaks[next(4)];
+  }
+  IniStorage s;
+  std::vector<int> percents;
+  s.data.SetOnProgress([&](TObject*, int percent) { percents.push_back(percent); });
+  for (int offset = 0; offset < 32; offset += 3) {
+    SCOPED_TRACE(offset);
+    const String text = u"; " + String(static_cast<size_t>(offset), u'-') + u"\r\n" + body;
+    const std::string bytes = offset % 2 ? Utf16Be(text) : Utf16Le(text);
+    percents.clear();
+    s.data.SetOnLoadFromStream([&](TObject*, TStream& stream, bool&) { stream.Write(bytes.data(), bytes.size()); });
+    s.storage.Load();
+    const std::string whole = Dump(s.storage);
+    const std::vector<int> wholePercents = percents;
+    percents.clear();
+    s.data.SetOnLoadFromStream(nullptr);
+    s.LoadBytes(bytes);
+    EXPECT_EQ(Dump(s.storage), whole);
+    EXPECT_EQ(percents, wholePercents);
   }
 }
 
