@@ -20,9 +20,9 @@ const String kMacroSetupExePath = u"$(SETUP_EXE_PATH)";
 
 namespace {
 
-// "************ Enter NAME, LINE *******************"
-void debugEnter(const char* name, int line) {
-  myDebugMsgW(rtl::Format(u"************ Enter %s, %d *******************", {rtl::S(name), line}).c_str());
+void debugEnter(const char* name, int line) {  // "************ Enter NAME, LINE *******************"
+  if (g_bOutputDebugString.load() != 1) return;
+  myDebugMsgW((u"************ Enter " + rtl::S(name) + u", " + rtl::IntToStr(line) + u" *******************").c_str());
 }
 
 // One stored setting of a step: its key and the member that holds it.
@@ -77,7 +77,7 @@ const StepField kStepFields[] = {
 };
 
 void readField(OneSetupParam& step, const StepField& field, TrsStorage* storage) {
-  const String key = field.key;
+  const std::u16string_view key = field.key;
   std::visit(
       [&](auto member) {
         using T = std::remove_reference_t<decltype(step.*member)>;
@@ -93,7 +93,7 @@ void readField(OneSetupParam& step, const StepField& field, TrsStorage* storage)
 }
 
 void writeField(const OneSetupParam& step, const StepField& field, TrsStorage* storage) {
-  const String key = field.key;
+  const std::u16string_view key = field.key;
   std::visit(
       [&](auto member) {
         using T = std::remove_cv_t<std::remove_reference_t<decltype(step.*member)>>;
@@ -224,16 +224,16 @@ void OsSetupParam::pasteItemsFrom(const OsSetupParam& other) {
 void OsSetupParam::readIniFile(TrsStorage* storage, int stepCount) {
   const int n = stepCount > kMaxSteps ? kMaxSteps : stepCount;
   m_installItems.clear();
+  m_installItems.reserve(static_cast<size_t>(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i) {
-    OneSetupParam step(u"Install_Step_", m_osCode, i);
-    step.readIniFile(sectionName(m_osName, u"_Inst_", i), storage);
-    m_installItems.push_back(std::move(step));
+    m_installItems.emplace_back(u"Install_Step_", m_osCode, i);
+    m_installItems.back().readIniFile(sectionName(m_osName, u"_Inst_", i), storage);
   }
   m_uninstallItems.clear();
+  m_uninstallItems.reserve(static_cast<size_t>(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i) {
-    OneSetupParam step(u"UnInstall_Step_", m_osCode, i);
-    step.readIniFile(sectionName(m_osName, u"_UnInst_", i), storage);
-    m_uninstallItems.push_back(std::move(step));
+    m_uninstallItems.emplace_back(u"UnInstall_Step_", m_osCode, i);
+    m_uninstallItems.back().readIniFile(sectionName(m_osName, u"_UnInst_", i), storage);
   }
 }
 

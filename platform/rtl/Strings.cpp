@@ -228,6 +228,10 @@ std::string ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
+    if (text[i] < 0x80) {
+      out.push_back(static_cast<char>(text[i++]));
+      continue;
+    }
     UChar32 c;
     U16_NEXT(text.data(), i, text.size(), c);
     if (U_IS_SURROGATE(c)) c = 0xFFFD;

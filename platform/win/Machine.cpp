@@ -354,21 +354,24 @@ bool IsTableField(std::string_view text) {
   });
 }
 
-void AppendJournal(const Machine& machine, const std::string& name, const std::string& line) {
+JournalFile::JournalFile(const Machine& machine, const std::string& name) {
   std::error_code ec;
   fs::create_directories(machine.JournalDir(), ec);
   fs::path file = machine.JournalDir() / (name + ".log");
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  std::string whole = line;
-  whole += '\n';
-  // One write per line on an O_APPEND file keeps lines of several processes whole; the
-  // lock covers writes too large to be atomic.
-  ::flock(fd, LOCK_EX);
-  const char* p = whole.data();
-  size_t left = whole.size();
+  m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+JournalFile::~JournalFile() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+void JournalFile::Append(std::string line) const {
+  if (m_fd < 0) return;
+  line += '\n';
+  const char* p = line.data();
+  size_t left = line.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    ssize_t n = ::write(m_fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
@@ -376,8 +379,10 @@ void AppendJournal(const Machine& machine, const std::string& name, const std::s
     p += n;
     left -= static_cast<size_t>(n);
   }
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+}
+
+void AppendJournal(const Machine& machine, const std::string& name, const std::string& line) {
+  JournalFile(machine, name).Append(line);
 }
 
 // ---- the machine ------------------------------------------------------------------------

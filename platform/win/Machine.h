@@ -130,7 +130,24 @@ class MachineLock {
 // the tables are lines of text, so no field holds a line break or another control character.
 bool IsTableField(std::string_view text);
 
-// Appends one line to a journal file of the machine (journal/NAME.log), whole, under a lock.
+// A journal file of the machine (journal/NAME.log) kept open for appending, for a writer of many
+// lines. Each Append is one write() of the whole line on an O_APPEND descriptor, so that lines of
+// several threads and processes stay whole with no lock and no reopen per line.
+class JournalFile {
+ public:
+  JournalFile(const Machine& machine, const std::string& name);
+  ~JournalFile();
+  JournalFile(const JournalFile&) = delete;
+  JournalFile& operator=(const JournalFile&) = delete;
+  bool IsOpen() const { return m_fd >= 0; }
+  // Appends the line and its line end; nothing happens when the file could not be opened.
+  void Append(std::string line) const;
+
+ private:
+  int m_fd = -1;
+};
+
+// Appends one line to a journal file of the machine (journal/NAME.log), as JournalFile does.
 void AppendJournal(const Machine& machine, const std::string& name, const std::string& line);
 
 }  // namespace win

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "model/Setupinidata.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/Process.h"
 #include "storage/rsStorage.h"
 #include "tests/support/TempMachine.h"
 #include "tools/Mydebugmsg.h"
@@ -120,6 +124,30 @@ TEST_F(ConfigModel, ReadingSetsTheDebugSwitch) {
   data.readIniFile(&empty);
   EXPECT_EQ(g_bOutputDebugString, 2);  // the field keeps what it held
   g_bOutputDebugString = 1;
+}
+
+// With the switch on, a read writes one line for itself and one per step it reads, each to the
+// journal as "[pid:tid] TEXT"; with the switch off it writes none.
+TEST_F(ConfigModel, ReadingWritesOneDebugLinePerStep) {
+  PutInt(u"InstallData", u"MaxStepCount", 2);
+  g_bOutputDebugString = 1;
+  SetupIniData data(&storage);
+  g_bOutputDebugString = 0;
+  SetupIniData silent(&storage);
+  g_bOutputDebugString = 1;
+
+  std::ifstream in(machine.Root() / "journal" / "debug.log", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u + 12 * 2 * 2);
+  const std::string head = "\\[" + std::to_string(win::GetCurrentProcessId()) + ":" +
+                           std::to_string(win::GetCurrentThreadId()) + "\\] \\*{12} Enter ";
+  auto expectLine = [&](size_t at, const std::string& function) {
+    EXPECT_TRUE(std::regex_match(lines[at], std::regex(head + function + ", \\d+ \\*{19}"))) << lines[at];
+  };
+  expectLine(0, "SetupIniData::SetupIniData");
+  expectLine(1, "SetupIniData::readIniFile");
+  for (size_t i = 2; i < lines.size(); ++i) expectLine(i, "OneSetupParam::readIniFile");
 }
 
 struct StepCountCase {

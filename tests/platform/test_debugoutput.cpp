@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/DebugOutput.h"
+#include "platform/win/Machine.h"
 #include "platform/win/Process.h"
 #include "tests/support/TempMachine.h"
 
@@ -51,6 +52,23 @@ TEST(OutputDebugString, WritesTheTextWithProcessAndThreadAsOneLine) {
   EXPECT_EQ(JournalLines(m), (std::vector<std::string>{prefix + "caf\xC3\xA9 100% %s", prefix + "wide \xE2\x82\xAC",
                                                        prefix + "first", prefix + "second"}));
   EXPECT_EQ(capture.Lines(), (std::vector<String>{u"caf\u00E9 100% %s", u"wide \u20AC\r\n", u"first\nsecond"}));
+}
+
+// The journal stays open between lines: lines that others append meanwhile stay in their place,
+// and a machine that becomes the current one gets the lines written after that.
+TEST(OutputDebugString, LinesGoToTheEndOfTheCurrentMachinesJournal) {
+  testsupport::TempMachine first;
+  const std::string prefix =
+      "[" + std::to_string(GetCurrentProcessId()) + ":" + std::to_string(GetCurrentThreadId()) + "] ";
+  OutputDebugStringA("one");
+  AppendJournal(*Machine::Current(), "debug", "another program's line");
+  OutputDebugStringA("two");
+  {
+    testsupport::TempMachine second;
+    OutputDebugStringA("three");
+    EXPECT_EQ(JournalLines(second), (std::vector<std::string>{prefix + "three"}));
+  }
+  EXPECT_EQ(JournalLines(first), (std::vector<std::string>{prefix + "one", "another program's line", prefix + "two"}));
 }
 
 TEST(OutputDebugString, LinesOfTwoThreadsStayWhole) {
