@@ -81,7 +81,7 @@ void PerInfFile::parseInfFile() {
   }
   if (modelsName.empty() || !linesLoaded) return;
 
-  for (int i = 0; i < lines.Count(); ++i) lines.SetString(i, rtl::UpperCase(rtl::Trim(lines[i])));
+  for (int i = 0; i < lines.Count(); ++i) lines.SetString(i, rtl::UpperCase(rtl::TrimView(lines[i])));
 
   // The first test that holds decides, also when its section gives no id.
   struct Choice {

@@ -48,13 +48,13 @@ void TStringList::SetObject(int index, TObject* object) {
   Changed();
 }
 
-int TStringList::Add(const String& s) {
-  return AddObject(s, nullptr);
+int TStringList::Add(String s) {
+  return AddObject(std::move(s), nullptr);
 }
 
-int TStringList::AddObject(const String& s, TObject* object) {
+int TStringList::AddObject(String s, TObject* object) {
   if (!m_sorted) {
-    m_items.push_back({s, object});
+    m_items.push_back({std::move(s), object});
     Moved(Count() - 1, 1);
     Changed();
     return Count() - 1;
@@ -67,7 +67,7 @@ int TStringList::AddObject(const String& s, TObject* object) {
       case TDuplicates::dupAccept: break;
     }
   }
-  m_items.insert(m_items.begin() + index, {s, object});
+  m_items.insert(m_items.begin() + index, {std::move(s), object});
   Moved(index, 1);
   Changed();
   return index;

@@ -86,8 +86,8 @@ class TStringList {
   void SetObject(int index, TObject* object);
 
   // Adds at the end, or at the sorted place when Sorted; returns the index.
-  int Add(const String& s);
-  int AddObject(const String& s, TObject* object);
+  int Add(String s);
+  int AddObject(String s, TObject* object);
   void Insert(int index, const String& s);
   void InsertObject(int index, const String& s, TObject* object);
   void Delete(int index);

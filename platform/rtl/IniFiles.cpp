@@ -5,11 +5,11 @@
 namespace rtl {
 namespace {
 
-String Unquote(String value) {
+String Unquote(std::u16string_view value) {
   if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
-    return value.substr(1, value.size() - 2);
+    return String(value.substr(1, value.size() - 2));
   }
-  return value;
+  return String(value);
 }
 
 }  // namespace
@@ -39,23 +39,23 @@ TIniFile::TIniFile(const String& fileName, const TStringList& lines, TIniSyntax 
 void TIniFile::Parse(const TStringList& lines, TIniSyntax syntax) {
   Section* current = nullptr;  // null outside a section, and in a section that stood before
   for (int i = 0; i < lines.Count(); ++i) {
-    String line = Trim(syntax == TIniSyntax::Inf ? CutInfComment(lines[i]) : lines[i]);
+    const std::u16string_view line =
+        TrimView(syntax == TIniSyntax::Inf ? CutInfComment(lines[i]) : std::u16string_view(lines[i]));
     if (line.empty() || line[0] == u';') continue;
     if (line[0] == u'[') {
       size_t close = line.find(u']');
-      String name =
-          UpperCase(Trim(std::u16string_view(line).substr(1, close == String::npos ? String::npos : close - 1)));
+      String name = UpperCase(TrimView(line.substr(1, close == String::npos ? String::npos : close - 1)));
       auto [it, added] = m_sections.try_emplace(std::move(name));
       current = added ? &it->second : nullptr;
       continue;
     }
     size_t eq = line.find(u'=');
     if (!current || eq == String::npos) continue;
-    String key = TrimRight(std::u16string_view(line).substr(0, eq));
+    // The line is trimmed already: the key keeps its start, the value its end.
+    const std::u16string_view key = TrimView(line.substr(0, eq));
     if (key.empty()) continue;
-    if (current->values.try_emplace(UpperCase(key), Unquote(TrimLeft(std::u16string_view(line).substr(eq + 1))))
-            .second) {
-      current->names.push_back(std::move(key));
+    if (current->values.try_emplace(UpperCase(key), Unquote(TrimView(line.substr(eq + 1)))).second) {
+      current->names.emplace_back(key);
     }
   }
 }

@@ -331,10 +331,14 @@ int CompareStrLocale(std::u16string_view a, std::u16string_view b) {
 }
 
 String Trim(std::u16string_view text) {
+  return String(TrimView(text));
+}
+
+std::u16string_view TrimView(std::u16string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && IsBlankOrControl(text[b])) ++b;
   while (e > b && IsBlankOrControl(text[e - 1])) --e;
-  return String(text.substr(b, e - b));
+  return text.substr(b, e - b);
 }
 
 String TrimLeft(std::u16string_view text) {

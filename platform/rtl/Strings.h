@@ -66,6 +66,8 @@ int CompareStrLocale(std::u16string_view a, std::u16string_view b);
 
 // Removes leading and/or trailing characters whose code is at most that of the blank.
 String Trim(std::u16string_view text);
+// What Trim keeps, as a view of the text.
+std::u16string_view TrimView(std::u16string_view text);
 String TrimLeft(std::u16string_view text);
 String TrimRight(std::u16string_view text);
 AnsiString Trim(std::string_view text);

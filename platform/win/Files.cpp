@@ -25,13 +25,13 @@ namespace fs = std::filesystem;
 
 namespace win {
 bool FileExists(std::u16string_view path) {
-  std::error_code ec;
   // A path written as it stands on the drive takes one look-up (HostPath would give it too).
   if (auto direct = HostPathAsWritten(path)) {
-    const fs::file_status status = fs::status(*direct, ec);
-    if (fs::exists(status)) return fs::is_regular_file(status);
+    struct stat st = {};
+    if (::stat(direct->c_str(), &st) == 0) return S_ISREG(st.st_mode);
   }
   auto host = HostPath(path);
+  std::error_code ec;
   return host && fs::is_regular_file(*host, ec);
 }
 
@@ -302,8 +302,8 @@ FindState* LookUpFind(HANDLE handle) {
   return it == g_findHandles.end() ? nullptr : *it;
 }
 
-int OpenFolder(const fs::path& host) {
-  return ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int OpenFolder(const char* host) {
+  return ::open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -358,11 +358,11 @@ void FolderListing::Open(const String& path) {
   m_path = path;
   auto direct = HostPathAsWritten(path);
   if (!direct) return;
-  m_fd = OpenFolder(*direct);
+  m_fd = OpenFolder(direct->c_str());
   if (m_fd >= 0) return;
   auto host = HostPath(path);
   if (!host) return;
-  m_fd = OpenFolder(*host);
+  m_fd = OpenFolder(host->c_str());
   if (m_fd < 0) SetLastError(ERROR_PATH_NOT_FOUND);
 }
 

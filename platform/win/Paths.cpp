@@ -1,5 +1,6 @@
 #include "platform/win/Paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,7 +108,7 @@ std::optional<String> GetFullPathName(std::u16string_view path) {
 
 namespace {
 // The drive's folder and the components of a full path as written.
-fs::path AsWritten(const Machine& machine, const String& full) {
+std::string AsWritten(const Machine& machine, const String& full) {
   std::string host = machine.Root().native();
   if (host.empty() || host.back() != '/') host += '/';
   host += "drive_";
@@ -120,11 +121,11 @@ fs::path AsWritten(const Machine& machine, const String& full) {
     // character.
     std::replace(host.begin() + static_cast<std::ptrdiff_t>(start), host.end(), '\\', '/');
   }
-  return fs::path(std::move(host));
+  return host;
 }
 }  // namespace
 
-std::optional<fs::path> HostPathAsWritten(std::u16string_view path) {
+std::optional<std::string> HostPathAsWritten(std::u16string_view path) {
   auto full = GetFullPathName(path);
   if (!full) return std::nullopt;
   return AsWritten(*Machine::Current(), *full);
@@ -136,9 +137,9 @@ std::optional<fs::path> HostPath(std::u16string_view path) {
   auto machine = Machine::Current();
   if (full->size() > 3) {
     // Most paths are written as they stand on the drive: one look-up settles them.
-    fs::path direct = AsWritten(*machine, *full);
-    std::error_code ec;
-    if (fs::exists(direct, ec)) return direct;
+    std::string direct = AsWritten(*machine, *full);
+    struct stat st = {};
+    if (::stat(direct.c_str(), &st) == 0) return fs::path(std::move(direct));
   }
   std::vector<String> parts;
   AppendComponents(std::u16string_view(*full).substr(3), parts);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/rtl/Strings.h"
 
@@ -22,8 +23,8 @@ std::optional<std::filesystem::path> HostPath(std::u16string_view path);
 
 // The host file a Windows path names when every component stands on its drive as written,
 // found without any look-up: where HostPath finds that file, it gives this path. nullopt for
-// refused paths, as HostPath.
-std::optional<std::filesystem::path> HostPathAsWritten(std::u16string_view path);
+// refused paths, as HostPath. A plain string, made for one system call.
+std::optional<std::string> HostPathAsWritten(std::u16string_view path);
 
 // The Windows path of a host file: on a machine drive, or under Z: (the host root). Empty when
 // the host file is on no drive of the machine.
