@@ -340,13 +340,17 @@ FolderListing::FolderListing(const FolderListing& parent, const String& name) : 
   String path = parent.m_path;
   if (path.back() != u'\\') path += u'\\';
   path += name;
-  m_fd = ::openat(parent.m_fd, rtl::ToUtf8(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (m_fd >= 0) {
-    m_path = std::move(path);
-    return;
+  if (name.find(u'\\') == String::npos && name != u"." && name != u"..") {
+    m_fd = ::openat(parent.m_fd, rtl::ToUtf8(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0) {
+      m_path = std::move(path);
+      return;
+    }
   }
-  // A name that does not stand on the drive as listed (not UTF-8 there): found by its path.
-  Open(path);
+  // A name that is no single component of a Windows path (a host name holding a backslash), or
+  // that does not stand on the drive as listed (not UTF-8 there): found by its path, as
+  // FindFirstFileW finds it.
+  if (auto full = GetFullPathName(path)) Open(*full);
 }
 
 FolderListing::~FolderListing() {

@@ -38,9 +38,12 @@ TEST(DirSearch, EachFolderIsListedByItsUpperCasedNamesWithTheAttributesKeptBelow
     m.WriteFile(std::string("C:\\") + f, "x");
   }
   win::SetFileAttributesW(u"C:\\A\\sub\\Normal.inf", win::FILE_ATTRIBUTE_NORMAL);
-  // A folder whose host name is not UTF-8 is searched under the name it is listed by.
+  // A folder whose host name is not UTF-8 is searched under the name it is listed by; one whose
+  // host name holds a backslash names no folder by that name, and is not searched.
   fs::create_directory(m.Host("C:\\A") / "\xFF");
   std::ofstream(m.Host("C:\\A") / "\xFF" / "v.inf") << "x";
+  fs::create_directory(m.Host("C:\\A") / "q\\r");
+  std::ofstream(m.Host("C:\\A") / "q\\r" / "u.inf") << "x";
 
   EXPECT_EQ(Search(u"C:\\A\\*.inf"),
             u"C:\\A\\A.inf\r\nC:\\A\\b.inf\r\nC:\\A\\_x.inf\r\nC:\\A\\sub\\z.inf\r\nC:\\A\\Sub2\\y.inf\r\n"
