@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo fuzz clean check-layers format check-format bench
+.PHONY: all deps configure build test demo fuzz clean check-layers format check-format bench screenshots
 
 all: build
 
@@ -51,6 +51,14 @@ demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target Vornel winsim >$(BUILD)/demo-build.log 2>&1 || \
 	  { tail -n 30 $(BUILD)/demo-build.log; exit 1; }
 	@demo/run-demo.sh $(BUILD)
+
+# A PNG picture of every window of the program in $(BUILD)/screenshots, taken by the screen tests
+# (label gui) on a virtual X display while they work the windows.
+SHOTS = $(abspath $(BUILD))/screenshots
+screenshots: build
+	rm -rf $(SHOTS) && mkdir -p $(SHOTS)
+	cd $(BUILD) && VORNEL_SCREENSHOTS_DIR=$(SHOTS) ctest --output-on-failure -j $(JOBS) -L gui
+	@ls $(SHOTS)
 
 # One fuzz target (T=name, a folder of fuzz/corpus) run for S seconds with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer, built with clang in its own build folder, on a copy of its corpus

@@ -8,6 +8,7 @@ packages=(
   g++ cmake make pkg-config
   libicu-dev
   libgtest-dev libgmock-dev googletest
+  xdotool libx11-dev libpng-dev  # the screen tests: real input, screenshots and their PNG files
   libbenchmark-dev
   libsimpleini-dev
   clang-format

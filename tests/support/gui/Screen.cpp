@@ -1,0 +1,170 @@
+#include "tests/support/gui/Screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <bit>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/support/HostRun.h"
+#include "tests/support/gui/VirtualDisplay.h"
+
+namespace guitest {
+namespace {
+
+std::string Title(Display* display, Window window) {
+  // The UTF-8 title that toolkits set, else the plain one.
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    if (!title.empty()) return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+// The shown windows under a window (top-level ones sit under the root, or one level lower when a
+// window manager frames them).
+WindowId FindUnder(Display* display, Window parent, std::string_view title, int depth) {
+  Window root, parentOut, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return 0;
+  std::vector<Window> list(children, children + count);
+  if (children) XFree(children);
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {  // topmost first
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, *it, &attributes) || attributes.map_state != IsViewable) continue;
+    if (Title(display, *it) == title) return *it;
+    if (depth > 0) {
+      if (WindowId found = FindUnder(display, *it, title, depth - 1)) return found;
+    }
+  }
+  return 0;
+}
+
+int Shift(unsigned long mask) {
+  return mask ? std::countr_zero(mask) : 0;
+}
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  const unsigned long value = (pixel & mask) >> Shift(mask);
+  const unsigned long max = mask >> Shift(mask);
+  return max ? uint8_t(value * 255 / max) : 0;
+}
+
+// Errors of requests on windows that just went (a dialog closing while it is looked at) are
+// expected here; Xlib's default handler would end the process.
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
+Screen::Screen() : m_display(XOpenDisplay(nullptr)) {
+  if (!m_display) throw std::runtime_error("Screen: cannot open the display");
+  XSetErrorHandler(&IgnoreErrors);
+}
+
+Screen::~Screen() {
+  XCloseDisplay(m_display);
+}
+
+WindowId Screen::Find(std::string_view title) const {
+  return FindUnder(m_display, DefaultRootWindow(m_display), title, 1);
+}
+
+WindowId Screen::WaitFor(std::string_view title, std::chrono::milliseconds timeout) const {
+  WindowId found = 0;
+  WaitUntil([&] { return (found = Find(title)) != 0; }, timeout);
+  return found;
+}
+
+bool Screen::WaitGone(std::string_view title, std::chrono::milliseconds timeout) const {
+  return WaitUntil([&] { return Find(title) == 0; }, timeout);
+}
+
+Rect Screen::ClientArea(WindowId window) const {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(m_display, window, &attributes)) return {};
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+  return {x, y, attributes.width, attributes.height};
+}
+
+Image Screen::Grab(WindowId window) const {
+  // What another window covers is not the window's to show.
+  XRaiseWindow(m_display, window);
+  XSync(m_display, False);
+  const Rect area = ClientArea(window);
+  if (area.w <= 0 || area.h <= 0) return {};
+  XImage* shot = XGetImage(m_display, window, 0, 0, unsigned(area.w), unsigned(area.h), AllPlanes, ZPixmap);
+  if (!shot) return {};
+  Image image(area.w, area.h);
+  for (int y = 0; y < area.h; ++y) {
+    for (int x = 0; x < area.w; ++x) {
+      const unsigned long pixel = XGetPixel(shot, x, y);
+      image.Set(x, y,
+                {Channel(pixel, shot->red_mask), Channel(pixel, shot->green_mask), Channel(pixel, shot->blue_mask)});
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+Image Screen::GrabWhen(WindowId window, const std::function<bool(const Image&)>& check,
+                       std::chrono::milliseconds timeout) const {
+  Image last;
+  WaitUntil([&] { return check(last = Grab(window)); }, timeout);
+  return last;
+}
+
+void Screen::Click(WindowId window, int x, int y) const {
+  const Rect area = ClientArea(window);
+  Xdotool({"windowraise", std::to_string(window), "mousemove", "--sync", std::to_string(area.x + x),
+           std::to_string(area.y + y), "click", "1"});
+}
+
+void Screen::Key(WindowId window, std::string_view key) const {
+  Xdotool({"windowfocus", "--sync", std::to_string(window), "key", std::string(key)});
+}
+
+bool Screen::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // Wakes early when the display has something to say; otherwise looks again shortly.
+    XSync(m_display, False);
+    pollfd p{ConnectionNumber(m_display), POLLIN, 0};
+    poll(&p, 1, 20);
+    while (XPending(m_display)) {
+      XEvent event;
+      XNextEvent(m_display, &event);
+    }
+  }
+}
+
+void Screen::Xdotool(std::initializer_list<std::string> arguments) const {
+  std::vector<std::string> argv{FindProgram("xdotool")};
+  argv.insert(argv.end(), arguments);
+  const auto result = simtest::RunHost(argv);
+  if (result.status != 0) throw std::runtime_error("xdotool failed: " + result.err);
+}
+
+}  // namespace guitest

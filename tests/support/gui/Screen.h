@@ -1,0 +1,59 @@
+// The screen tests' view of an X display: the top-level windows by title, their client areas,
+// screenshots of them, real input through xdotool (pointer and keyboard events as a person makes
+// them), and bounded waits that poll the display instead of sleeping a fixed time.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "tests/support/gui/Image.h"
+
+struct _XDisplay;
+
+namespace guitest {
+
+using WindowId = unsigned long;
+using namespace std::chrono_literals;
+
+class Screen {
+ public:
+  // Connects to $DISPLAY; throws when it cannot.
+  Screen();
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  // A shown top-level window with exactly this title, 0 when there is none.
+  WindowId Find(std::string_view title) const;
+  // Waits (at most the timeout) for such a window; 0 when none came.
+  WindowId WaitFor(std::string_view title, std::chrono::milliseconds timeout = 20s) const;
+  // Waits (at most the timeout) until no shown window has this title.
+  bool WaitGone(std::string_view title, std::chrono::milliseconds timeout = 20s) const;
+
+  // The window's client area: its size, and its top left on the screen.
+  Rect ClientArea(WindowId window) const;
+  // What the window's client area shows now (raised above the others first).
+  Image Grab(WindowId window) const;
+  // Grabs the window until the check holds on what it shows (at most the timeout); the last grab.
+  Image GrabWhen(WindowId window, const std::function<bool(const Image&)>& check,
+                 std::chrono::milliseconds timeout = 20s) const;
+
+  // Raises the window, moves the pointer to a point of its client area and clicks the left
+  // button there.
+  void Click(WindowId window, int x, int y) const;
+  // Gives the window the keyboard focus and types a key (an X key name: Return, Escape ...).
+  void Key(WindowId window, std::string_view key) const;
+
+  // Polls the condition until it holds or the timeout passes; whether it held. Between polls it
+  // waits on the display connection (briefly), never a fixed time.
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) const;
+
+ private:
+  void Xdotool(std::initializer_list<std::string> arguments) const;
+
+  _XDisplay* m_display = nullptr;
+};
+
+}  // namespace guitest
