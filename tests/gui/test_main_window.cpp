@@ -11,6 +11,7 @@ using guitest::FormLayout;
 using guitest::ScreenTest;
 using guitest::WindowId;
 using testsupport::Added;
+using testsupport::kToolsThenUtilities;
 using namespace std::chrono_literals;
 
 TEST_F(ScreenTest, TheMainWindowShowsItsFormAndInstallRunsTheMediumToItsEnd) {
@@ -40,22 +41,12 @@ TEST_F(ScreenTest, TheMainWindowShowsItsFormAndInstallRunsTheMediumToItsEnd) {
   EXPECT_EQ(program->ExitCode(), 0u);
 }
 
-// The tools of the medium, installed already; when the person does not want them again, the
-// utilities in their place.
-constexpr const char* kToolsThenUtilities =
-    "[InstallData]\r\nbOutputDebugString=1\r\nMaxStepCount=2\r\n"
-    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=3\r\nSetupApName=\"Tools\"\r\nSetupExeName=\"tools\\setup.exe\"\r\n"
-    "SetupParamSilent=\"/S\"\r\nInstallDisplayName=\"Vornel Sample Tools\"\r\n"
-    "InstallVersion=\"3.0.1.0\"\r\n"
-    "UpgradelFalse_NextRunItem=\"Utilities\"\r\nm_nextSetupItem=\"\"\r\n"
-    "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=300\r\nSetupApName=\"Utilities\"\r\n"
-    "m_cmdLineExe=\"$(SETUP_EXE_PATH)utilities\\setup.exe\"\r\nm_cmdLineParam_Silent=\"/S\"\r\n";
-
 // Enter answers the confirmation with its default button (yes), Escape with its cancel button (no).
 class ConfirmationOnScreen : public ScreenTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ConfirmationOnScreen, EnterAnswersYesAndEscapeAnswersNo) {
   const bool enter = GetParam();
+  // The tools are installed already: the install asks whether to install them again.
   machine.WriteConfiguration(kToolsThenUtilities);
   ASSERT_EQ(machine.Run(u"D:\\tools\\setup.exe /S"), 0u);
   const FormLayout main = FormLayout::Of("TsetupMain_Form");

@@ -12,19 +12,9 @@
 
 namespace {
 
+using testsupport::kToolsThenUtilities;
 using testsupport::MainWindowSession;
 using testsupport::MediumMachine;
-
-// The tools of the medium; when their version is installed already and the person does not
-// want them again, the utilities in their place.
-constexpr const char* kToolsThenUtilities =
-    "[InstallData]\r\nbOutputDebugString=1\r\nMaxStepCount=2\r\n"
-    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=3\r\nSetupApName=\"Tools\"\r\nSetupExeName=\"tools\\setup.exe\"\r\n"
-    "SetupParamSilent=\"/S\"\r\nInstallDisplayName=\"Vornel Sample Tools\"\r\n"
-    "InstallVersion=\"3.0.1.0\"\r\n"
-    "UpgradelFalse_NextRunItem=\"Utilities\"\r\nm_nextSetupItem=\"\"\r\n"
-    "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=300\r\nSetupApName=\"Utilities\"\r\n"
-    "m_cmdLineExe=\"$(SETUP_EXE_PATH)utilities\\setup.exe\"\r\nm_cmdLineParam_Silent=\"/S\"\r\n";
 
 class Interactive : public ::testing::Test {
  protected:

@@ -22,6 +22,17 @@
 
 namespace testsupport {
 
+// The tools of the medium; when their version is installed already and the person does not
+// want them again, the utilities in their place.
+inline constexpr const char* kToolsThenUtilities =
+    "[InstallData]\r\nbOutputDebugString=1\r\nMaxStepCount=2\r\n"
+    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=3\r\nSetupApName=\"Tools\"\r\nSetupExeName=\"tools\\setup.exe\"\r\n"
+    "SetupParamSilent=\"/S\"\r\nInstallDisplayName=\"Vornel Sample Tools\"\r\n"
+    "InstallVersion=\"3.0.1.0\"\r\n"
+    "UpgradelFalse_NextRunItem=\"Utilities\"\r\nm_nextSetupItem=\"\"\r\n"
+    "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=300\r\nSetupApName=\"Utilities\"\r\n"
+    "m_cmdLineExe=\"$(SETUP_EXE_PATH)utilities\\setup.exe\"\r\nm_cmdLineParam_Silent=\"/S\"\r\n";
+
 class MediumMachine : public simtest::StandInMachine {
  public:
   explicit MediumMachine(const win::MachineSpec& spec = {}) : StandInMachine(spec) {
