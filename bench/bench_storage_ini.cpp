@@ -54,7 +54,7 @@ struct Setting {
         st.KeyWrapper().SetIndex(k);
         std::string value = rtl::ToUtf8(st.KeyWrapper().AsString());
         if (item.Value.kvType == kvtString && !value.empty()) value = "\"" + value + "\"";
-        ini.SetValue(section.c_str(), rtl::ToUtf8(item.Name).c_str(), value.c_str());
+        ini.SetValue(section.c_str(), rtl::ToUtf8(item.Name()).c_str(), value.c_str());
       }
     }
     ini.SaveFile(hostUtf8File.c_str(), true);

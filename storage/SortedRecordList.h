@@ -15,7 +15,7 @@
 
 // A list of owned records kept sorted by (group, name key), with access by position.
 //
-// Order gives a record's group (a number from 0 up) and its name key. Each group keeps its
+// Order gives a record's group (a number from 0 up) and a pointer to its name key. Each group keeps its
 // records in runs of at most 2 * RunSize entries, so that a group of any size takes an
 // insertion in one short move; a Fenwick tree over the groups' counts turns a group and a place
 // in it into a position and back. Search, insertion and removal cost O(log n) comparisons and
@@ -72,7 +72,7 @@ class SortedRecordList {
 
   // No key (a range probe) orders before every name.
   static bool Less(const std::string* a, const std::string* b) { return b && (!a || *a < *b); }
-  static const std::string* KeyOf(const Item& item) { return Order::Key(item).get(); }
+  static const std::string* KeyOf(const Item& item) { return Order::Key(item); }
   // The first place whose record does not order before the key.
   Place LowerBound(const Group& group, const std::string* key) const;
   bool ValidGroup(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < m_groups.size(); }
@@ -256,6 +256,9 @@ int32_t SortedRecordList<Item, Order, RunSize>::Insert(Item&& item) {
       }
     }
     Run& run = group.runs[place.run];
+    // A run grows by an eighth (at least 8 entries) instead of doubling: a configuration's many
+    // small groups then hold little room they never use.
+    if (run.size() == run.capacity()) run.reserve(run.size() + std::max<size_t>(8, run.size() / 8));
     run.insert(run.begin() + static_cast<std::ptrdiff_t>(place.pos), Entry{KeyOf(*raw), raw});
   } catch (...) {
     // Nothing was counted and the new record was not placed; a run left empty is dropped.

@@ -149,9 +149,9 @@ void TrsIniData::SaveToStream(TStream& Stream) {
       ++ProgressItemCurrent;
       DoProgress();
       const TrsKeyItem& key = *storage.GetKeyItem(k);
-      WriteText(key.Name);
+      WriteText(key.Name());
       WriteAscii("=");
-      WriteValue(key.Name, key.Value);
+      WriteValue(key.Name(), key.Value);
       WriteLineBreak();
     }
     WriteLineBreak();

@@ -18,14 +18,10 @@ class SuspendClients {
 
 // Splits a key name at its last delimiter.
 void SplitKeyName(std::u16string_view name, std::u16string_view& section, std::u16string_view& key) {
-  size_t last = name.find_last_of(u"\\/");
-  if (last == std::u16string_view::npos) {
-    section = {};
-    key = name;
-  } else {
-    section = name.substr(0, last);
-    key = name.substr(last + 1);
-  }
+  size_t end = name.size();
+  while (end > 0 && !IsKeyPathDelimiter(name[end - 1])) --end;
+  section = end > 0 ? name.substr(0, end - 1) : std::u16string_view();
+  key = name.substr(end);
 }
 
 }  // namespace
@@ -107,7 +103,7 @@ TrsKeyItem* TrsKeyWrapper::Item() const {
 }
 
 String TrsKeyWrapper::Name() const {
-  return Item() ? Item()->Name : String();
+  return Item() ? Item()->Name() : String();
 }
 
 uint16_t TrsKeyWrapper::KeyType() const {
@@ -171,14 +167,14 @@ int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name) const 
   auto it = FSectionsByName.find(ChildName{parentId, name});
   if (it != FSectionsByName.end()) return it->second->Id;
   // Written in another case: found by collation.
-  const int32_t index = FSections.Find(parentId, CachedNameSortKey(name).get());
+  const int32_t index = FSections.Find(parentId, &CachedName(name)->SortKey);
   return index < 0 ? -1 : FSections.At(index).Id;
 }
 
 int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
   TrsSectionItem item;
   item.Name = String(name);
-  item.NameKey = SharedNameSortKey(name);
+  item.NameKey = CachedName(name);
   item.ParentId = parentId;
   item.Id = FSectionMaxId + 1;
   int32_t index = FSections.Insert(std::move(item));
@@ -221,16 +217,17 @@ int32_t TrsStorage::FindSection(const String& path, bool create) {
 }
 
 int32_t TrsStorage::FindKeyIn(int32_t sectionId, std::u16string_view name) const {
-  return FKeys.Find(sectionId, CachedNameSortKey(name).get());
+  return FKeys.Find(sectionId, &CachedName(name)->SortKey);
 }
 
-int32_t TrsStorage::FindKeyEx(std::u16string_view name, bool create, bool* created) {
+int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* created) {
   if (created) *created = false;
   std::u16string_view sectionPart, keyPart;
-  SplitKeyName(name, sectionPart, keyPart);
+  SplitKeyName(fullName, sectionPart, keyPart);
   // The file must be able to keep every key of the store (no such key can exist, so this refuses
   // only its creation), and nothing is made for a key that is refused.
-  if (create && !IsKeepableKeyName(keyPart)) {
+  const SharedName* name = &CachedName(keyPart);
+  if (create && !(*name)->Keepable) {
     RaiseStorageError(ekSetKeyValue,
                       rtl::Format(u"Can't create key \"%s\": the configuration file cannot keep a key name that "
                                   u"holds \"=\" or a line break or begins with a blank or a comment character.",
@@ -238,18 +235,17 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view name, bool create, bool* creat
   }
   int32_t sectionId;
   if (sectionPart.empty()) {
-    sectionId = !name.empty() && IsKeyPathDelimiter(name[0]) ? 0 : FSectionId;
+    sectionId = !fullName.empty() && IsKeyPathDelimiter(fullName[0]) ? 0 : FSectionId;
   } else {
     // A section part that names the root ("\\Key") names no section.
     sectionId = FindSectionId(sectionPart, create, Start::ByPath);
     if (sectionId <= 0) return -1;
+    name = &CachedName(keyPart);  // looking the sections up may have used the cache
   }
-  const NameCollationKey& nameKey = CachedNameSortKey(keyPart);
-  int32_t index = FKeys.Find(sectionId, nameKey.get());
+  int32_t index = FKeys.Find(sectionId, &(*name)->SortKey);
   if (index < 0 && create) {
     TrsKeyItem item;
-    item.NameKey = nameKey;  // taken before anything else can use the key cache
-    item.Name = String(keyPart);
+    item.NameRef = *name;
     item.SectionId = sectionId;
     index = FKeys.Insert(std::move(item));
     if (index < 0) return -1;
@@ -396,7 +392,7 @@ void TrsStorage::ClearSectionTree(int32_t sectionId) {
   for (int32_t child : children) RemoveSectionRecord(child);
   std::vector<String> keys;
   if (GetKeyRange(sectionId, begin, end))
-    for (int32_t i = begin; i < end; ++i) keys.push_back(FKeys.At(i).Name);
+    for (int32_t i = begin; i < end; ++i) keys.push_back(FKeys.At(i).Name());
   for (const String& key : keys) RemoveKey(sectionId, key);
 }
 
@@ -482,7 +478,7 @@ void TrsStorage::CopySectionTree(int32_t fromId, int32_t toId) {
   std::vector<KeyCopy> keys;
   int32_t begin, end;
   if (GetKeyRange(fromId, begin, end))
-    for (int32_t i = begin; i < end; ++i) keys.push_back({FKeys.At(i).Name, FKeys.At(i).Value});
+    for (int32_t i = begin; i < end; ++i) keys.push_back({FKeys.At(i).Name(), FKeys.At(i).Value});
   std::vector<std::pair<String, int32_t>> children;
   if (GetSectionChildRange(fromId, begin, end))
     for (int32_t i = begin; i < end; ++i) children.emplace_back(FSections.At(i).Name, FSections.At(i).Id);
@@ -490,8 +486,7 @@ void TrsStorage::CopySectionTree(int32_t fromId, int32_t toId) {
     int32_t index = FindKeyIn(toId, key.name);
     if (index < 0) {
       TrsKeyItem item;
-      item.Name = key.name;
-      item.NameKey = SharedNameSortKey(key.name);
+      item.NameRef = CachedName(key.name);
       item.SectionId = toId;
       index = FKeys.Insert(std::move(item));
       DoKeyAdd(index);
@@ -540,7 +535,7 @@ void TrsStorage::KeyDelete(const String& key) {
   int32_t index = FindKey(key, false);
   if (index < 0) return;
   const TrsKeyItem& item = FKeys.At(index);
-  RemoveKey(item.SectionId, String(item.Name));
+  RemoveKey(item.SectionId, String(item.Name()));
 }
 
 bool TrsStorage::KeyExist(const String& key) {
@@ -551,7 +546,7 @@ void TrsStorage::KeyList(TStringList& strings) const {
   strings.Clear();
   int32_t begin, end;
   if (GetKeyRange(FSectionId, begin, end))
-    for (int32_t i = begin; i < end; ++i) strings.Add(FKeys.At(i).Name);
+    for (int32_t i = begin; i < end; ++i) strings.Add(FKeys.At(i).Name());
 }
 
 void TrsStorage::KeyRename(const String& oldName, const String& newName) {
@@ -559,7 +554,7 @@ void TrsStorage::KeyRename(const String& oldName, const String& newName) {
   int32_t newIndex = FindKeyEx(newName, true, &created);
   if (newIndex < 0) return;
   const int32_t newSection = FKeys.At(newIndex).SectionId;
-  const String newKey = FKeys.At(newIndex).Name;
+  const String newKey = FKeys.At(newIndex).Name();
   int32_t oldIndex = FindKey(oldName, false);
   if (oldIndex < 0) {
     if (created) RemoveKey(newSection, newKey);
@@ -569,7 +564,7 @@ void TrsStorage::KeyRename(const String& oldName, const String& newName) {
   newIndex = FindKeyIn(newSection, newKey);
   FKeys.At(newIndex).Value = FKeys.At(oldIndex).Value;
   const TrsKeyItem& old = FKeys.At(oldIndex);
-  RemoveKey(old.SectionId, String(old.Name));
+  RemoveKey(old.SectionId, String(old.Name()));
 }
 
 int32_t TrsStorage::GetKeyType(const String& key) {
@@ -682,7 +677,7 @@ void TrsStorage::ClearAll() {
     SuspendClients suspend(FClientList);
     std::vector<std::pair<int32_t, String>> keys;
     keys.reserve(static_cast<size_t>(FKeys.Count()));
-    for (int32_t i = 0; i < FKeys.Count(); ++i) keys.emplace_back(FKeys.At(i).SectionId, FKeys.At(i).Name);
+    for (int32_t i = 0; i < FKeys.Count(); ++i) keys.emplace_back(FKeys.At(i).SectionId, FKeys.At(i).Name());
     for (const auto& [section, name] : keys) RemoveKey(section, name);
     FKeys.Clear();
     FSections.Clear();

@@ -71,14 +71,50 @@ enum : uint16_t {
   kvtPointer = 10,
 };
 
+// The bytes of a buffer value: none is kept until bytes are stored, so that the many keys of
+// other types carry one pointer for it.
+class TrsBytes {
+ public:
+  TrsBytes() = default;
+  TrsBytes(const TrsBytes& other) : m_bytes(other.m_bytes ? std::make_unique<std::string>(*other.m_bytes) : nullptr) {}
+  TrsBytes(TrsBytes&&) noexcept = default;
+  TrsBytes& operator=(const TrsBytes& other) {
+    if (this != &other) m_bytes = other.m_bytes ? std::make_unique<std::string>(*other.m_bytes) : nullptr;
+    return *this;
+  }
+  TrsBytes& operator=(TrsBytes&&) noexcept = default;
+  TrsBytes& operator=(std::string bytes) {
+    m_bytes = bytes.empty() ? nullptr : std::make_unique<std::string>(std::move(bytes));
+    return *this;
+  }
+
+  operator const std::string&() const { return m_bytes ? *m_bytes : Empty(); }
+  const char* data() const { return static_cast<const std::string&>(*this).data(); }
+  char* data() {
+    if (!m_bytes) m_bytes = std::make_unique<std::string>();
+    return m_bytes->data();
+  }
+  size_t size() const { return m_bytes ? m_bytes->size() : 0; }
+  void assign(const char* bytes, size_t count) { *this = std::string(bytes, count); }
+  // Releases the bytes.
+  void clear() { m_bytes.reset(); }
+  bool operator==(const TrsBytes& other) const {
+    return static_cast<const std::string&>(*this) == static_cast<const std::string&>(other);
+  }
+
+ private:
+  static const std::string& Empty();
+  std::unique_ptr<std::string> m_bytes;
+};
+
 // One key's value: flags the store carries along, a type code and an 8-byte value area read
 // through the typed views; a string or buffer value owns its text or bytes.
 struct TrsKeyValue {
+  uint64_t Data = 0;  // the value area
+  String VString;     // text of a string value
+  TrsBytes VBuffer;   // bytes of a buffer value
   uint16_t Options = 0;
   uint16_t kvType = kvtEmpty;
-  uint64_t Data = 0;    // the value area
-  String VString;       // text of a string value
-  std::string VBuffer;  // bytes of a buffer value
 
   int32_t VInteger() const { return static_cast<int32_t>(static_cast<uint32_t>(Data)); }
   double VDouble() const;
@@ -94,18 +130,21 @@ struct TrsKeyValue {
   void ClearValue();
 };
 
+// A key's record. The section id takes the room that the value's layout leaves at its end, and
+// the name is shared with the other keys of that name: a large configuration holds a million.
 struct TrsKeyItem {
-  String Name;
+  [[no_unique_address]] TrsKeyValue Value;
   int32_t SectionId = 0;  // 0: a key of the root
-  TrsKeyValue Value;
-  NameCollationKey NameKey;  // collation key of Name: the list's order
+  SharedName NameRef;     // the name as written and its sort key: the list's order
+
+  const String& Name() const { return NameRef->Text; }
 };
 
 struct TrsSectionItem {
   String Name;
   int32_t Id = 0;
   int32_t ParentId = 0;  // 0: directly under the root
-  NameCollationKey NameKey;
+  SharedName NameKey;    // Name's shared form: its sort key orders the list
 };
 
 // Notifications that the storage sends to its client components.
@@ -278,11 +317,11 @@ class TrsSectionWrapper {
 // The lists' order: keys by section, then name; sections by parent, then name.
 struct KeyRecordOrder {
   static int32_t Group(const TrsKeyItem& item) { return item.SectionId; }
-  static const NameCollationKey& Key(const TrsKeyItem& item) { return item.NameKey; }
+  static const std::string* Key(const TrsKeyItem& item) { return &item.NameRef->SortKey; }
 };
 struct SectionRecordOrder {
   static int32_t Group(const TrsSectionItem& item) { return item.ParentId; }
-  static const NameCollationKey& Key(const TrsSectionItem& item) { return item.NameKey; }
+  static const std::string* Key(const TrsSectionItem& item) { return &item.NameKey->SortKey; }
 };
 
 class TrsStorage : public TComponent, public LoadSaveEvents {

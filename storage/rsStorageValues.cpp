@@ -45,12 +45,16 @@ double TrsKeyValue::VDouble() const {
   return std::bit_cast<double>(Data);
 }
 
+const std::string& TrsBytes::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
 void TrsKeyValue::ClearValue() {
   Data = 0;
   VString.clear();
   VString.shrink_to_fit();
   VBuffer.clear();
-  VBuffer.shrink_to_fit();
 }
 
 // ---- TrsKeyWrapper: typed access ------------------------------------------------------------
@@ -326,7 +330,7 @@ namespace {
 // The bytes that the byte forms give of a value: a buffer's own, a string's UTF-16 bytes; none
 // for other types.
 std::optional<std::string_view> ValueBytes(const TrsKeyValue& v) {
-  if (v.kvType == kvtBuffer) return std::string_view(v.VBuffer);
+  if (v.kvType == kvtBuffer) return std::string_view(static_cast<const std::string&>(v.VBuffer));
   if (v.kvType == kvtString)
     return std::string_view(reinterpret_cast<const char*>(v.VString.data()), v.VString.size() * sizeof(char16_t));
   return std::nullopt;

@@ -221,23 +221,30 @@ int CompareNames(std::u16string_view a, std::u16string_view b) {
   return formA < formB ? -1 : 1;
 }
 
-const NameCollationKey& CachedNameSortKey(std::u16string_view name) {
+const SharedName& CachedName(std::u16string_view name) {
   // The same few names recur in every section (the settings of each step), and a section's name
-  // is looked up again for each of its keys: keys are remembered instead of collated again, and
+  // is looked up again for each of its keys: names are remembered instead of collated again, and
   // shared by the records. Per thread, and bounded well above the names of the largest
   // configuration (some 24,000 sections), so that working through one never starts it afresh.
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
   };
-  thread_local std::unordered_map<std::u16string, NameCollationKey, Hash, std::equal_to<>> cache;
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+  };
+  thread_local std::unordered_map<std::u16string, SharedName, Hash, Equal> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   // The locale's key of the name's form, then a zero byte (which no collation key holds) and the
   // form's code units, each in one to three bytes as UTF-8 lays out a number (a layout that keeps
   // their order, one byte for ASCII): the same order as CompareNames.
   const String form = NameForm(name);
-  std::string key;
+  auto stored = std::make_shared<StoredName>();
+  std::string& key = stored->SortKey;
   rtl::CompareTextLocaleKey(form, key);
   key.reserve(key.size() + 1 + form.size());
   key.push_back('\0');
@@ -253,17 +260,14 @@ const NameCollationKey& CachedNameSortKey(std::u16string_view name) {
       key.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
   }
-  auto shared = std::make_shared<const std::string>(std::move(key));
+  stored->Text = String(name);
+  stored->Keepable = IsKeepableKeyName(name);
   if (cache.size() >= 65536) cache.clear();
-  return cache.emplace(name, std::move(shared)).first->second;
-}
-
-NameCollationKey SharedNameSortKey(std::u16string_view name) {
-  return CachedNameSortKey(name);
+  return cache.emplace(name, std::move(stored)).first->second;
 }
 
 std::string NameSortKey(std::u16string_view name) {
-  return *CachedNameSortKey(name);
+  return CachedName(name)->SortKey;
 }
 
 int CompareTextPrefix(const char16_t* a, const char16_t* b, int32_t count) {
@@ -275,10 +279,6 @@ int CompareTextPrefix(const char* a, const char* b, int32_t count) {
 
 char16_t UpCaseAscii(char16_t c) {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
-}
-
-bool IsKeyPathDelimiter(char16_t c) {
-  return c == u'\\' || c == u'/';
 }
 
 String NextPathPart(std::u16string_view path, int32_t& position) {

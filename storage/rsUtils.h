@@ -79,11 +79,17 @@ String QuoteText(const String& text);
 int CompareNames(std::u16string_view a, std::u16string_view b);
 // A byte key whose bytewise order is that of CompareNames (equal keys: equal names).
 std::string NameSortKey(std::u16string_view name);
-// The same key, shared: the records of a recurring name all hold one copy.
-using NameCollationKey = std::shared_ptr<const std::string>;
-NameCollationKey SharedNameSortKey(std::u16string_view name);
-// The shared key for a search: valid until the next call on the same thread.
-const NameCollationKey& CachedNameSortKey(std::u16string_view name);
+
+// A name as the store keeps it: its text, its sort key (NameSortKey) and whether a key of that
+// name can be kept in the file (IsKeepableKeyName). The records of a recurring name all share one.
+struct StoredName {
+  String Text;
+  std::string SortKey;
+  bool Keepable = false;
+};
+using SharedName = std::shared_ptr<const StoredName>;
+// The shared name of that text: valid until the next call on the same thread (copy it to keep it).
+const SharedName& CachedName(std::u16string_view name);
 
 // Compares at most count characters, stopping early at a zero character of the first;
 // a-z are taken as A-Z, everything else by code.
@@ -93,7 +99,9 @@ int CompareTextPrefix(const char* a, const char* b, int32_t count);
 char16_t UpCaseAscii(char16_t c);
 
 // "\" and "/" separate the sections of a path and a key's section from its name.
-bool IsKeyPathDelimiter(char16_t c);
+inline bool IsKeyPathDelimiter(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 
 // The characters from the 1-based position up to the next delimiter (or the end); the position
 // is left on that delimiter, or one past the end. A delimiter at the position gives "".

@@ -10,35 +10,37 @@
 
 namespace {
 
+using KeyPtr = std::shared_ptr<const std::string>;
+
 struct Record {
   // Records alive: a record destroyed twice, or never, shows here.
   static inline int live = 0;
-  Record(int32_t g, NameCollationKey k, int s) : group(g), key(std::move(k)), serial(s) { ++live; }
+  Record(int32_t g, KeyPtr k, int s) : group(g), key(std::move(k)), serial(s) { ++live; }
   Record(Record&& other) noexcept : group(other.group), key(std::move(other.key)), serial(other.serial) { ++live; }
   Record(const Record&) = delete;
   ~Record() { --live; }
 
   int32_t group = 0;
-  NameCollationKey key;
+  KeyPtr key;
   int serial = 0;  // tells the record's identity apart from its order
 };
 struct RecordOrder {
   static int32_t Group(const Record& r) { return r.group; }
-  static const NameCollationKey& Key(const Record& r) { return r.key; }
+  static const std::string* Key(const Record& r) { return r.key.get(); }
 };
 
 // Runs of at most 4 records: every few insertions cut a run, so the run bookkeeping is
 // exercised by small groups as well as by the large one.
 using SmallRunList = SortedRecordList<Record, RecordOrder, 2>;
 
-NameCollationKey Key(int n) {
+KeyPtr Key(int n) {
   char text[16];
   std::snprintf(text, sizeof text, "k%05d", n);
   return std::make_shared<const std::string>(text);
 }
 
 Record Probe(int32_t group, int n) {
-  return Record(group, n < 0 ? NameCollationKey() : Key(n), 0);
+  return Record(group, n < 0 ? KeyPtr() : Key(n), 0);
 }
 
 // The reference: (group, name number, serial) in order.

@@ -100,7 +100,7 @@ TEST_F(Store, WritesOverwriteWithTheirOwnTypeAndNamesIgnoreCase) {
   EXPECT_EQ(storage.KeyCount(), 1);
   EXPECT_EQ(storage.GetKeyType(u"MAXSTEPCOUNT"), kvtInteger);
   EXPECT_EQ(storage.ReadString(u"MaxStepCount", u""), u"-5");
-  EXPECT_EQ(storage.GetKeyItem(0)->Name, u"MaxStepCount");
+  EXPECT_EQ(storage.GetKeyItem(0)->Name(), u"MaxStepCount");
   storage.WriteString(u"MaxStepCount", u"6");
   EXPECT_EQ(storage.GetKeyType(u"MaxStepCount"), kvtString);
   EXPECT_EQ(storage.ReadInteger(u"MaxStepCount", 0), 6);

@@ -33,7 +33,7 @@ inline std::vector<std::string> KeyOrder(const TrsStorage& storage) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < storage.GetKeyItemCount(); ++i) {
     const TrsKeyItem* key = storage.GetKeyItem(i);
-    out.push_back(rtl::ToUtf8(storage.SectionPathOf(key->SectionId) + u":" + key->Name));
+    out.push_back(rtl::ToUtf8(storage.SectionPathOf(key->SectionId) + u":" + key->Name()));
   }
   return out;
 }

@@ -57,7 +57,7 @@ std::string Dump(TrsStorage& storage) {
     for (int32_t k = first; k < end; ++k) {
       const TrsKeyItem& key = *storage.GetKeyItem(k);
       storage.KeyWrapper().SetIndex(k);
-      out += section + "\t" + Escape(key.Name, false) + "\t" + TypeName(key.Value.kvType) + "\t" +
+      out += section + "\t" + Escape(key.Name(), false) + "\t" + TypeName(key.Value.kvType) + "\t" +
              EscapeValue(storage.KeyWrapper().AsString()) + "\n";
     }
   }
