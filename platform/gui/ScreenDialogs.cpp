@@ -68,11 +68,12 @@ class DialogWindow : public Fl_Double_Window {
     return button;
   }
   // Shows the window over the others and runs the application's loop until an answer comes.
-  int Run(forms::TApplication& application) {
+  int Run(forms::TApplication& application, Fl_Widget* focus = nullptr) {
     end();
     position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
     set_modal();
     show();
+    if (focus) focus->take_focus();
     while (Answer == 0 && !application.Terminated()) application.HandleMessage();
     hide();
     return Answer;
@@ -191,8 +192,7 @@ bool ShowInputQuery(forms::TApplication& application, const String& caption, con
   int y = h - kMargin - kButtonH, x = (w - 2 * kButtonW - kGap) / 2;
   window.AddButton(x, y, "OK", forms::IDOK, true);
   window.AddButton(x + kButtonW + kGap, y, "Cancel", forms::IDCANCEL, false);
-  input->take_focus();
-  if (window.Run(application) != forms::IDOK) return false;
+  if (window.Run(application, input) != forms::IDOK) return false;
   value = rtl::FromUtf8(input->value());
   return true;
 }

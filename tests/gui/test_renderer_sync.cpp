@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/forms/ComCtrls.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/ScriptDriver.h"
 #include "platform/forms/StdCtrls.h"
@@ -375,6 +376,62 @@ TEST_F(Renderer, TheLoopWakesForPostedMessagesAndSynchroniseCallsFromAnotherThre
   worker.join();
   EXPECT_TRUE(synchronised);
   EXPECT_NE(screen->WindowOf(form), nullptr);
+}
+
+// ---- dialogs ----------------------------------------------------------------------------
+
+// Keys for the dialog that the next nested loop shows: they come as a posted message, which the
+// dialog's own loop serves once the dialog is up.
+struct DialogKeys : TForm {
+  static constexpr UINT WM_KEYS = 0x8124;
+  DialogKeys(TComponent* owner, std::vector<int> keys, std::string typed = {}) : TForm(owner) {
+    SetMessageHandler(WM_KEYS, [keys, typed](TMessage&) {
+      Fl_Window* dialog = Fl::modal();
+      ASSERT_NE(dialog, nullptr);
+      for (int i = 0; !typed.empty() && i < dialog->children(); ++i)
+        if (auto* input = dynamic_cast<Fl_Input*>(dialog->child(i))) input->value(typed.c_str());
+      for (int key : keys) PressKey(*dialog, key);
+    });
+    win::PostMessage(Handle(), WM_KEYS, 0, 0);
+  }
+};
+
+struct BoxCase {
+  const char* name;
+  UINT flags;
+  std::vector<int> keys;
+  int answer;
+};
+
+class MessageBoxes : public Renderer, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxes, AnswerEnterWithTheFirstButtonAndEscapeWithCancel) {
+  DialogKeys keys(&app, GetParam().keys);
+  EXPECT_EQ(Application->MessageBox(u"Restart now?", u"Vornel", GetParam().flags), GetParam().answer);
+  EXPECT_EQ(Fl::modal(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageBoxes,
+    ::testing::Values(BoxCase{"YesNoEnter", MB_YESNO, {FL_Enter}, IDYES},
+                      BoxCase{"OkCancelEscape", MB_OKCANCEL, {FL_Escape}, IDCANCEL},
+                      BoxCase{"OkEscape", MB_OK, {FL_Escape}, IDOK},
+                      // Yes/No has no Cancel: Escape does nothing, Enter answers.
+                      BoxCase{"YesNoEscapeThenEnter", MB_YESNO | MB_ICONQUESTION, {FL_Escape, FL_Enter}, IDYES}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Renderer, AnInputBoxGivesTheTypedTextForOkAndKeepsTheValueForCancel) {
+  String value = u"old";
+  {
+    DialogKeys keys(&app, {FL_Enter}, "new name");
+    EXPECT_TRUE(InputQuery(u"Setup AP Name", u"Input Name", value));
+  }
+  EXPECT_EQ(value, u"new name");
+  {
+    DialogKeys keys(&app, {FL_Escape}, "ignored");
+    EXPECT_FALSE(InputQuery(u"Setup AP Name", u"Input Name", value));
+  }
+  EXPECT_EQ(value, u"new name");
 }
 
 }  // namespace
