@@ -3,6 +3,7 @@
 // gives the same: the binary form reads back to the same tree, and the printed text (of a tree
 // whose names the text form can hold) reads back and prints the same.
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ bool Textual(const std::vector<rtl::TFilerProperty>& properties);
 bool Textual(const rtl::TFilerValue& value) {
   using Kind = rtl::TFilerValue::Kind;
   if (value.kind == Kind::Ident) return Identifier(value.Ident, false);
+  if (value.kind == Kind::Float) return std::isfinite(value.Float);
   if (value.kind == Kind::Set) {
     for (const auto& item : value.Set) {
       if (!Identifier(item, false)) return false;
@@ -59,8 +61,9 @@ bool Textual(const std::vector<rtl::TFilerProperty>& properties) {
   return true;
 }
 
-// Whether the text form can hold the tree: the binary form takes any bytes as a name, the text
-// form identifiers only, and no property named like one of its words.
+// Whether the text form can hold the tree: the binary form takes any bytes as a name and any
+// float, the text form identifiers only, no property named like one of its words, and finite
+// floats (printing refuses the others).
 bool Textual(const rtl::TFilerObject& object) {
   if (!Identifier(object.ClassName, false) || (!object.Name.empty() && !Identifier(object.Name, false))) return false;
   if (!Textual(object.Properties)) return false;
@@ -70,7 +73,8 @@ bool Textual(const rtl::TFilerObject& object) {
   return true;
 }
 
-// A tree's binary form reads back to the same tree, and its text form prints the same again.
+// A tree's binary form reads back to the same tree, and its text form reads back to the same tree
+// and prints the same again.
 void CheckTree(const rtl::TFilerObject& object, const std::string& input) {
   const std::string binary = rtl::WriteObjectBinary(object);
   size_t used = 0;
@@ -86,6 +90,7 @@ void CheckTree(const rtl::TFilerObject& object, const std::string& input) {
   } catch (const std::exception& e) {
     fuzz::Fail("a printed component reads back", std::string(e.what()) + "\n" + text);
   }
+  FUZZ_CHECK(fromText == object, "input: " + fuzz::Printable(input) + "\n--- printed:\n" + text);
   const std::string printedAgain = rtl::PrintObjectText(fromText);
   if (printedAgain != text) {
     fuzz::Fail("a printed component prints the same again",

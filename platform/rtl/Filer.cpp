@@ -683,6 +683,9 @@ class TextPrinter {
         char buffer[64];
         auto r = std::to_chars(buffer, buffer + sizeof buffer, v.Float);
         std::string text(buffer, r.ptr);
+        // The text form has numbers only: an infinity or NaN would read back as an identifier or
+        // not at all, so it is refused rather than written.
+        if (!std::isfinite(v.Float)) throw EWriteError(u"Float value " + U(text) + u" has no text form");
         if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
         Out += " " + text;
         return;

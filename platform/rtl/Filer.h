@@ -89,7 +89,8 @@ struct TFilerObject {
 // ---- the two forms --------------------------------------------------------------------------
 
 // The text form (UTF-8; strings in single quotes with '' for a quote, #N for any character, long
-// texts joined with +). Raises EParserError "<what> on line <n>".
+// texts joined with +). Raises EParserError "<what> on line <n>". Printing raises EWriteError for
+// a float that is infinite or NaN, which the text form cannot hold.
 TFilerObject ParseObjectText(std::string_view text);
 std::string PrintObjectText(const TFilerObject& object);
 

@@ -144,6 +144,20 @@ TEST(Filer, ANaNKeepsItsPayloadThroughTheTenByteForm) {
   EXPECT_EQ(WriteObjectBinary(ReadObjectBinary(once)), once);
 }
 
+// The text form has numbers only: a float it could not read back as the same value is refused.
+TEST(Filer, AnInfiniteOrNaNFloatHasNoTextForm) {
+  for (double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()}) {
+    TFilerObject object{"TA", "", {{"F", {}}}, {}};
+    object.Properties[0].Value.kind = TFilerValue::Kind::Float;
+    object.Properties[0].Value.Float = value;
+    EXPECT_THROW(PrintObjectText(object), EWriteError) << value;
+    TMemoryStream binary, text;
+    binary.SetBytes(WriteObjectBinary(object));
+    EXPECT_THROW(ObjectBinaryToText(binary, text), EWriteError) << value;
+  }
+}
+
 TEST(Filer, TheReaderTakesEveryValueTagOfTheClassLibrary) {
   const std::string bytes =
       "TPF0"
