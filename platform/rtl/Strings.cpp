@@ -245,22 +245,29 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 String FromUtf8(std::string_view utf8) {
-  String out;
-  out.reserve(utf8.size());
+  // No text has more UTF-16 units than UTF-8 bytes: the units are written in place, ASCII
+  // without a decoding step.
+  String out(utf8.size(), u'\0');
+  size_t n = 0;
   int32_t i = 0;
   const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
   const int32_t len = static_cast<int32_t>(utf8.size());
   while (i < len) {
+    if (s[i] < 0x80) {
+      out[n++] = static_cast<char16_t>(s[i++]);
+      continue;
+    }
     UChar32 c;
     U8_NEXT(s, i, len, c);
     if (c < 0) c = 0xFFFD;
     if (c <= 0xFFFF) {
-      out.push_back(static_cast<char16_t>(c));
+      out[n++] = static_cast<char16_t>(c);
     } else {
-      out.push_back(U16_LEAD(c));
-      out.push_back(U16_TRAIL(c));
+      out[n++] = U16_LEAD(c);
+      out[n++] = U16_TRAIL(c);
     }
   }
+  out.resize(n);
   return out;
 }
 
