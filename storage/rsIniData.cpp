@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"
@@ -587,19 +588,19 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
     return;
   }
   // Any other stream (a file) is read a piece at a time. Its first bytes tell the encoding: UTF-16
-  // is taken in pieces, other text (decoded as a whole) all at once.
+  // and UTF-8 are taken in pieces, 8-bit text (decoded as a whole) all at once.
   Stream.SetPosition(0);
   std::string head(4, '\0');
   head.resize(Stream.Read(head.data(), head.size()));
   if (head.empty()) return;
-  String decoded;
   bool little = true;
   const size_t start = IniTextStart(head.data(), head.size(), IsUnicode, little);
   CharSize = IsUnicode ? 2 : 1;
-  if (!IsUnicode) {
+  if (!IsUnicode && start == 0) {
     std::string bytes(static_cast<size_t>(std::max<int64_t>(Stream.Size(), 0)), '\0');
     Stream.SetPosition(0);
     bytes.resize(Stream.Read(bytes.data(), bytes.size()));
+    String decoded;
     const std::u16string_view text = DecodeIniText(bytes.data(), bytes.size(), decoded, IsUnicode);
     std::string().swap(bytes);
     if (counting) {
@@ -610,19 +611,44 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
     reader.ReadAll(text);
     return;
   }
-  // The pieces of the text, from its start; an odd last byte is not part of it.
+  // The pieces of the text, from its start. Of UTF-16, an odd last byte is not part of it; of
+  // UTF-8, a character that a piece ends inside of goes to the next piece whole.
+  constexpr size_t kPieceBytes = 64 * 1024;
   auto pieces = [&](auto&& take) {
-    constexpr size_t kUnits = 32 * 1024;
-    String piece(kUnits, u'\0');
     Stream.SetPosition(static_cast<int64_t>(start));
-    for (;;) {
-      const size_t units = Stream.Read(piece.data(), kUnits * 2) / 2;
-      if (units == 0) break;
-      if (little != (std::endian::native == std::endian::little)) {
-        for (size_t i = 0; i < units; ++i) piece[i] = static_cast<char16_t>((piece[i] >> 8) | (piece[i] << 8));
+    if (IsUnicode) {
+      String piece(kPieceBytes / 2, u'\0');
+      for (;;) {
+        const size_t units = Stream.Read(piece.data(), kPieceBytes) / 2;
+        if (units == 0) break;
+        if (little != (std::endian::native == std::endian::little)) {
+          for (size_t i = 0; i < units; ++i) piece[i] = static_cast<char16_t>((piece[i] >> 8) | (piece[i] << 8));
+        }
+        take(std::u16string_view(piece.data(), units));
+        if (units < kPieceBytes / 2) break;
       }
-      take(std::u16string_view(piece.data(), units));
-      if (units < kUnits) break;
+      return;
+    }
+    std::string bytes(kPieceBytes, '\0');
+    size_t carried = 0;
+    for (;;) {
+      const size_t size = carried + Stream.Read(bytes.data() + carried, kPieceBytes - carried);
+      const bool last = size < kPieceBytes;
+      size_t cut = size;
+      if (!last) {
+        // The last lead byte within the final three, when its character goes on past the piece.
+        for (size_t i = size; i > 0 && i + 4 > size; --i) {
+          const auto lead = static_cast<unsigned char>(bytes[i - 1]);
+          if (lead < 0xC0) continue;
+          const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+          if (i - 1 + length > size) cut = i - 1;
+          break;
+        }
+      }
+      take(rtl::FromUtf8(std::string_view(bytes.data(), cut)));
+      if (last) break;
+      carried = size - cut;
+      std::memmove(bytes.data(), bytes.data() + cut, carried);
     }
   };
   if (counting) {

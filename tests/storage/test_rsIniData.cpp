@@ -243,8 +243,8 @@ TEST(IniReader, EveryEncodingGivesTheSameStore) {
 }
 
 // A file is read a piece at a time: wherever the pieces end (inside a line, between CR and LF,
-// inside a byte value over several lines), the store is the one the whole text gives, and so is
-// the progress reported.
+// inside a byte value over several lines, inside a UTF-8 character), the store is the one the
+// whole text gives, and so is the progress reported.
 TEST(IniReader, AFileReadInPiecesGivesWhatTheWholeTextGives) {
   String body;
   uint32_t seed = 7;
@@ -262,6 +262,7 @@ TEST(IniReader, AFileReadInPiecesGivesWhatTheWholeTextGives) {
         body += u"H" + n + u"=hex:0A,\\" + String(breaks[next(4)]) + u"  " + rtl::IntToHex(line, 4) + u",1C";
         break;
       case 2: body += u"; note " + n; break;
+      case 3: body += u"T" + n + u"=\u00E9\u20AC\U0001F600\u00E9\u20AC\U0001F600"; break;
       default: body += u"K" + n + u"=" + n; break;
     }
     body += breaks[next(4)];
@@ -269,10 +270,10 @@ TEST(IniReader, AFileReadInPiecesGivesWhatTheWholeTextGives) {
   IniStorage s;
   std::vector<int> percents;
   s.data.SetOnProgress([&](TObject*, int percent) { percents.push_back(percent); });
-  for (int offset = 0; offset < 32; offset += 3) {
+  for (int offset = 0; offset < 36; offset += 2) {
     SCOPED_TRACE(offset);
     const String text = u"; " + String(static_cast<size_t>(offset), u'-') + u"\r\n" + body;
-    const std::string bytes = offset % 2 ? Utf16Be(text) : Utf16Le(text);
+    const std::string bytes = offset % 3 == 0 ? Utf16Le(text) : offset % 3 == 1 ? Utf16Be(text) : Utf8WithMark(text);
     percents.clear();
     s.data.SetOnLoadFromStream([&](TObject*, TStream& stream, bool&) { stream.Write(bytes.data(), bytes.size()); });
     s.storage.Load();
