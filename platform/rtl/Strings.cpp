@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -254,7 +255,14 @@ String FromUtf8(std::string_view utf8) {
   const int32_t len = static_cast<int32_t>(utf8.size());
   while (i < len) {
     if (s[i] < 0x80) {
-      out[n++] = static_cast<char16_t>(s[i++]);
+      // Eight ASCII bytes at a time while they last.
+      uint64_t eight;
+      while (i + 8 <= len && (std::memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+        for (int k = 0; k < 8; ++k) out[n + static_cast<size_t>(k)] = static_cast<char16_t>(s[i + k]);
+        n += 8;
+        i += 8;
+      }
+      if (i < len && s[i] < 0x80) out[n++] = static_cast<char16_t>(s[i++]);
       continue;
     }
     UChar32 c;
