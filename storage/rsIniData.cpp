@@ -68,6 +68,21 @@ bool IsExponentFloatText(std::u16string_view text) {
   return true;
 }
 
+// Whether the text holds a character below 32, looked for four characters at a time: a lane
+// below 32 is the only one whose top bit the subtraction sets while its own top bit is clear.
+bool HasControlCharacter(std::u16string_view text) {
+  size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    uint64_t lanes;
+    std::memcpy(&lanes, text.data() + i, sizeof lanes);
+    if ((lanes - 0x0020002000200020ULL) & ~lanes & 0x8000800080008000ULL) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] < 32) return true;
+  }
+  return false;
+}
+
 bool SamePrefix(std::u16string_view value, std::u16string_view prefix) {
   return value.size() >= prefix.size() &&
          CompareTextPrefix(value.data(), prefix.data(), static_cast<int>(prefix.size())) == 0;
@@ -102,20 +117,6 @@ void TrsIniData::WriteText(std::u16string_view text) {
   }
 }
 
-void TrsIniData::WriteAscii(std::string_view text) {
-  if (!IsUnicode) {
-    WriteAnsiString(text);
-    return;
-  }
-  char16_t buf[256];
-  while (!text.empty()) {
-    size_t n = std::min(text.size(), std::size(buf));
-    for (size_t i = 0; i < n; ++i) buf[i] = static_cast<unsigned char>(text[i]);
-    WriteWideString(std::u16string_view(buf, n));
-    text.remove_prefix(n);
-  }
-}
-
 void TrsIniData::SaveToStream(TStream& Stream) {
   TrsStreamData::SaveToStream(Stream);
   ResetBuffer();
@@ -141,19 +142,21 @@ void TrsIniData::SaveToStream(TStream& Stream) {
     int first = -1, end = -1;
     const bool hasKeys = storage.GetKeyRange(id, first, end);
     if (!hasKeys && !saveEmpty) continue;
-    WriteAscii("[");
-    WriteText(storage.GetSectionPath(index));
-    WriteAscii("]");
-    WriteLineBreak();
+    // Each line is put together in one reused text and written at once.
+    FLine.assign(u"[");
+    FLine += storage.GetSectionPath(index);
+    FLine += u"]\r\n";
+    WriteText(FLine);
     if (!hasKeys) continue;
     for (int k = first; k < end; ++k) {
       ++ProgressItemCurrent;
       DoProgress();
       const TrsKeyItem& key = *storage.GetKeyItem(k);
-      WriteText(key.Name());
-      WriteAscii("=");
-      WriteValue(key.Name(), key.Value);
-      WriteLineBreak();
+      FLine.assign(key.Name());
+      FLine += u'=';
+      AppendValue(FLine, key.Name(), key.Value);
+      FLine += u"\r\n";
+      WriteText(FLine);
     }
     WriteLineBreak();
   }
@@ -165,86 +168,79 @@ void TrsIniData::SaveToStream(TStream& Stream) {
   FlushBuffer();
 }
 
-void TrsIniData::WriteValue(const String& name, const TrsKeyValue& value) {
+void TrsIniData::AppendValue(String& out, const String& name, const TrsKeyValue& value) const {
   char buf[64];
   auto writeNumber = [&](int64_t n) {
     auto r = std::to_chars(buf, buf + sizeof buf, n);
-    WriteAscii(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+    out.append(buf, r.ptr);
   };
   switch (value.kvType) {
     case kvtString: {
       const String& text = value.VString;
-      bool control = false;
-      for (char16_t c : text) {
-        if (c < 32) {
-          control = true;
-          break;
-        }
-      }
-      if (control) {
-        String escaped = u"text:\"";
+      if (HasControlCharacter(text)) {
+        out += u"text:\"";
         for (char16_t c : text) {
           if (c == u'$') {
-            escaped += u"$$";
+            out += u"$$";
           } else if (c < 32) {
             static const char16_t hex[] = u"0123456789ABCDEF";
-            escaped += u'$';
-            escaped += hex[c >> 4];
-            escaped += hex[c & 15];
+            out += u'$';
+            out += hex[c >> 4];
+            out += hex[c & 15];
           } else {
-            escaped += c;
+            out += c;
           }
         }
-        escaped += u'"';
-        WriteText(escaped);
+        out += u'"';
       } else if (!text.empty()) {
         // Every non-empty text is quoted, also one that begins and ends with a double quote
         // itself: the reader takes off exactly one pair, so the text comes back unchanged.
-        WriteAscii("\"");
-        WriteText(text);
-        WriteAscii("\"");
+        out += u'"';
+        out += text;
+        out += u'"';
       }
       break;
     }
     case kvtBuffer: {
-      WriteAscii("hex:");
+      out += u"hex:";
       const std::string& bytes = value.VBuffer;
       THexTextSettings layout;
       layout.LineBreak = "\\\r\n  ";
       layout.StartColumn = static_cast<int32_t>(name.size()) + 6;
       layout.Compact = FCompactOptions.Contains(TrsIniCompactOption::coHexStr);
-      WriteAscii(
-          BytesToHexText(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), layout));
+      const AnsiString hex =
+          BytesToHexText(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), layout);
+      out.append(hex.begin(), hex.end());
       break;
     }
     case kvtInteger: writeNumber(value.VInteger()); break;
     case kvtPointer: writeNumber(static_cast<int64_t>(reinterpret_cast<intptr_t>(value.VPointer()))); break;
-    case kvtFloat: WriteText(FloatValueText(value.VDouble())); break;
+    case kvtFloat: out += FloatValueText(value.VDouble()); break;
     case kvtCurrency:
-      WriteAscii("curr:");
-      WriteText(rtl::CurrToStr(value.VCurrency()));
+      out += u"curr:";
+      out += rtl::CurrToStr(value.VCurrency());
       break;
     case kvtDateTime: {
       const rtl::TDateTime dateTime = value.VDateTime();
       const bool inCalendar = rtl::IsValidDateTime(dateTime);
       if (FFixedDTFormat) {
-        WriteAscii("fxdate:");
-        WriteText(inCalendar ? DateTimeToIsoText(dateTime) : OutOfCalendarText(dateTime, kFixedSettings));
+        out += u"fxdate:";
+        out += (inCalendar ? DateTimeToIsoText(dateTime) : OutOfCalendarText(dateTime, kFixedSettings));
       } else {
-        WriteAscii("date:");
-        WriteText(inCalendar ? rtl::DateTimeToStr(dateTime) : OutOfCalendarText(dateTime));
+        out += u"date:";
+        out += (inCalendar ? rtl::DateTimeToStr(dateTime) : OutOfCalendarText(dateTime));
       }
       break;
     }
-    case kvtBoolean: WriteAscii(value.VBoolean() != 0 ? "True" : "False"); break;
+    case kvtBoolean: out += value.VBoolean() != 0 ? u"True" : u"False"; break;
     case kvtPoint:
-      WriteAscii("point:");
+      out += u"point:";
       writeNumber(value.X());
-      WriteAscii(",");
+      out += u',';
       writeNumber(value.Y());
       break;
     case kvtInt64:
-      if (value.VInt64() >= INT32_MIN && value.VInt64() <= INT32_MAX) WriteAscii("int64:");
+      if (value.VInt64() >= INT32_MIN && value.VInt64() <= INT32_MAX) out += u"int64:";
       writeNumber(value.VInt64());
       break;
     default: break;  // empty, or a type code outside the table: nothing after "="

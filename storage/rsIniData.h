@@ -30,12 +30,13 @@ class TrsIniData : public TrsStreamData {
   class Reader;
   // Writes text in the width of the file being written (UTF-16, or the ANSI code page).
   void WriteText(std::u16string_view text);
-  void WriteAscii(std::string_view text);
-  void WriteValue(const String& name, const TrsKeyValue& value);
+  // Appends the text of a key's value as it stands after "NAME=".
+  void AppendValue(String& out, const String& name, const TrsKeyValue& value) const;
 
   TrsIniCompactOptions FCompactOptions;
   bool IsUnicode = false;
   std::unique_ptr<TStringList> FTemplate;
   int CharSize = 1;
   bool FFixedDTFormat = false;
+  String FLine;  // the line being written, kept for its memory
 };

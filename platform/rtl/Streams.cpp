@@ -32,6 +32,12 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
 
 size_t TMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return 0;
+  if (m_position == m_data.size()) {
+    // Writing at the end, the common case, appends without filling the new room first.
+    m_data.append(static_cast<const char*>(buffer), count);
+    m_position += count;
+    return count;
+  }
   if (m_position + count > m_data.size()) m_data.resize(m_position + count);
   std::memcpy(m_data.data() + m_position, buffer, count);
   m_position += count;

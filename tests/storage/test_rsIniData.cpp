@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/DateUtils.h"
@@ -99,6 +101,31 @@ TEST(IniWriter, EightBitFileInTheAnsiCodePage) {
   s.storage.WriteString(u"N\u00E4me", u"\u00C9t\u00E9 \u20AC");
   s.storage.WriteString(u"Greek", u"\u03A9");  // not in Windows-1252
   EXPECT_EQ(s.SaveBytes(), "[Caf\xE9]\r\nGreek=\"?\"\r\nN\xE4me=\"\xC9t\xE9 \x80\"\r\n\r\n");
+}
+
+// A control character is escaped wherever it stands in a text of any length; the characters
+// around it (blanks, the highest units) never make a text look like one that holds one.
+TEST(IniWriter, AControlCharacterIsFoundAtEveryPlace) {
+  IniStorage s;
+  std::vector<std::pair<String, bool>> keys;  // name, escaped
+  for (size_t length = 1; length <= 9; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (char16_t control : {u'\x01', u'\x1F'}) {
+        String text(length, u' ');
+        text[length - 1] = u'\xFFFF';
+        text[at] = control;
+        keys.emplace_back(u"C" + rtl::IntToStr(static_cast<int>(keys.size())), true);
+        s.storage.WriteString(keys.back().first, text);
+      }
+    }
+    keys.emplace_back(u"P" + rtl::IntToStr(static_cast<int>(keys.size())), false);
+    s.storage.WriteString(keys.back().first, String(length, u'\x20') + u"\x8020\xFFFF");
+  }
+  const std::string bytes = s.SaveBytes();
+  for (const auto& [name, escaped] : keys) {
+    const bool found = bytes.find(Utf16Le(u"\r\n" + name + u"=text:\"", false)) != std::string::npos;
+    EXPECT_EQ(found, escaped) << rtl::ToUtf8(name);
+  }
 }
 
 struct ValueCase {
