@@ -15,6 +15,7 @@
 #include <FL/Fl_Round_Button.H>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -84,18 +85,6 @@ Kind KindOf(TControl& c) {
 bool HoldsControls(Kind kind) {
   return kind == Kind::GroupBox || kind == Kind::TabControl || kind == Kind::PageControl || kind == Kind::TabSheet ||
          kind == Kind::Panel;
-}
-
-// A caption as FLTK draws it: no carriage returns, and '@' (which would start a symbol) doubled.
-// '&' underlines the next letter in both libraries.
-std::string LabelText(const String& caption) {
-  std::string out;
-  for (char c : rtl::ToUtf8(caption)) {
-    if (c == '\r') continue;
-    if (c == '@') out += '@';
-    out += c;
-  }
-  return out;
 }
 
 // Plain text for inputs and list rows: no interpretation at all.
@@ -367,6 +356,30 @@ void SetRows(ControlView& cv, Fl_Browser& browser, std::vector<std::string> rows
   for (const std::string& row : cv.items) browser.add(row.c_str());
 }
 
+// The text of an edit, a memo or a combo box.
+std::optional<String> TextOf(TControl& c) {
+  if (auto* edit = dynamic_cast<forms::TEdit*>(&c)) return edit->Text();
+  if (auto* memo = dynamic_cast<forms::TMemo*>(&c)) return memo->Text();
+  if (auto* combo = dynamic_cast<forms::TComboBox*>(&c)) return combo->Text();
+  return std::nullopt;
+}
+
+// Whether the control's text differs from what its widget was last given or the person typed;
+// a change from code is then kept as the text shown.
+bool TextChanged(ControlView& cv, const String& text) {
+  if (cv.textShown && text == cv.text) return false;
+  cv.text = text;
+  cv.textShown = true;
+  return true;
+}
+
+void SetMenu(ControlView& cv, Fl_Menu_& menu, std::vector<std::string> items) {
+  if (items == cv.items && menu.menu()) return;
+  cv.items = std::move(items);
+  cv.menu.Set(cv.items);
+  menu.menu(cv.menu.items.data());
+}
+
 void SetSelectedRow(Fl_Browser& browser, int index) {
   if (browser.value() != index + 1) browser.value(index + 1);
 }
@@ -437,11 +450,7 @@ void Update(ControlView& cv, const Box& b) {
       SetTextFont(input, font);
       input.readonly(edit.ReadOnly ? 1 : 0);
       input.maximum_size(edit.MaxLength > 0 ? edit.MaxLength : 32767);
-      if (!cv.textShown || edit.Text() != cv.text) {
-        cv.text = edit.Text();
-        cv.textShown = true;
-        input.value(PlainText(cv.text).c_str());
-      }
+      if (TextChanged(cv, edit.Text())) input.value(PlainText(cv.text).c_str());
       break;
     }
     case Kind::Memo: {
@@ -449,24 +458,14 @@ void Update(ControlView& cv, const Box& b) {
       auto& input = static_cast<Fl_Multiline_Input&>(w);
       SetTextFont(input, font);
       input.readonly(memo.ReadOnly ? 1 : 0);
-      String text = memo.Text();
-      if (!cv.textShown || text != cv.text) {
-        cv.text = text;
-        cv.textShown = true;
-        input.value(MemoText(text).c_str());
-      }
+      if (TextChanged(cv, memo.Text())) input.value(MemoText(cv.text).c_str());
       break;
     }
     case Kind::Choice: {
       auto& combo = static_cast<forms::TComboBox&>(c);
       auto& choice = static_cast<Fl_Choice&>(w);
       SetTextFont(choice, font);
-      std::vector<std::string> items = Strings(*combo.Items);
-      if (items != cv.items || !choice.menu()) {
-        cv.items = items;
-        cv.menu.Set(items);
-        choice.menu(cv.menu.items.data());
-      }
+      SetMenu(cv, choice, Strings(*combo.Items));
       int index = combo.ItemIndex();
       if (choice.value() != index) {
         if (index >= 0)
@@ -481,17 +480,8 @@ void Update(ControlView& cv, const Box& b) {
       auto& combo = static_cast<forms::TComboBox&>(c);
       auto& choice = static_cast<Fl_Input_Choice&>(w);
       SetTextFont(*choice.input(), font);
-      std::vector<std::string> items = Strings(*combo.Items);
-      if (items != cv.items || !choice.menubutton()->menu()) {
-        cv.items = items;
-        cv.menu.Set(items);
-        choice.menubutton()->menu(cv.menu.items.data());
-      }
-      if (!cv.textShown || combo.Text() != cv.text) {
-        cv.text = combo.Text();
-        cv.textShown = true;
-        choice.value(PlainText(cv.text).c_str());
-      }
+      SetMenu(cv, *choice.menubutton(), Strings(*combo.Items));
+      if (TextChanged(cv, combo.Text())) choice.value(PlainText(cv.text).c_str());
       break;
     }
     case Kind::ListBox: {
@@ -613,20 +603,27 @@ void OnWidget(Fl_Widget*, void* data) {
   auto& cv = *static_cast<ControlView*>(data);
   TControl* control = cv.control;
   std::function<void()> action;
+  std::optional<String> typed;  // the text the control gets when the program takes it as it is
   switch (cv.kind) {
     case Kind::Button:
     case Kind::CheckBox: action = [control] { forms::UserActions::Click(*control); }; break;
     case Kind::RadioButton: action = [control] { forms::UserActions::Check(*control, true); }; break;
     case Kind::Edit:
     case Kind::Memo: {
-      std::string typed = static_cast<Fl_Input_&>(*cv.widget).value();
+      std::string value = static_cast<Fl_Input_&>(*cv.widget).value();
       if (cv.kind == Kind::Memo) {
         std::string crlf;
-        for (char c : typed) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        typed = crlf;
+        for (char c : value) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        value = crlf;
       }
-      String text = rtl::FromUtf8(typed);
+      String text = rtl::FromUtf8(value);
       action = [control, text] { forms::UserActions::Type(*control, text); };
+      typed = text;
+      if (cv.kind == Kind::Memo) {
+        rtl::TStringList lines;
+        lines.SetText(text);
+        typed = lines.Text();
+      }
       break;
     }
     case Kind::Choice: {
@@ -636,14 +633,14 @@ void OnWidget(Fl_Widget*, void* data) {
     }
     case Kind::InputChoice: {
       auto& choice = static_cast<Fl_Input_Choice&>(*cv.widget);
-      std::string typed = choice.value();
+      std::string value = choice.value();
       int picked = choice.menubutton()->value();
-      if (picked >= 0 && picked < static_cast<int>(cv.items.size()) && cv.items[static_cast<size_t>(picked)] == typed &&
+      typed = rtl::FromUtf8(value);
+      if (picked >= 0 && picked < static_cast<int>(cv.items.size()) && cv.items[static_cast<size_t>(picked)] == value &&
           Fl::event() != FL_KEYBOARD) {
         action = [control, picked] { forms::UserActions::Select(*control, picked); };
       } else {
-        String text = rtl::FromUtf8(typed);
-        action = [control, text] { forms::UserActions::Type(*control, text); };
+        action = [control, text = *typed] { forms::UserActions::Type(*control, text); };
       }
       break;
     }
@@ -667,7 +664,7 @@ void OnWidget(Fl_Widget*, void* data) {
     }
     default: return;
   }
-  cv.renderer->Act(cv, action);
+  cv.renderer->Act(cv, action, typed);
 }
 
 }  // namespace
@@ -729,15 +726,24 @@ bool TScreenRenderer::Alive(const FormView& view, const TControl* control) const
   return control == view.form || Contains(*view.form, control);
 }
 
-void TScreenRenderer::Act(ControlView& cv, const std::function<void()>& action) {
-  if (!Alive(*cv.form, cv.control)) return;
-  // The view may be gone when the action returns (a nested loop can close the form): touch
-  // nothing of it afterwards.
+void TScreenRenderer::Act(ControlView& cv, const std::function<void()>& action, const std::optional<String>& typed) {
+  TControl* control = cv.control;
+  if (!Alive(*cv.form, control)) return;
+  // The view may be gone when the action returns (a nested loop can close the form): it is
+  // looked up again afterwards.
   try {
     action();
   } catch (const forms::EScriptError&) {
     // The person reached what the program does not offer (a widget a step behind the control);
     // the next Sync shows the control as it is.
+  }
+  // The text the person typed stays as typed (cursor and all) unless the program changed it.
+  if (!typed) return;
+  for (auto& view : m_views) {
+    auto it = view->byControl.find(control);
+    if (it == view->byControl.end() || !Alive(*view, control) || TextOf(*control) != typed) continue;
+    it->second->text = *typed;
+    it->second->textShown = true;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/forms/Forms.h"
@@ -50,7 +51,9 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   struct FormView;
   struct ControlView;
   // Runs what the person did to a control through UserActions, unless the control is gone.
-  void Act(ControlView& view, const std::function<void()>& action);
+  // `typed`: the text an edit, memo or combo box gets from what the person typed; when the control
+  // has it afterwards the widget keeps its text as typed, else it shows the program's.
+  void Act(ControlView& view, const std::function<void()>& action, const std::optional<forms::String>& typed = {});
 
  private:
   static int Dispatch(int event, Fl_Window* window);

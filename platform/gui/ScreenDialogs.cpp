@@ -6,7 +6,6 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/gui/Fonts.h"
+#include "platform/gui/Widgets.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/Paths.h"
 
@@ -30,30 +30,21 @@ TFontChoice DialogFont() {
   return MapFont(forms::TFont{});
 }
 
-std::string Label(const String& text) {
-  std::string out;
-  for (char c : rtl::ToUtf8(text)) {
-    if (c == '\r') continue;
-    if (c == '@') out += '@';
-    out += c;
-  }
-  return out;
-}
-
 // A modal window whose answer is set by its buttons; Escape and the close box give `escape`
 // (nothing when it is 0).
 class DialogWindow : public Fl_Double_Window {
  public:
   DialogWindow(int w, int h, const String& title, int escape) : Fl_Double_Window(w, h), m_escape(escape) {
-    copy_label(Label(title).c_str());
+    copy_label(LabelText(title).c_str());
     callback([](Fl_Widget* w, void*) {
       auto* self = static_cast<DialogWindow*>(w);
       if (self->m_escape) self->Answer = self->m_escape;
     });
   }
   Fl_Button* AddButton(int x, int y, const char* text, int answer, bool isDefault) {
-    Fl_Button* button =
-        isDefault ? new Fl_Return_Button(x, y, kButtonW, kButtonH) : new Fl_Button(x, y, kButtonW, kButtonH);
+    auto* button = new Fl_Button(x, y, kButtonW, kButtonH);
+    // Enter presses the default button.
+    if (isDefault) button->shortcut(FL_Enter);
     button->copy_label(text);
     TFontChoice font = DialogFont();
     button->labelfont(font.Face);
@@ -155,7 +146,7 @@ int ShowMessageBox(forms::TApplication& application, const String& text, const S
   if (buttons.size() == 1) escape = forms::IDOK;
 
   TFontChoice font = DialogFont();
-  std::string message = Label(text);
+  std::string message = LabelText(text);
   fl_font(font.Face, font.Size);
   int textW = 360, textH = 0;
   fl_measure(message.c_str(), textW, textH);
@@ -181,7 +172,7 @@ bool ShowInputQuery(forms::TApplication& application, const String& caption, con
   int w = 300, h = kMargin + font.Size + 4 + 22 + 2 * kMargin + kButtonH + kMargin;
   DialogWindow window(w, h, caption, forms::IDCANCEL);
   auto* label = new Fl_Box(kMargin, kMargin, w - 2 * kMargin, font.Size + 4);
-  label->copy_label(Label(prompt).c_str());
+  label->copy_label(LabelText(prompt).c_str());
   label->labelfont(font.Face);
   label->labelsize(font.Size);
   label->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
@@ -202,7 +193,7 @@ bool ShowOpenFile(forms::TApplication& application, const String& title, const S
   std::string directory = ".";
   if (auto host = win::HostPath(initialDir.empty() ? fileName : initialDir)) directory = host->string();
   // The chooser keeps the title's pointer.
-  const std::string patterns = ChooserFilter(filter), heading = Label(title.empty() ? u"Open" : title);
+  const std::string patterns = ChooserFilter(filter), heading = LabelText(title.empty() ? u"Open" : title);
   Fl_File_Chooser chooser(directory.c_str(), patterns.c_str(), Fl_File_Chooser::SINGLE, heading.c_str());
   chooser.show();
   while (chooser.shown() && !application.Terminated()) application.HandleMessage();

@@ -3,7 +3,19 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include "platform/rtl/Strings.h"
+
 namespace gui {
+
+std::string LabelText(const forms::String& caption) {
+  std::string out;
+  for (char c : rtl::ToUtf8(caption)) {
+    if (c == '\r') continue;
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
+}
 
 // ---- group box --------------------------------------------------------------------------
 

@@ -13,6 +13,10 @@
 
 namespace gui {
 
+// A caption as FLTK draws it: no carriage returns, and '@' (which would start a symbol) doubled.
+// '&' underlines the next letter in both libraries.
+std::string LabelText(const forms::String& caption);
+
 // A frame with the caption (the widget's label) cut into its top line; children inside.
 class GroupBoxWidget : public Fl_Group {
  public:

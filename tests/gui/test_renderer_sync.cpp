@@ -8,6 +8,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
@@ -220,6 +221,25 @@ TEST_F(Renderer, ShowsAChangeFromTheProgramAtTheNextSync) {
   form.Hide();
   screen->Sync();
   EXPECT_EQ(screen->WindowOf(form), nullptr);
+}
+
+TEST_F(Renderer, KeepsTextThePersonTypesAsTypedUnlessTheProgramChangesIt) {
+  Sample form(&app, log);
+  auto* memo = new TMemo(&form);
+  memo->SetBounds(8, 230, 120, 40);
+  form.edit->OnChange = [&](TObject*) { form.edit->SetText(rtl::UpperCase(form.edit->Text())); };
+  form.Show();
+  screen->Sync();
+  auto& lines = Widget<Fl_Input_>(*memo);
+  lines.value("first\n");
+  lines.do_callback();
+  auto& edit = Widget<Fl_Input>(*form.edit);
+  edit.value("abc");
+  edit.do_callback();
+  screen->Sync();
+  EXPECT_STREQ(lines.value(), "first\n");  // the new line the person is on stays
+  EXPECT_EQ(memo->Lines->Count(), 1);
+  EXPECT_STREQ(edit.value(), "ABC");  // the program's own change shows
 }
 
 // What the person does on the screen, and the same done by the scripted driver.
