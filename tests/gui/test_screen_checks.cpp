@@ -45,7 +45,7 @@ class ScreenChecks : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string missing = guitest::VirtualDisplay::Missing(); !missing.empty()) {
-      GTEST_SKIP() << "the screen tests need " << missing << ", which is not installed here";
+      GTEST_SKIP() << "the screen tests need what this host lacks: " << missing;
     }
     guitest::VirtualDisplay::Shared();
     DrawButton(picture, install, "Install");

@@ -34,9 +34,9 @@ class ScreenTest : public ::testing::Test {
 
   void SetUp() override {
     if (const std::string missing = VirtualDisplay::Missing(); !missing.empty()) {
-      GTEST_SKIP() << "the screen tests need " << missing << ", which is not installed here";
+      GTEST_SKIP() << "the screen tests need what this host lacks: " << missing;
     }
-    guitest::VirtualDisplay::Shared();
+    VirtualDisplay::Shared();
     screen.emplace();
   }
   void TearDown() override {
@@ -52,9 +52,9 @@ class ScreenTest : public ::testing::Test {
     }
   }
 
-  // Starts D:\Vornel.exe (with arguments) and waits for its window with this title; 0 when none.
-  WindowId Start(std::string_view title, const String& arguments = u"") {
-    program.emplace(u"D:\\Vornel.exe" + (arguments.empty() ? String() : u" " + arguments));
+  // Starts D:\Vornel.exe and waits for its window with this title; 0 when none.
+  WindowId Start(std::string_view title) {
+    program.emplace(u"D:\\Vornel.exe");
     return screen->WaitFor(title);
   }
   // Grabs the window until the check holds (bounded); the grab is kept for a failure report. A
