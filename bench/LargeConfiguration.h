@@ -1,10 +1,12 @@
 // The configuration the storage benchmarks load and save: section InstallData and 12 Windows
-// versions x 2 step lists x N steps x 40 keys, as the program writes it.
+// versions x 2 step lists x N steps x 40 keys, as the program writes it; and the wiring of a
+// storage to its file.
 #pragma once
 
 #include <string>
 
 #include "platform/rtl/Strings.h"
+#include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
 
 namespace bench {
@@ -89,6 +91,16 @@ inline void Fill(TrsStorage& st, int steps) {
     }
   }
   st.SetRootSection(u"");
+}
+
+// A storage and its INI back-end over a file given by Windows path, as the program wires them.
+inline void Attach(TrsStorage& st, TrsIniData& data, const String& file) {
+  data.SetFileDir(TrsStreamFileDir::fdCustom);
+  data.SetOptions({TrsStreamDataOption::doAutoCreateDir});
+  data.SetUnicode(true);
+  data.SetFileName(file);
+  st.SetOptions({});
+  st.SetStorageData(&data);
 }
 
 }  // namespace bench

@@ -38,7 +38,7 @@ struct Setting {
     hostUtf8File = machine.Host(base + "-utf8.ini");
     TrsStorage st;
     TrsIniData data;
-    Attach(st, data, file);
+    bench::Attach(st, data, file);
     bench::Fill(st, steps);
     st.Save();
     CSimpleIniA ini(true, false, false);
@@ -58,15 +58,6 @@ struct Setting {
       }
     }
     ini.SaveFile(hostUtf8File.c_str(), true);
-  }
-
-  static void Attach(TrsStorage& st, TrsIniData& data, const String& file) {
-    data.SetFileDir(TrsStreamFileDir::fdCustom);
-    data.SetOptions({TrsStreamDataOption::doAutoCreateDir});
-    data.SetUnicode(true);
-    data.SetFileName(file);
-    st.SetOptions({});
-    st.SetStorageData(&data);
   }
 };
 
@@ -95,7 +86,7 @@ void StorageLoad(benchmark::State& state, bool utf8) {
     state.PauseTiming();
     auto st = std::make_unique<TrsStorage>();
     TrsIniData data;
-    Setting::Attach(*st, data, utf8 ? setting.utf8File : setting.file);
+    bench::Attach(*st, data, utf8 ? setting.utf8File : setting.file);
     state.ResumeTiming();
     st->Load();
     state.PauseTiming();
@@ -115,7 +106,7 @@ void BM_StorageSave(benchmark::State& state) {
   const Setting& setting = TheSetting(static_cast<int>(state.range(0)));
   TrsStorage st;
   TrsIniData data;
-  Setting::Attach(st, data, setting.file);
+  bench::Attach(st, data, setting.file);
   st.Load();
   if (st.GetKeyItemCount() != setting.keys) state.SkipWithError("the storage loaded a wrong number of keys");
   for (auto _ : state) st.Save();

@@ -26,15 +26,6 @@ namespace {
 constexpr int kSteps = 1000;
 constexpr int kRuns = 5;
 
-void Attach(TrsStorage& st, TrsIniData& data, const String& file) {
-  data.SetFileDir(TrsStreamFileDir::fdCustom);
-  data.SetOptions({TrsStreamDataOption::doAutoCreateDir});
-  data.SetUnicode(true);
-  data.SetFileName(file);
-  st.SetOptions({});
-  st.SetStorageData(&data);
-}
-
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when missing.
 long long StatusBytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -76,7 +67,7 @@ int LoadAndMeasure(const String& file, long long keys, const std::filesystem::pa
   const long long before = StatusBytes("VmRSS");
   TrsStorage st;
   TrsIniData data;
-  Attach(st, data, file);
+  bench::Attach(st, data, file);
   st.Load();
   const long long peak = StatusBytes("VmHWM");
   const long long after = StatusBytes("VmRSS");
@@ -105,7 +96,7 @@ int main() {
   const bool written = InChild([&] {
     TrsStorage st;
     TrsIniData data;
-    Attach(st, data, file);
+    bench::Attach(st, data, file);
     bench::Fill(st, kSteps);
     st.Save();
     std::ofstream(keysFile) << st.GetKeyItemCount() << '\n';

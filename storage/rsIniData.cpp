@@ -568,6 +568,15 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
   auto count = [&](Reader::Counter& counter) {
     if (counter.sections > 0 || counter.keys > 0) ProgressItemCount = counter.keys;
   };
+  // Text decoded as a whole.
+  auto readAll = [&](std::u16string_view text) {
+    if (counting) {
+      Reader::Counter counter;
+      counter.Count(text);
+      count(counter);
+    }
+    reader.ReadAll(text);
+  };
   // An image in memory is read where it stands.
   if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
     if (memory->Size() == 0) return;
@@ -575,12 +584,7 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
     const std::u16string_view text =
         DecodeIniText(memory->Memory(), static_cast<size_t>(memory->Size()), decoded, IsUnicode);
     CharSize = IsUnicode ? 2 : 1;
-    if (counting) {
-      Reader::Counter counter;
-      counter.Count(text);
-      count(counter);
-    }
-    reader.ReadAll(text);
+    readAll(text);
     return;
   }
   // Any other stream (a file) is read a piece at a time. Its first bytes tell the encoding: UTF-16
@@ -599,12 +603,7 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
     String decoded;
     const std::u16string_view text = DecodeIniText(bytes.data(), bytes.size(), decoded, IsUnicode);
     std::string().swap(bytes);
-    if (counting) {
-      Reader::Counter counter;
-      counter.Count(text);
-      count(counter);
-    }
-    reader.ReadAll(text);
+    readAll(text);
     return;
   }
   // The pieces of the text, from its start. Of UTF-16, an odd last byte is not part of it; of
