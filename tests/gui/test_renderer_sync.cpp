@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -24,9 +26,11 @@
 #include "platform/gui/Display.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Renderer.h"
+#include "platform/gui/ScreenDialogs.h"
 #include "platform/gui/Widgets.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Thread.h"
+#include "tests/support/TempMachine.h"
 
 using namespace forms;
 
@@ -452,6 +456,44 @@ TEST_F(Renderer, AnInputBoxGivesTheTypedTextForOkAndKeepsTheValueForCancel) {
     EXPECT_FALSE(InputQuery(u"Setup AP Name", u"Input Name", value));
   }
   EXPECT_EQ(value, u"new name");
+}
+
+TEST(ChooserFilter, TakesTheFormsFilterAsFltkPatterns) {
+  EXPECT_EQ(gui::ChooserFilter(u"Text files|*.txt|All files|*.*"), "Text files (*.txt)\tAll files (*)");
+  EXPECT_EQ(gui::ChooserFilter(u"Driver (*.inf;*.cat)|*.inf;*.cat"), "Driver (*.{inf,cat})");
+  EXPECT_EQ(gui::ChooserFilter(u""), "");
+}
+
+// The file chooser's name field of the dialog up now, given a file and Enter.
+Fl_Input* NameField(Fl_Group& group) {
+  for (int i = 0; i < group.children(); ++i) {
+    if (auto* input = dynamic_cast<Fl_Input*>(group.child(i)); input && input->visible()) return input;
+    if (auto* inner = group.child(i)->as_group())
+      if (Fl_Input* found = NameField(*inner)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(Renderer, TheFileOpenDialogGivesTheChosenFileAsAPathOnTheMachine) {
+  testsupport::TempMachine machine;
+  std::filesystem::path folder = machine.Root() / "drive_d" / "setup";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Product.msi") << "msi";
+  TForm answer(&app);
+  answer.SetMessageHandler(0x8125, [&](TMessage&) {
+    Fl_Window* dialog = Fl::modal() ? Fl::modal() : Fl::first_window();
+    Fl_Input* name = NameField(*dialog);
+    ASSERT_NE(name, nullptr);
+    name->value((folder / "Product.msi").c_str());
+    name->take_focus();
+    PressKey(*dialog, FL_Enter);
+  });
+  win::PostMessage(answer.Handle(), 0x8125, 0, 0);
+  TOpenDialog dialog(&app);
+  dialog.InitialDir = u"D:\\setup";
+  dialog.Filter = u"Packages|*.msi";
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, u"D:\\setup\\Product.msi");
 }
 
 }  // namespace
