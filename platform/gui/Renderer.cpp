@@ -599,6 +599,12 @@ bool FormExists(const forms::TCustomForm* form) {
   return false;
 }
 
+// Whether the form still exists and holds the control (neither pointer is followed before that).
+bool Alive(const forms::TCustomForm* form, const TControl* control) {
+  if (!FormExists(form)) return false;
+  return control == form || Contains(*form, control);
+}
+
 void OnWidget(Fl_Widget*, void* data) {
   auto& cv = *static_cast<ControlView*>(data);
   TControl* control = cv.control;
@@ -721,14 +727,9 @@ Fl_Widget* TScreenRenderer::WidgetOf(const TControl& control) const {
   return nullptr;
 }
 
-bool TScreenRenderer::Alive(const FormView& view, const TControl* control) const {
-  if (!FormExists(view.form)) return false;
-  return control == view.form || Contains(*view.form, control);
-}
-
 void TScreenRenderer::Act(ControlView& cv, const std::function<void()>& action, const std::optional<String>& typed) {
   TControl* control = cv.control;
-  if (!Alive(*cv.form, control)) return;
+  if (!Alive(cv.form->form, control)) return;
   // The view may be gone when the action returns (a nested loop can close the form): it is
   // looked up again afterwards.
   try {
@@ -741,7 +742,7 @@ void TScreenRenderer::Act(ControlView& cv, const std::function<void()>& action, 
   if (!typed) return;
   for (auto& view : m_views) {
     auto it = view->byControl.find(control);
-    if (it == view->byControl.end() || !Alive(*view, control) || TextOf(*control) != typed) continue;
+    if (it == view->byControl.end() || !Alive(view->form, control) || TextOf(*control) != typed) continue;
     it->second->text = *typed;
     it->second->textShown = true;
   }
@@ -884,7 +885,9 @@ bool TScreenRenderer::KeyDown(FormView& view) {
 }
 
 bool TScreenRenderer::PopupMenu(FormView& view) {
-  if (!FormExists(view.form)) return false;
+  // The view may go while the menu's handlers run: the form is kept apart.
+  forms::TCustomForm* form = view.form;
+  if (!FormExists(form)) return false;
   // The innermost control under the mouse that has a popup menu.
   ControlView* target = nullptr;
   for (auto& cv : view.controls) {
@@ -926,7 +929,7 @@ bool TScreenRenderer::PopupMenu(FormView& view) {
   if (items.empty()) return true;
   items.push_back(Fl_Menu_Item{});
   const Fl_Menu_Item* picked = items.front().popup(Fl::event_x(), Fl::event_y());
-  if (!picked || !Alive(view, control) || control->PopupMenu != menu) return true;
+  if (!picked || !Alive(form, control) || control->PopupMenu != menu) return true;
   auto* item = static_cast<forms::TMenuItem*>(picked->user_data());
   bool stillThere = false;
   for (int i = 0; i < menu->Count(); ++i) stillThere = stillThere || menu->Items(i) == item;

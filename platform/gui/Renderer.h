@@ -59,7 +59,6 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   static int Dispatch(int event, Fl_Window* window);
   bool KeyDown(FormView& view);
   bool PopupMenu(FormView& view);
-  bool Alive(const FormView& view, const forms::TControl* control) const;
   FormView* ViewOf(const forms::TCustomForm* form) const;
 
   forms::TApplication& m_application;
