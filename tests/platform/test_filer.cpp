@@ -112,13 +112,18 @@ TEST(Filer, TheBinaryFormIsTheClassLibrarys) {
   EXPECT_EQ(WriteObjectBinary(object), expected);
 }
 
+// A component whose one property F is that float.
+TFilerObject WithFloat(double value) {
+  TFilerObject object{"TA", "", {{"F", {}}}, {}};
+  object.Properties[0].Value.kind = TFilerValue::Kind::Float;
+  object.Properties[0].Value.Float = value;
+  return object;
+}
+
 TEST(Filer, FloatsKeepTheirValueThroughTheTenByteForm) {
   for (double value : {0.0, 1.0, -2.25, 1.0 / 3.0, 1e308, -4.9e-324, 2.2250738585072014e-308,
                        std::numeric_limits<double>::infinity()}) {
-    TFilerObject object{"TA", "", {{"F", {}}}, {}};
-    object.Properties[0].Value.kind = TFilerValue::Kind::Float;
-    object.Properties[0].Value.Float = value;
-    EXPECT_EQ(ReadObjectBinary(WriteObjectBinary(object)).Properties[0].Value.Float, value) << value;
+    EXPECT_EQ(ReadObjectBinary(WriteObjectBinary(WithFloat(value))).Properties[0].Value.Float, value) << value;
   }
 }
 
@@ -126,9 +131,7 @@ TEST(Filer, FloatsKeepTheirValueThroughTheTenByteForm) {
 // gives the same bytes; one whose payload lies only in the bits a double lacks stays a NaN.
 TEST(Filer, ANaNKeepsItsPayloadThroughTheTenByteForm) {
   for (uint64_t bits : {0x7FF8000000000001ull, 0xFFF0000000000ABCull, 0x7FF4000000000000ull, 0x7FF8000000000000ull}) {
-    TFilerObject object{"TA", "", {{"F", {}}}, {}};
-    object.Properties[0].Value.kind = TFilerValue::Kind::Float;
-    object.Properties[0].Value.Float = std::bit_cast<double>(bits);
+    const TFilerObject object = WithFloat(std::bit_cast<double>(bits));
     const std::string written = WriteObjectBinary(object);
     const TFilerObject read = ReadObjectBinary(written);
     EXPECT_EQ(std::bit_cast<uint64_t>(read.Properties[0].Value.Float), bits) << std::hex << bits;
@@ -148,9 +151,7 @@ TEST(Filer, ANaNKeepsItsPayloadThroughTheTenByteForm) {
 TEST(Filer, AnInfiniteOrNaNFloatHasNoTextForm) {
   for (double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()}) {
-    TFilerObject object{"TA", "", {{"F", {}}}, {}};
-    object.Properties[0].Value.kind = TFilerValue::Kind::Float;
-    object.Properties[0].Value.Float = value;
+    const TFilerObject object = WithFloat(value);
     EXPECT_THROW(PrintObjectText(object), EWriteError) << value;
     TMemoryStream binary, text;
     binary.SetBytes(WriteObjectBinary(object));
