@@ -1,6 +1,9 @@
 #include "platform/win/DebugOutput.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -14,6 +17,24 @@ namespace {
 
 std::mutex g_hookLock;
 std::shared_ptr<const DebugOutputHook> g_hook;
+std::atomic<bool> g_hasHook{false};
+
+// Counts forks in the child: a thread's remembered line prefix is then another process's.
+std::atomic<unsigned> g_forkGeneration{0};
+
+// "[pid:tid] " of the calling thread, worked out once per thread and again after a fork.
+const std::string& LinePrefix() {
+  [[maybe_unused]] static const int registered =
+      pthread_atfork(nullptr, nullptr, [] { g_forkGeneration.fetch_add(1, std::memory_order_relaxed); });
+  thread_local unsigned generation = ~0u;
+  thread_local std::string prefix;
+  const unsigned now = g_forkGeneration.load(std::memory_order_relaxed);
+  if (generation != now) {
+    prefix = "[" + std::to_string(GetCurrentProcessId()) + ":" + std::to_string(GetCurrentThreadId()) + "] ";
+    generation = now;
+  }
+  return prefix;
+}
 
 // The current machine's debug journal, kept open from one line to the next; opened again when
 // another machine becomes the current one or when it could not be opened.
@@ -31,16 +52,17 @@ void AppendToJournal(std::string lines) {
   g_journal->Append(std::move(lines));
 }
 
-void Output(const String& text) {
-  std::shared_ptr<const DebugOutputHook> hook;
-  {
-    std::lock_guard lock(g_hookLock);
-    hook = g_hook;
+void Output(std::u16string_view text) {
+  if (g_hasHook.load()) {
+    std::shared_ptr<const DebugOutputHook> hook;
+    {
+      std::lock_guard lock(g_hookLock);
+      hook = g_hook;
+    }
+    if (hook) (*hook)(String(text));
   }
-  if (hook) (*hook)(text);
 
-  const std::string prefix =
-      "[" + std::to_string(GetCurrentProcessId()) + ":" + std::to_string(GetCurrentThreadId()) + "] ";
+  const std::string& prefix = LinePrefix();
   const std::string utf8 = rtl::ToUtf8(text);
   // Trailing line ends are the line's own end; inner ones start a new journal line with the
   // same prefix, all in one write.
@@ -72,12 +94,13 @@ void OutputDebugStringA(const char* text) {
 }
 
 void OutputDebugStringW(const char16_t* text) {
-  Output(text ? String(text) : String());
+  Output(text ? std::u16string_view(text) : std::u16string_view());
 }
 
 DebugOutputHook SetDebugOutputHook(DebugOutputHook hook) {
   auto next = hook ? std::make_shared<const DebugOutputHook>(std::move(hook)) : nullptr;
   std::lock_guard lock(g_hookLock);
+  g_hasHook = next != nullptr;
   auto previous = std::exchange(g_hook, std::move(next));
   return previous ? *previous : DebugOutputHook();
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <mutex>
@@ -69,6 +71,24 @@ TEST(OutputDebugString, LinesGoToTheEndOfTheCurrentMachinesJournal) {
     EXPECT_EQ(JournalLines(second), (std::vector<std::string>{prefix + "three"}));
   }
   EXPECT_EQ(JournalLines(first), (std::vector<std::string>{prefix + "one", "another program's line", prefix + "two"}));
+}
+
+// A forked child's lines carry its own process and thread, not those its parent wrote with.
+TEST(OutputDebugString, AForkedChildWritesItsOwnIds) {
+  testsupport::TempMachine m;
+  OutputDebugStringA("parent");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OutputDebugStringA("child");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string prefix =
+      "[" + std::to_string(GetCurrentProcessId()) + ":" + std::to_string(GetCurrentThreadId()) + "] ";
+  const std::string childPrefix = "[" + std::to_string(child) + ":" + std::to_string(child) + "] ";
+  EXPECT_EQ(JournalLines(m), (std::vector<std::string>{prefix + "parent", childPrefix + "child"}));
 }
 
 TEST(OutputDebugString, LinesOfTwoThreadsStayWhole) {
