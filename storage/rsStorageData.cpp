@@ -187,8 +187,7 @@ void TrsStreamData::LoadData() {
     }
   }
   source->SetPosition(0);
-  if (source->Size() == 0) return;
-  LoadFromStream(*source);
+  if (source->Size() > 0) LoadFromStream(*source);
   // Text a handler gave for the standard load goes once read, and its memory with it.
   if (doStandard) FStream.SetBytes(std::string());
 }
