@@ -47,6 +47,10 @@ class SortedRecordList {
   int32_t Find(const Item& item) const { return Find(Order::Group(item), KeyOf(item)); }
   // Takes the record in; -1 (and the record is dropped) when an equal one is present.
   int32_t Insert(Item&& item);
+  // Position of the record with that group (0 or more) and key; when there is none, the record
+  // make() gives (of that group and key) is taken in there and inserted is set. One search for both.
+  template <typename Make>
+  int32_t FindOrInsert(int32_t group, const std::string* key, Make&& make, bool& inserted);
   void Erase(int32_t index);
   void Clear();
   // Counts insertions and removals, so that a caller can tell whether positions moved.
@@ -75,6 +79,13 @@ class SortedRecordList {
   static const std::string* KeyOf(const Item& item) { return Order::Key(item); }
   // The first place whose record does not order before the key.
   Place LowerBound(const Group& group, const std::string* key) const;
+  // Whether the record at the place has that key.
+  static bool Holds(const Group& group, const Place& place, const std::string* key) {
+    return place.run < group.runs.size() && place.pos < group.runs[place.run].size() &&
+           !Less(key, group.runs[place.run][place.pos].key);
+  }
+  // Takes the record in at the place LowerBound gave for its key in its group.
+  int32_t InsertAt(int32_t id, Place place, Item&& item);
   bool ValidGroup(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < m_groups.size(); }
   // Records of the groups before this one.
   int32_t Before(int32_t id) const;
@@ -224,8 +235,7 @@ int32_t SortedRecordList<Item, Order, RunSize>::Find(int32_t id, const std::stri
   if (!ValidGroup(id)) return -1;
   const Group& group = m_groups[static_cast<size_t>(id)];
   const Place place = LowerBound(group, key);
-  if (place.run >= group.runs.size() || place.pos >= group.runs[place.run].size()) return -1;
-  if (Less(key, group.runs[place.run][place.pos].key)) return -1;
+  if (!Holds(group, place, key)) return -1;
   const int32_t index = Before(id) + place.local;
   Remember(index, id, place.run, place.pos);
   return index;
@@ -236,11 +246,32 @@ int32_t SortedRecordList<Item, Order, RunSize>::Insert(Item&& item) {
   const int32_t id = Order::Group(item);
   if (id < 0) return -1;
   if (!ValidGroup(id)) m_groups.resize(static_cast<size_t>(id) + 1);
+  const Place place = LowerBound(m_groups[static_cast<size_t>(id)], KeyOf(item));
+  if (Holds(m_groups[static_cast<size_t>(id)], place, KeyOf(item))) return -1;  // an equal record is present
+  return InsertAt(id, place, std::move(item));
+}
+
+template <typename Item, typename Order, size_t RunSize>
+template <typename Make>
+int32_t SortedRecordList<Item, Order, RunSize>::FindOrInsert(int32_t id, const std::string* key, Make&& make,
+                                                             bool& inserted) {
+  inserted = false;
+  if (id < 0) return -1;
+  if (!ValidGroup(id)) m_groups.resize(static_cast<size_t>(id) + 1);
+  const Place place = LowerBound(m_groups[static_cast<size_t>(id)], key);
+  if (Holds(m_groups[static_cast<size_t>(id)], place, key)) {
+    const int32_t index = Before(id) + place.local;
+    Remember(index, id, place.run, place.pos);
+    return index;
+  }
+  const int32_t index = InsertAt(id, place, make());
+  inserted = true;
+  return index;
+}
+
+template <typename Item, typename Order, size_t RunSize>
+int32_t SortedRecordList<Item, Order, RunSize>::InsertAt(int32_t id, Place place, Item&& item) {
   Group& group = m_groups[static_cast<size_t>(id)];
-  Place place = LowerBound(group, KeyOf(item));
-  if (place.run < group.runs.size() && place.pos < group.runs[place.run].size() &&
-      !Less(KeyOf(item), group.runs[place.run][place.pos].key))
-    return -1;  // an equal record is present
   Item* raw = NewRecord(std::move(item));
   try {
     if (group.runs.empty()) group.runs.emplace_back();

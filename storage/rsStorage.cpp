@@ -242,13 +242,16 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
     if (sectionId <= 0) return -1;
     name = &CachedName(keyPart);  // looking the sections up may have used the cache
   }
-  int32_t index = FKeys.Find(sectionId, &(*name)->SortKey);
-  if (index < 0 && create) {
+  bool inserted = false;
+  auto newKey = [&] {
     TrsKeyItem item;
     item.NameRef = *name;
     item.SectionId = sectionId;
-    index = FKeys.Insert(std::move(item));
-    if (index < 0) return -1;
+    return item;
+  };
+  int32_t index = create ? FKeys.FindOrInsert(sectionId, &(*name)->SortKey, newKey, inserted)
+                         : FKeys.Find(sectionId, &(*name)->SortKey);
+  if (inserted) {
     if (created) *created = true;
     const uint64_t changes = FKeys.Changes();
     DoKeyAdd(index);
