@@ -21,9 +21,10 @@ const char16_t* ErrorPrefix(TrsErrorKind kind) {
   return u"Storage library error:";
 }
 
-// The numeric test on any character width; the separator is given in that width.
-template <typename Char>
-int32_t Classify(const Char* text, int32_t count, Char separator) {
+// The numeric test on any character width; separator() gives the decimal separator in that width,
+// asked for only when a character is neither a digit nor a leading sign (most numbers hold none).
+template <typename Char, typename Separator>
+int32_t Classify(const Char* text, int32_t count, Separator&& separator) {
   int digits = 0;
   bool sawSeparator = false;
   bool negative = false;
@@ -35,7 +36,7 @@ int32_t Classify(const Char* text, int32_t count, Char separator) {
       digitText.push_back(static_cast<char>(c));
     } else if (i == 0 && (c == '+' || c == '-')) {
       negative = c == '-';
-    } else if (c == separator && !sawSeparator) {
+    } else if (!sawSeparator && c == separator()) {
       sawSeparator = true;
     } else {
       return ntNotANumber;
@@ -99,12 +100,14 @@ void RaiseStorageError(TrsErrorKind kind, const String& detail) {
 }
 
 int32_t ClassifyNumberText(const char16_t* text, int32_t count) {
-  return Classify<char16_t>(text, count, rtl::FormatSettings().DecimalSeparator);
+  return Classify(text, count, [] { return rtl::FormatSettings().DecimalSeparator; });
 }
 
 int32_t ClassifyNumberText(const char* text, int32_t count) {
-  AnsiString separator = rtl::StringToAnsi(std::u16string(1, rtl::FormatSettings().DecimalSeparator));
-  return Classify<char>(text, count, separator.size() == 1 ? separator[0] : '.');
+  return Classify(text, count, [] {
+    const AnsiString separator = rtl::StringToAnsi(std::u16string(1, rtl::FormatSettings().DecimalSeparator));
+    return separator.size() == 1 ? separator[0] : '.';
+  });
 }
 
 std::string HexTextToBytes(const char* text, int32_t count) {
