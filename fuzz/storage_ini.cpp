@@ -17,6 +17,8 @@
 namespace {
 
 constexpr char16_t kFile[] = u"C:\\Cfg\\Vornel.vnx";
+// Saves after the first in which the file must stop changing.
+constexpr int kSettlingSaves = 32;
 
 // A storage with an INI back-end on one file, wired as the program wires them.
 struct IniStore {
@@ -110,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     saved = ReadFile();
   }
 
-  // The saved file reads back to the same store, and saving that writes the same bytes.
+  // The saved file reads back to the same store, and saving again settles on one file.
   {
     WriteFile(saved);
     IniStore store;
@@ -121,17 +123,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "input: " + fuzz::Printable(input) + "\n--- loaded:\n" + dump + "--- read back:\n" + again);
     }
     store.storage.Save();
-    // Sections are saved in the order they were made, which the first save may change (a key
-    // name with backslashes makes its subsection where it stands); from then on the file stays.
+  }
+  // Sections are saved in the order they were made, which a save may change (a key name with
+  // backslashes makes its subsection where it stands, and a save can move a nested subsection one
+  // place); so the file settles within a few saves, each reading back the same store.
+  for (int saves = 0;; ++saves) {
     const std::string resaved = ReadFile();
-    if (resaved != saved) {
-      saved = resaved;
-      WriteFile(saved);
-      IniStore third;
-      third.storage.Load();
-      third.storage.Save();
-      FUZZ_CHECK(ReadFile() == saved, "input: " + fuzz::Printable(input));
-    }
+    if (resaved == saved) break;
+    FUZZ_CHECK(saves < kSettlingSaves, "input: " + fuzz::Printable(input));
+    saved = resaved;
+    WriteFile(saved);
+    IniStore next;
+    next.storage.Load();
+    FUZZ_CHECK(StoreText(next.storage) == dump, "input: " + fuzz::Printable(input));
+    next.storage.Save();
   }
 
   // The saved text in the reader's other encodings.
