@@ -89,6 +89,10 @@ class SortedRecordList {
   bool ValidGroup(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < m_groups.size(); }
   // Records of the groups before this one.
   int32_t Before(int32_t id) const;
+  // The same for a listed group; the last group (the one a file being read fills) needs no sum.
+  int32_t Start(int32_t id) const {
+    return static_cast<size_t>(id) + 1 == m_groups.size() ? m_count - m_groups.back().count : Before(id);
+  }
   void AddToCount(int32_t id, int32_t delta);
   // The group holding a position, and the position's place in it.
   int32_t Locate(int32_t index, int32_t& local) const;
@@ -227,7 +231,7 @@ template <typename Item, typename Order, size_t RunSize>
 int32_t SortedRecordList<Item, Order, RunSize>::Rank(int32_t id, const std::string* key) const {
   if (id < 0) return 0;
   if (!ValidGroup(id)) return m_count;
-  return Before(id) + LowerBound(m_groups[static_cast<size_t>(id)], key).local;
+  return Start(id) + LowerBound(m_groups[static_cast<size_t>(id)], key).local;
 }
 
 template <typename Item, typename Order, size_t RunSize>
@@ -236,7 +240,7 @@ int32_t SortedRecordList<Item, Order, RunSize>::Find(int32_t id, const std::stri
   const Group& group = m_groups[static_cast<size_t>(id)];
   const Place place = LowerBound(group, key);
   if (!Holds(group, place, key)) return -1;
-  const int32_t index = Before(id) + place.local;
+  const int32_t index = Start(id) + place.local;
   Remember(index, id, place.run, place.pos);
   return index;
 }
@@ -260,7 +264,7 @@ int32_t SortedRecordList<Item, Order, RunSize>::FindOrInsert(int32_t id, const s
   if (!ValidGroup(id)) m_groups.resize(static_cast<size_t>(id) + 1);
   const Place place = LowerBound(m_groups[static_cast<size_t>(id)], key);
   if (Holds(m_groups[static_cast<size_t>(id)], place, key)) {
-    const int32_t index = Before(id) + place.local;
+    const int32_t index = Start(id) + place.local;
     Remember(index, id, place.run, place.pos);
     return index;
   }
@@ -301,7 +305,7 @@ int32_t SortedRecordList<Item, Order, RunSize>::InsertAt(int32_t id, Place place
   AddToCount(id, 1);
   ++m_changes;
   // The new record is the last position reached: the caller's next look at it costs nothing.
-  const int32_t index = Before(id) + place.local;
+  const int32_t index = Start(id) + place.local;
   Remember(index, id, place.run, place.pos);
   return index;
 }
