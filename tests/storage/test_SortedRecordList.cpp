@@ -77,9 +77,29 @@ TEST(SortedList, AgreesWithASortedVectorUnderRandomInsertionsRemovalsAndSearches
       const auto at = lowerBound(group, n);
       const bool present =
           at < static_cast<long>(ref.size()) && std::get<0>(ref[at]) == group && std::get<1>(ref[at]) == n;
-      const int32_t index = list.Insert(Record(group, Key(n), ++serial));
+      // Half the insertions go through FindOrInsert, which finds a present record instead of
+      // refusing it, and makes the record only when it is absent.
+      const bool findOrInsert = action % 2 == 1;
+      int32_t index;
+      if (findOrInsert) {
+        const KeyPtr key = Key(n);
+        bool inserted = true, made = false;
+        const int next = serial + 1;
+        index = list.FindOrInsert(
+            group, key.get(),
+            [&] {
+              made = true;
+              return Record(group, key, next);
+            },
+            inserted);
+        ASSERT_EQ(inserted, !present);
+        ASSERT_EQ(made, !present);
+        if (made) ++serial;
+      } else {
+        index = list.Insert(Record(group, Key(n), ++serial));
+      }
       if (present) {
-        ASSERT_EQ(index, -1);
+        ASSERT_EQ(index, findOrInsert ? at : -1);
       } else {
         ASSERT_EQ(index, at);
         ref.insert(ref.begin() + at, {group, n, serial});
