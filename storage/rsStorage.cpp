@@ -164,8 +164,7 @@ const TrsSectionItem* TrsStorage::SectionById(int32_t id) const {
 
 int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name) const {
   if (name.empty()) return -1;
-  auto it = FSectionsByName.find(ChildName{parentId, name});
-  if (it != FSectionsByName.end()) return it->second->Id;
+  if (const int32_t id = FSectionsByName.Find(parentId, name); id >= 0) return id;
   // Written in another case: found by collation.
   const int32_t index = FSections.Find(parentId, &CachedName(name)->SortKey);
   return index < 0 ? -1 : FSections.At(index).Id;
@@ -182,7 +181,7 @@ int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
   TrsSectionItem* raw = &FSections.At(index);
   FSectionMaxId = raw->Id;
   FSectionsById[raw->Id] = raw;
-  FSectionsByName[ChildName{raw->ParentId, raw->Name}] = raw;
+  FSectionsByName.Set(*raw);
   return raw->Id;
 }
 
@@ -380,7 +379,7 @@ void TrsStorage::RemoveKey(int32_t sectionId, const String& name) {
 void TrsStorage::RemoveSectionRecord(int32_t sectionId) {
   const TrsSectionItem* item = SectionById(sectionId);
   if (!item) return;
-  FSectionsByName.erase(ChildName{item->ParentId, item->Name});
+  FSectionsByName.Erase(item->ParentId, item->Name);
   FSectionsById.erase(sectionId);
   FSections.Erase(FSections.Rank(*item));
 }
@@ -685,7 +684,7 @@ void TrsStorage::ClearAll() {
     FKeys.Clear();
     FSections.Clear();
     FSectionsById.clear();
-    FSectionsByName.clear();
+    FSectionsByName.Clear();
     FSectionMaxId = 0;
     FSectionId = 0;
     FRootSection.clear();

@@ -19,6 +19,7 @@
 #include "platform/rtl/FloatConv.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Variants.h"
+#include "storage/ChildNameTable.h"
 #include "storage/EnumSet.h"
 #include "storage/SortedRecordList.h"
 #include "storage/rsUtils.h"
@@ -542,21 +543,7 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   std::unordered_map<int32_t, TrsSectionItem*> FSectionsById;
   // The sections by parent and name as written: a path written as its sections were is
   // resolved without collating its names or searching the ordered list.
-  struct ChildName {
-    int32_t parentId;
-    std::u16string_view name;  // the record's own name while it is listed
-  };
-  struct ChildNameHash {
-    size_t operator()(const ChildName& c) const {
-      return std::hash<std::u16string_view>()(c.name) ^ (static_cast<size_t>(c.parentId) * 0x9E3779B97F4A7C15ull);
-    }
-  };
-  struct ChildNameEqual {
-    bool operator()(const ChildName& a, const ChildName& b) const {
-      return a.parentId == b.parentId && a.name == b.name;
-    }
-  };
-  std::unordered_map<ChildName, TrsSectionItem*, ChildNameHash, ChildNameEqual> FSectionsByName;
+  ChildNameTable<TrsSectionItem> FSectionsByName;
   int32_t FSectionMaxId = 0;
   int32_t FSectionId = 0;  // current section, 0 for the root
   String FRootSection;

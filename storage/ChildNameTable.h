@@ -1,0 +1,98 @@
+// The storage's sections by parent and name as written, in one flat open-addressed table:
+// a slot holds the hash, the parent, the name's text and the record's id, so a look-up reads one
+// slot and the name's text, and one that misses reads only the slot.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// Item has `Name` (a String), `ParentId` and `Id`. Names are compared exactly (case and all).
+template <class Item>
+class ChildNameTable {
+ public:
+  // The id of the record listed under the parent and name, -1 if none (without reading the record).
+  int32_t Find(int32_t parentId, std::u16string_view name) const {
+    if (FSlots.empty()) return -1;
+    const Slot& slot = FSlots[Locate(parentId, name, Hash(parentId, name))];
+    return slot.name ? slot.id : -1;
+  }
+
+  // Lists the record under its parent and name, in place of any record listed under them.
+  // The record's name must not be empty, and must stay where it is while it is listed.
+  void Set(const Item& item) {
+    if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
+    const uint64_t hash = Hash(item.ParentId, item.Name);
+    Slot& slot = FSlots[Locate(item.ParentId, item.Name, hash)];
+    if (!slot.name) ++FCount;
+    slot = Slot{item.Name.data(), static_cast<uint32_t>(item.Name.size()), static_cast<uint32_t>(hash), item.ParentId,
+                item.Id};
+  }
+
+  void Erase(int32_t parentId, std::u16string_view name) {
+    if (FSlots.empty()) return;
+    size_t hole = Locate(parentId, name, Hash(parentId, name));
+    if (!FSlots[hole].name) return;
+    --FCount;
+    // Backward shift: every following entry that may sit in the hole moves there, so no probe
+    // sequence is cut.
+    const size_t mask = FSlots.size() - 1;
+    for (size_t k = (hole + 1) & mask; FSlots[k].name; k = (k + 1) & mask) {
+      const size_t home = FSlots[k].hash & mask;
+      if (((k - home) & mask) >= ((k - hole) & mask)) {
+        FSlots[hole] = FSlots[k];
+        hole = k;
+      }
+    }
+    FSlots[hole] = Slot{};
+  }
+
+  void Clear() {
+    FSlots = std::vector<Slot>();
+    FCount = 0;
+  }
+
+ private:
+  // 24 bytes of data aligned to 32: a slot never straddles two cache lines.
+  struct alignas(32) Slot {
+    const char16_t* name = nullptr;  // the record's own name while it is listed; nullptr: free
+    uint32_t length = 0;
+    uint32_t hash = 0;  // low bits of the full hash: the home slot and a cheap first check
+    int32_t parentId = 0;
+    int32_t id = 0;
+  };
+
+  static uint64_t Hash(int32_t parentId, std::u16string_view name) {
+    return std::hash<std::u16string_view>()(name) ^ (static_cast<uint64_t>(parentId) * 0x9E3779B97F4A7C15ull);
+  }
+
+  // The slot that holds the name, or the free slot where it would go.
+  size_t Locate(int32_t parentId, std::u16string_view name, uint64_t hash) const {
+    const size_t mask = FSlots.size() - 1;
+    const uint32_t tag = static_cast<uint32_t>(hash);
+    for (size_t i = tag & mask;; i = (i + 1) & mask) {
+      const Slot& slot = FSlots[i];
+      if (!slot.name) return i;
+      if (slot.hash == tag && slot.parentId == parentId && slot.length == name.size() &&
+          std::u16string_view(slot.name, slot.length) == name)
+        return i;
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(FSlots);
+    FSlots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    const size_t mask = FSlots.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.name) continue;
+      size_t i = slot.hash & mask;
+      while (FSlots[i].name) i = (i + 1) & mask;
+      FSlots[i] = slot;
+    }
+  }
+
+  std::vector<Slot> FSlots;  // a power of two in size, at most three quarters full
+  size_t FCount = 0;
+};
