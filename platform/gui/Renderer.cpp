@@ -242,9 +242,9 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
   TControl& c = *cv.control;
   switch (cv.kind) {
     case Kind::Label: {
-      auto* box = new Fl_Box(b.x, b.y, b.w, b.h);
-      box->box(FL_NO_BOX);
-      return box;
+      auto* label = new LabelWidget(b.x, b.y, b.w, b.h);
+      label->box(FL_NO_BOX);
+      return label;
     }
     case Kind::Button: return new Fl_Button(b.x, b.y, b.w, b.h);
     case Kind::CheckBox: return new Fl_Check_Button(b.x, b.y, b.w, b.h);

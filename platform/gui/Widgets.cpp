@@ -25,6 +25,11 @@ GroupBoxWidget::GroupBoxWidget(int x, int y, int w, int h) : Fl_Group(x, y, w, h
   resizable(nullptr);
 }
 
+void LabelWidget::draw() {
+  draw_box();
+  draw_label(x(), y(), w(), h(), align());
+}
+
 void GroupBoxWidget::draw() {
   if (damage() & ~FL_DAMAGE_CHILD) {
     fl_push_clip(x(), y(), w(), h());

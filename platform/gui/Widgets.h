@@ -2,6 +2,7 @@
 // the file-copy animation, the tab strip of tab and page controls, and a list view's column header.
 #pragma once
 
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Widget.H>
 
@@ -16,6 +17,14 @@ namespace gui {
 // A caption as FLTK draws it: no carriage returns, and '@' (which would start a symbol) doubled.
 // '&' underlines the next letter in both libraries.
 std::string LabelText(const forms::String& caption);
+
+// A label's text drawn from its very edge, as the forms place it (FLTK's own label drawing keeps a
+// left- or right-aligned text 3 pixels in).
+class LabelWidget : public Fl_Box {
+ public:
+  using Fl_Box::Fl_Box;
+  void draw() override;
+};
 
 // A frame with the caption (the widget's label) cut into its top line; children inside.
 class GroupBoxWidget : public Fl_Group {

@@ -59,6 +59,11 @@ TEST_P(ConfirmationOnScreen, EnterAnswersYesAndEscapeAnswersNo) {
   const WindowId dialog = screen->WaitFor("Confirm DownGrade");
   ASSERT_NE(dialog, 0u);
   CheckForm(dialog, form, "confirm-downgrade");
+  ExpectLabel(dialog, form.Control("confirmMsgLabel"), "Do You want to down grade?");
+  ExpectLabel(dialog, form.Control("pcVerInfoLabel"),
+              "Current Version Infomation : \n   Vornel Sample Tools\n    3.0.1.0");
+  ExpectLabel(dialog, form.Control("installVerLabel"),
+              "Install Version Infomation : \n   Vornel Sample Tools\n    3.0.1.0");
 
   screen->Key(dialog, enter ? "Return" : "Escape");
   ASSERT_TRUE(screen->WaitGone("Confirm DownGrade"));
