@@ -16,7 +16,7 @@ Dir::Dir(std::u16string spec, int attribMask)
   rtl::fnsplit(m_spec, &drive, &dir, &name, &ext);
   const std::u16string folder = rtl::fnmerge(drive, dir, u"", u"");
   const std::u16string pattern = name + ext;
-  // A specification that ends in a separator names no entry, here or below.
+  // A search path that ends in a separator names no entry, here or below.
   if (pattern.empty()) return;
   win::FolderListing listing(folder.empty() ? u"." : std::u16string_view(folder));
   scan(folder, listing, win::FilePattern(pattern));

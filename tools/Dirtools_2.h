@@ -28,7 +28,7 @@ class Dir {
   void getFileList(TStringList* list);
 
  private:
-  // Searches the folder read by the listing, whose path as the specification writes it is
+  // Searches the folder read by the listing, whose path as the search path writes it is
   // `folder` (drive + directory, "" for the current folder), and the folders below it.
   void scan(const std::u16string& folder, win::FolderListing& listing, const win::FilePattern& pattern);
 
