@@ -128,7 +128,7 @@ OneSetupParam::OneSetupParam(const String& namePrefix, int osCode, int stepNumbe
 void OneSetupParam::readIniFile(const String& section, TrsStorage* storage) {
   debugEnter("OneSetupParam::readIniFile", __LINE__);
   storage->SetRootSection(section);
-  for (const auto& field : kStepFields) readField(*this, field, storage);
+  readStoredFields(storage);
 }
 
 void OneSetupParam::writeIniFile(const String& section, TrsStorage* storage) const {
@@ -371,4 +371,96 @@ OsSetupParam* SetupIniData::getOsSetupParam(int osCode) {
 
 const OsSetupParam* SetupIniData::getOsSetupParam(int osCode) const {
   return const_cast<SetupIniData*>(this)->getOsSetupParam(osCode);
+}
+
+// ---- reading a step's settings in one walk --------------------------------------------------
+
+namespace {
+
+constexpr size_t kStepFieldCount = std::size(kStepFields);
+
+// Finds a step's settings in the store's current section by one walk over its keys, which the
+// store keeps ordered by their names' sort keys: the settings' sort keys are made once and put in
+// that order, instead of each name being looked up on its own (a hash of the name and a search of
+// all keys each). The values are taken during the walk and kept aside.
+class StepReader {
+ public:
+  struct Values {
+    int32_t positions[kStepFieldCount];  // -1: no key
+    String texts[kStepFieldCount];
+    int32_t numbers[kStepFieldCount];
+  };
+
+  StepReader() {
+    for (size_t f = 0; f < kStepFieldCount; ++f) {
+      m_names[f] = CachedName(kStepFields[f].key);
+      m_order[f] = f;
+    }
+    std::sort(std::begin(m_order), std::end(m_order),
+              [&](size_t a, size_t b) { return m_names[a]->SortKey < m_names[b]->SortKey; });
+  }
+
+  // Each setting's key position and value, by field; raises what the store's conversion raises.
+  void take(TrsStorage& storage, Values& values) const {
+    std::fill(std::begin(values.positions), std::end(values.positions), -1);
+    int32_t begin, end;
+    if (!storage.CurrentKeyRange(begin, end)) return;
+    TrsKeyWrapper& key = storage.KeyWrapper();
+    size_t next = 0;  // in m_order
+    for (int32_t i = begin; i < end && next < kStepFieldCount; ++i) {
+      const SharedName& name = storage.GetKeyItem(i)->NameRef;
+      // The names of a file read in this thread are the very ones of the settings.
+      if (name != m_names[m_order[next]]) {
+        int order = -1;
+        while (next < kStepFieldCount && (order = m_names[m_order[next]]->SortKey.compare(name->SortKey)) < 0) ++next;
+        if (order != 0) continue;
+      }
+      const size_t f = m_order[next++];
+      values.positions[f] = i;
+      key.SetIndex(i);
+      if (std::holds_alternative<String OneSetupParam::*>(kStepFields[f].member)) {
+        values.texts[f] = key.AsString();
+      } else {
+        values.numbers[f] = key.AsInteger();
+      }
+    }
+  }
+
+ private:
+  SharedName m_names[kStepFieldCount];  // by field
+  size_t m_order[kStepFieldCount];      // the fields by their names' sort keys
+};
+
+}  // namespace
+
+void OneSetupParam::readStoredFields(TrsStorage* storage) {
+  static const StepReader reader;
+  StepReader::Values values;
+  try {
+    reader.take(*storage, values);
+  } catch (const rtl::Exception&) {
+    // A value that does not convert: read by name, one setting after the other, which fails at
+    // the same setting with the settings before it taken.
+    for (const auto& field : kStepFields) readField(*this, field, storage);
+    return;
+  }
+  int32_t last = -1;
+  for (size_t f = 0; f < kStepFieldCount; ++f) {
+    if (values.positions[f] < 0) continue;
+    last = values.positions[f];
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_reference_t<decltype(this->*member)>;
+          if constexpr (std::is_same_v<T, String>) {
+            this->*member = std::move(values.texts[f]);
+          } else if constexpr (std::is_same_v<T, int>) {
+            this->*member = values.numbers[f];
+          } else {
+            this->*member = values.numbers[f] != 0;
+          }
+        },
+        kStepFields[f].member);
+  }
+  // The key cursor designates the last setting's key, as after reading them one by one.
+  if (last >= 0) storage->KeyWrapper().SetIndex(last);
 }

@@ -112,6 +112,10 @@ class OneSetupParam {
   String UpgradelTrue_NextRunItem;
   String m_nextSetupItem;
   int m_stopAllSetupAfterThisItem = 0;
+
+ private:
+  // Reads the stored settings from the store's current section; a missing key leaves its field.
+  void readStoredFields(TrsStorage* storage);
 };
 
 // One Windows version's install and uninstall lists.

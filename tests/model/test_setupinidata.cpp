@@ -3,6 +3,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/Setupinidata.h"
@@ -206,6 +207,49 @@ TEST_F(ConfigModel, AStepWritesAllFortyKeysWithUninstallGuidLast) {
 TEST_F(ConfigModel, ANonNumberUnderAnIntegerKeyReachesTheCaller) {
   Put(u"OsXP32_Inst_0", u"SilentType", u"loud");
   EXPECT_THROW(SetupIniData data(&storage), rtl::Exception);
+}
+
+// A step's keys are found whatever their letter case, among keys of other names, and when
+// another thread wrote them.
+TEST_F(ConfigModel, AStepFindsItsKeysInAnyCaseAmongOtherKeys) {
+  PutInt(u"InstallData", u"MaxStepCount", 2);
+  std::thread([&] {
+    Put(u"OsXP32_Inst_0", u"SetupApName", u"FromThread");
+    PutInt(u"OsXP32_Inst_0", u"SilentType", kSilentNever);
+  }).join();
+  for (const char16_t* other : {u"AAA", u"SetupApNameX", u"SetupAp", u"ZZZ"}) Put(u"OsXP32_Inst_1", other, u"other");
+  Put(u"OsXP32_Inst_1", u"setupapname", u"Lower");
+  Put(u"OsXP32_Inst_1", u"UNINSTALLGUID", u"{G}");
+  Put(u"OsXP32_Inst_1", u"ShowUpgradMsg", u"1");
+  SetupIniData data(&storage);
+  const std::vector<OneSetupParam>& steps = data.getOsSetupParam(5100032)->m_installItems;
+  OneSetupParam first(u"Install_Step_", 5100032, 0);
+  first.SetupApName = u"FromThread";
+  first.SilentType = kSilentNever;
+  EXPECT_EQ(steps[0], first);
+  OneSetupParam second(u"Install_Step_", 5100032, 1);
+  second.SetupApName = u"Lower";
+  second.UninstallGuid = u"{G}";
+  second.m_showUpgradMsg = true;
+  EXPECT_EQ(steps[1], second);
+}
+
+// Reading takes the settings in their own order: the key cursor is left on the last one found,
+// and a value that does not convert leaves the settings after it (in that order) as they were.
+TEST_F(ConfigModel, AStepIsReadInTheOrderOfItsSettings) {
+  PutInt(u"InstallData", u"MaxStepCount", 1);
+  Put(u"Os98SE_UnInst_0", u"SetupApName", u"Last");
+  Put(u"Os98SE_UnInst_0", u"SetupExeName", u"first.exe");
+  SetupIniData data(&storage);
+  EXPECT_EQ(storage.KeyWrapper().Name(), u"SetupApName");
+
+  Put(u"OsXP32_Inst_0", u"unLockApDllString", u"before");     // read before SilentType
+  PutInt(u"OsXP32_Inst_0", u"NoItemInProgramAndFeature", 0);  // read after it
+  Put(u"OsXP32_Inst_0", u"SilentType", u"loud");
+  EXPECT_THROW(data.readIniFile(&storage), rtl::Exception);
+  const OneSetupParam& step = data.getOsSetupParam(5100032)->m_installItems[0];
+  EXPECT_EQ(step.unLockApDllString, u"before");
+  EXPECT_EQ(step.NoItemInProgramAndFeature, 1);
 }
 
 TEST_F(ConfigModel, EqualityComparesTheConfigurationButNotTheRunState) {
