@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,17 @@ void AppendToJournal(std::string lines) {
   g_journal->Append(std::move(lines));
 }
 
+// The first "\r" or "\n" from the position on, or npos: a search for each of the two, where a
+// search for either would call memchr for every character.
+size_t FindLineEnd(std::string_view text, size_t from) {
+  const std::string_view rest = text.substr(from);
+  size_t found = rest.size();
+  for (char brk : {'\r', '\n'}) {
+    if (const void* at = std::memchr(rest.data(), brk, found)) found = static_cast<const char*>(at) - rest.data();
+  }
+  return found == rest.size() ? std::string_view::npos : from + found;
+}
+
 void Output(std::u16string_view text) {
   if (g_hasHook.load()) {
     std::shared_ptr<const DebugOutputHook> hook;
@@ -72,7 +84,7 @@ void Output(std::u16string_view text) {
   lines.reserve(prefix.size() + end + 1);
   lines += prefix;
   for (size_t i = 0;;) {
-    const size_t brk = std::min(utf8.find_first_of("\r\n", i), end);
+    const size_t brk = std::min(FindLineEnd(utf8, i), end);
     lines.append(utf8, i, brk - i);
     if (brk == end) break;
     i = brk + 1;
