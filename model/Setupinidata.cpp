@@ -409,7 +409,7 @@ class StepReader {
     size_t next = 0;  // in m_order
     for (int32_t i = begin; i < end && next < kStepFieldCount; ++i) {
       const SharedName& name = storage.GetKeyItem(i)->NameRef;
-      // The names of a file read in this thread are the very ones of the settings.
+      // A key that this thread loaded or wrote shares its name's record with the setting.
       if (name != m_names[m_order[next]]) {
         int order = -1;
         while (next < kStepFieldCount && (order = m_names[m_order[next]]->SortKey.compare(name->SortKey)) < 0) ++next;
