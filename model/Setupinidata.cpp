@@ -20,10 +20,10 @@ const String kMacroSetupExePath = u"$(SETUP_EXE_PATH)";
 
 namespace {
 
-void debugEnter(const char* name, int line) {  // "************ Enter NAME, LINE *******************"
-  if (g_bOutputDebugString.load() != 1) return;
-  myDebugMsgW((u"************ Enter " + rtl::S(name) + u", " + rtl::IntToStr(line) + u" *******************").c_str());
-}
+// Writes "************ Enter NAME, LINE *******************" while the debug switch is 1 (defined
+// below, with the step reading: a step list writes the same text for each of its thousand steps,
+// and the text of a place is made once).
+void debugEnter(const char* name, int line);
 
 // One stored setting of a step: its key and the member that holds it.
 struct StepField {
@@ -376,6 +376,20 @@ const OsSetupParam* SetupIniData::getOsSetupParam(int osCode) const {
 // ---- reading a step's settings in one walk --------------------------------------------------
 
 namespace {
+
+void debugEnter(const char* name, int line) {
+  if (g_bOutputDebugString.load() != 1) return;
+  // The text of the last place that wrote, in this thread.
+  thread_local const char* lastName = nullptr;
+  thread_local int lastLine = 0;
+  thread_local String text;
+  if (name != lastName || line != lastLine) {
+    text = u"************ Enter " + rtl::S(name) + u", " + rtl::IntToStr(line) + u" *******************";
+    lastName = name;
+    lastLine = line;
+  }
+  myDebugMsgW(text.c_str());
+}
 
 constexpr size_t kStepFieldCount = std::size(kStepFields);
 
