@@ -68,6 +68,29 @@ bool IsExponentFloatText(std::u16string_view text) {
   return true;
 }
 
+// Four UTF-16 characters read as one number, a character to each 16-bit lane.
+uint64_t Lanes(const char16_t* text) {
+  uint64_t lanes;
+  std::memcpy(&lanes, text, sizeof lanes);
+  return lanes;
+}
+
+// Whether a lane holds a character below `limit` (at most 0x8000): such a lane is the only one
+// whose top bit the subtraction sets while its own top bit is clear.
+bool AnyLaneBelow(uint64_t lanes, uint64_t limit) {
+  return ((lanes - limit * 0x0001000100010001ULL) & ~lanes & 0x8000800080008000ULL) != 0;
+}
+
+// The place of the first "=" in the text, or npos; four characters at a time while none is one.
+size_t FindEquals(std::u16string_view text) {
+  size_t i = 0;
+  while (i + 4 <= text.size() && !AnyLaneBelow(Lanes(text.data() + i) ^ 0x003D003D003D003DULL, 1)) i += 4;
+  for (; i < text.size(); ++i) {
+    if (text[i] == u'=') return i;
+  }
+  return std::u16string_view::npos;
+}
+
 // Whether the text holds a character below 32, looked for four characters at a time: a lane
 // below 32 is the only one whose top bit the subtraction sets while its own top bit is clear.
 bool HasControlCharacter(std::u16string_view text) {
@@ -81,6 +104,15 @@ bool HasControlCharacter(std::u16string_view text) {
     if (text[i] < 32) return true;
   }
   return false;
+}
+
+// Starts reading a value's text into the cache (a hint: it changes nothing). Inlined always: as
+// a function of its own the compiler takes it for one without effect and drops its calls.
+[[gnu::always_inline]] inline void PrefetchValue(const TrsKeyValue& value) {
+  if (value.kvType != kvtString || value.VString.size() <= 7) return;
+  const char* text = reinterpret_cast<const char*>(value.VString.data());
+  __builtin_prefetch(text);
+  if (value.VString.size() > 32) __builtin_prefetch(text + 64);
 }
 
 bool SamePrefix(std::u16string_view value, std::u16string_view prefix) {
@@ -148,15 +180,31 @@ void TrsIniData::SaveToStream(TStream& Stream) {
     FLine += u"]\r\n";
     WriteText(FLine);
     if (!hasKeys) continue;
-    for (int k = first; k < end; ++k) {
-      ++ProgressItemCurrent;
-      DoProgress();
-      const TrsKeyItem& key = *storage.GetKeyItem(k);
-      FLine.assign(key.Name());
-      FLine += u'=';
-      AppendValue(FLine, key.Name(), key.Value);
-      FLine += u"\r\n";
-      WriteText(FLine);
+    if (OnProgress()) {
+      // The handler may change the store: each record is looked up after it.
+      for (int k = first; k < end; ++k) {
+        ++ProgressItemCurrent;
+        DoProgress();
+        WriteKeyLine(*storage.GetKeyItem(k));
+      }
+    } else {
+      // The records lie together, but the texts of their values wherever the heap put them: the
+      // texts are fetched a few keys ahead, so that the reads overlap with the writing.
+      constexpr int kAhead = 8;
+      const TrsKeyItem* ahead[kAhead];
+      for (int k = first; k < end && k < first + kAhead; ++k) {
+        ahead[k % kAhead] = storage.GetKeyItem(k);
+        PrefetchValue(ahead[k % kAhead]->Value);
+      }
+      for (int k = first; k < end; ++k) {
+        const TrsKeyItem& key = *ahead[k % kAhead];
+        if (k + kAhead < end) {
+          ahead[k % kAhead] = storage.GetKeyItem(k + kAhead);
+          PrefetchValue(ahead[k % kAhead]->Value);
+        }
+        ++ProgressItemCurrent;
+        WriteKeyLine(key);
+      }
     }
     WriteLineBreak();
   }
@@ -166,6 +214,14 @@ void TrsIniData::SaveToStream(TStream& Stream) {
     if (!rest.empty() && rest != u"\r\n") WriteText(rest);
   }
   FlushBuffer();
+}
+
+void TrsIniData::WriteKeyLine(const TrsKeyItem& key) {
+  FLine.assign(key.Name());
+  FLine += u'=';
+  AppendValue(FLine, key.Name(), key.Value);
+  FLine += u"\r\n";
+  WriteText(FLine);
 }
 
 void TrsIniData::AppendValue(String& out, const String& name, const TrsKeyValue& value) const {
@@ -298,7 +354,19 @@ class TrsIniData::Reader {
   char16_t At(size_t i) const { return m_text[i]; }
   bool IsLineEnd(size_t i) const { return i >= Size() || IsIniLineEnd(At(i)); }
 
+  // Four characters at a time while none of them is below 14 (which every line end is).
   size_t LineEnd(size_t i) const {
+    const char16_t* text = m_text.data();
+    const size_t size = m_text.size();
+    while (i + 4 <= size) {
+      if (!AnyLaneBelow(Lanes(text + i), 14)) {
+        i += 4;
+        continue;
+      }
+      for (const size_t block = i + 4; i < block; ++i) {
+        if (IsIniLineEnd(text[i])) return i;
+      }
+    }
     while (!IsLineEnd(i)) ++i;
     return i;
   }
@@ -338,7 +406,7 @@ class TrsIniData::Reader {
       while (b < e && IsIniBlank(At(b))) ++b;
       while (e > b && IsIniBlank(At(e - 1))) --e;
       std::u16string_view line = m_text.substr(b, e - b);
-      const size_t eq = line.find(u'=');
+      const size_t eq = FindEquals(line);
       if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
         m_pos = next;
         m_storage.SetRootSection(String(line.substr(1, line.size() - 2)));
