@@ -14,18 +14,22 @@ template <class Item>
 class ChildNameTable {
  public:
   // The id of the record listed under the parent and name, -1 if none (without reading the record).
-  int32_t Find(int32_t parentId, std::u16string_view name) const {
+  // Before a name's text is compared, candidate(id) is told the id its slot holds: a caller that
+  // will read what the id leads to can start fetching it while the text is being fetched.
+  template <class Candidate>
+  int32_t Find(int32_t parentId, std::u16string_view name, Candidate&& candidate) const {
     if (FSlots.empty()) return -1;
-    const Slot& slot = FSlots[Locate(parentId, name, Hash(parentId, name))];
+    const Slot& slot = FSlots[Locate(parentId, name, Hash(parentId, name), candidate)];
     return slot.name ? slot.id : -1;
   }
+  int32_t Find(int32_t parentId, std::u16string_view name) const { return Find(parentId, name, Ignore); }
 
   // Lists the record under its parent and name, in place of any record listed under them.
   // The record's name must not be empty, and must stay where it is while it is listed.
   void Set(const Item& item) {
     if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
     const uint64_t hash = Hash(item.ParentId, item.Name);
-    Slot& slot = FSlots[Locate(item.ParentId, item.Name, hash)];
+    Slot& slot = FSlots[Locate(item.ParentId, item.Name, hash, Ignore)];
     if (!slot.name) ++FCount;
     slot = Slot{item.Name.data(), static_cast<uint32_t>(item.Name.size()), static_cast<uint32_t>(hash), item.ParentId,
                 item.Id};
@@ -33,7 +37,7 @@ class ChildNameTable {
 
   void Erase(int32_t parentId, std::u16string_view name) {
     if (FSlots.empty()) return;
-    size_t hole = Locate(parentId, name, Hash(parentId, name));
+    size_t hole = Locate(parentId, name, Hash(parentId, name), Ignore);
     if (!FSlots[hole].name) return;
     --FCount;
     // Backward shift: every following entry that may sit in the hole moves there, so no probe
@@ -64,20 +68,24 @@ class ChildNameTable {
     int32_t id = 0;
   };
 
+  static void Ignore(int32_t) {}
+
   static uint64_t Hash(int32_t parentId, std::u16string_view name) {
     return std::hash<std::u16string_view>()(name) ^ (static_cast<uint64_t>(parentId) * 0x9E3779B97F4A7C15ull);
   }
 
   // The slot that holds the name, or the free slot where it would go.
-  size_t Locate(int32_t parentId, std::u16string_view name, uint64_t hash) const {
+  template <class Candidate>
+  size_t Locate(int32_t parentId, std::u16string_view name, uint64_t hash, Candidate&& candidate) const {
     const size_t mask = FSlots.size() - 1;
     const uint32_t tag = static_cast<uint32_t>(hash);
     for (size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot& slot = FSlots[i];
       if (!slot.name) return i;
-      if (slot.hash == tag && slot.parentId == parentId && slot.length == name.size() &&
-          std::u16string_view(slot.name, slot.length) == name)
-        return i;
+      if (slot.hash == tag && slot.parentId == parentId && slot.length == name.size()) {
+        candidate(slot.id);
+        if (std::u16string_view(slot.name, slot.length) == name) return i;
+      }
     }
   }
 

@@ -55,6 +55,12 @@ class SortedRecordList {
   void Clear();
   // Counts insertions and removals, so that a caller can tell whether positions moved.
   uint64_t Changes() const { return m_changes; }
+  // Starts fetching the group's entry into memory, for a caller that will search the group soon
+  // and has other memory to wait for first: the two waits then overlap. (Always inlined: the
+  // compiler takes a call that only prefetches for one without effect, and drops it.)
+  [[gnu::always_inline]] void Prefetch(int32_t group) const {
+    if (ValidGroup(group)) __builtin_prefetch(&m_groups[static_cast<size_t>(group)]);
+  }
 
  private:
   // A record with its name key beside it: a search compares keys without reaching the records.
@@ -63,9 +69,29 @@ class SortedRecordList {
     Item* item;
   };
   using Run = std::vector<Entry>;
+  // A group's runs in order: the first in place, so that a small group (the common case: one
+  // run) reaches its entries without an indirection. Runs are never empty; a group without
+  // records has an empty first run and no others.
   struct Group {
-    std::vector<Run> runs;
+    Run head;
     int32_t count = 0;
+    std::vector<Run> more;  // the runs after the first
+
+    size_t Runs() const { return head.empty() ? 0 : 1 + more.size(); }
+    Run& RunAt(size_t r) { return r == 0 ? head : more[r - 1]; }
+    const Run& RunAt(size_t r) const { return r == 0 ? head : more[r - 1]; }
+    const Run& Last() const { return more.empty() ? head : more.back(); }
+    // Drops a run left empty, keeping the first in place; an empty group keeps no room.
+    void DropEmptyRuns() {
+      more.erase(std::remove_if(more.begin(), more.end(), [](const Run& r) { return r.empty(); }), more.end());
+      if (!head.empty()) return;
+      if (more.empty()) {
+        head = Run();
+      } else {
+        head = std::move(more.front());
+        more.erase(more.begin());
+      }
+    }
   };
   // Where a record is, or would go, in its group.
   struct Place {
@@ -79,10 +105,18 @@ class SortedRecordList {
   static const std::string* KeyOf(const Item& item) { return Order::Key(item); }
   // The first place whose record does not order before the key.
   Place LowerBound(const Group& group, const std::string* key) const;
+  // Starts fetching every entry of a short run at once, so that a search (whose steps each wait
+  // for the entry they read) and an insertion wait for memory about once.
+  [[gnu::always_inline]] static void FetchRun(const Run& run) {
+    if (run.size() > 64) return;
+    const auto end = reinterpret_cast<uintptr_t>(run.data() + run.size());
+    for (uintptr_t line = reinterpret_cast<uintptr_t>(run.data()) & ~uintptr_t{63}; line < end; line += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(line));
+  }
   // Whether the record at the place has that key.
   static bool Holds(const Group& group, const Place& place, const std::string* key) {
-    return place.run < group.runs.size() && place.pos < group.runs[place.run].size() &&
-           !Less(key, group.runs[place.run][place.pos].key);
+    return place.run < group.Runs() && place.pos < group.RunAt(place.run).size() &&
+           !Less(key, group.RunAt(place.run)[place.pos].key);
   }
   // Takes the record in at the place LowerBound gave for its key in its group.
   int32_t InsertAt(int32_t id, Place place, Item&& item);
@@ -131,20 +165,25 @@ template <typename Item, typename Order, size_t RunSize>
 typename SortedRecordList<Item, Order, RunSize>::Place SortedRecordList<Item, Order, RunSize>::LowerBound(
     const Group& group, const std::string* key) const {
   Place place;
-  if (group.runs.empty()) return place;
+  if (group.head.empty()) return place;
+  if (group.more.empty()) FetchRun(group.head);
   // Appending after the group's last record is the common case: one comparison.
-  const Run& last = group.runs.back();
+  const Run& last = group.Last();
   if (Less(last.back().key, key)) {
-    place.run = group.runs.size() - 1;
+    place.run = group.more.size();
     place.pos = last.size();
     place.local = group.count;
     return place;
   }
   // The first run whose last record does not order before the probe; one exists, the last.
-  auto run = std::partition_point(group.runs.begin(), group.runs.end() - 1,
-                                  [&](const Run& r) { return Less(r.back().key, key); });
-  place.run = static_cast<size_t>(run - group.runs.begin());
-  for (size_t r = 0; r < place.run; ++r) place.local += static_cast<int32_t>(group.runs[r].size());
+  const Run* run = &group.head;
+  if (!group.more.empty() && Less(group.head.back().key, key)) {
+    place.run = 1 + static_cast<size_t>(std::partition_point(group.more.begin(), group.more.end() - 1,
+                                                             [&](const Run& r) { return Less(r.back().key, key); }) -
+                                        group.more.begin());
+    run = &group.RunAt(place.run);
+  }
+  for (size_t r = 0; r < place.run; ++r) place.local += static_cast<int32_t>(group.RunAt(r).size());
   auto it = std::partition_point(run->begin(), run->end(), [&](const Entry& e) { return Less(e.key, key); });
   place.pos = static_cast<size_t>(it - run->begin());
   place.local += static_cast<int32_t>(place.pos);
@@ -205,26 +244,27 @@ void SortedRecordList<Item, Order, RunSize>::Remember(int32_t index, int32_t gro
 template <typename Item, typename Order, size_t RunSize>
 Item& SortedRecordList<Item, Order, RunSize>::At(int32_t index) const {
   if (m_lastIndex >= 0 && index == m_lastIndex) {
-    return *m_groups[static_cast<size_t>(m_lastGroup)].runs[m_lastRun][m_lastPos].item;
+    return *m_groups[static_cast<size_t>(m_lastGroup)].RunAt(m_lastRun)[m_lastPos].item;
   }
   if (m_lastIndex >= 0 && index == m_lastIndex + 1) {
     const Group& group = m_groups[static_cast<size_t>(m_lastGroup)];
-    if (m_lastPos + 1 < group.runs[m_lastRun].size()) {
+    if (m_lastPos + 1 < group.RunAt(m_lastRun).size()) {
       Remember(index, m_lastGroup, m_lastRun, m_lastPos + 1);
-      return *group.runs[m_lastRun][m_lastPos].item;
+      return *group.RunAt(m_lastRun)[m_lastPos].item;
     }
-    if (m_lastRun + 1 < group.runs.size()) {
+    if (m_lastRun + 1 < group.Runs()) {
       Remember(index, m_lastGroup, m_lastRun + 1, 0);
-      return *group.runs[m_lastRun][0].item;
+      return *group.RunAt(m_lastRun)[0].item;
     }
   }
   int32_t local;
   const int32_t id = Locate(index, local);
   const Group& group = m_groups[static_cast<size_t>(id)];
   size_t run = 0;
-  while (local >= static_cast<int32_t>(group.runs[run].size())) local -= static_cast<int32_t>(group.runs[run++].size());
+  while (local >= static_cast<int32_t>(group.RunAt(run).size()))
+    local -= static_cast<int32_t>(group.RunAt(run++).size());
   Remember(index, id, run, static_cast<size_t>(local));
-  return *group.runs[run][static_cast<size_t>(local)].item;
+  return *group.RunAt(run)[static_cast<size_t>(local)].item;
 }
 
 template <typename Item, typename Order, size_t RunSize>
@@ -278,27 +318,25 @@ int32_t SortedRecordList<Item, Order, RunSize>::InsertAt(int32_t id, Place place
   Group& group = m_groups[static_cast<size_t>(id)];
   Item* raw = NewRecord(std::move(item));
   try {
-    if (group.runs.empty()) group.runs.emplace_back();
-    if (group.runs[place.run].size() >= 2 * RunSize) {
+    if (group.RunAt(place.run).size() >= 2 * RunSize) {
       // A full run is cut in two halves first.
-      group.runs.emplace(group.runs.begin() + static_cast<std::ptrdiff_t>(place.run) + 1);
-      Run& full = group.runs[place.run];
-      group.runs[place.run + 1].assign(full.begin() + RunSize, full.end());
+      group.more.emplace(group.more.begin() + static_cast<std::ptrdiff_t>(place.run));
+      Run& full = group.RunAt(place.run);
+      group.RunAt(place.run + 1).assign(full.begin() + RunSize, full.end());
       full.resize(RunSize);
       if (place.pos > RunSize) {
         ++place.run;
         place.pos -= RunSize;
       }
     }
-    Run& run = group.runs[place.run];
+    Run& run = group.RunAt(place.run);
     // A run grows by an eighth (at least 8 entries) instead of doubling: a configuration's many
     // small groups then hold little room they never use.
     if (run.size() == run.capacity()) run.reserve(run.size() + std::max<size_t>(8, run.size() / 8));
     run.insert(run.begin() + static_cast<std::ptrdiff_t>(place.pos), Entry{KeyOf(*raw), raw});
   } catch (...) {
     // Nothing was counted and the new record was not placed; a run left empty is dropped.
-    group.runs.erase(std::remove_if(group.runs.begin(), group.runs.end(), [](const Run& r) { return r.empty(); }),
-                     group.runs.end());
+    group.DropEmptyRuns();
     DeleteRecord(raw);
     throw;
   }
@@ -316,11 +354,12 @@ void SortedRecordList<Item, Order, RunSize>::Erase(int32_t index) {
   const int32_t id = Locate(index, local);
   Group& group = m_groups[static_cast<size_t>(id)];
   size_t run = 0;
-  while (local >= static_cast<int32_t>(group.runs[run].size())) local -= static_cast<int32_t>(group.runs[run++].size());
-  Run& records = group.runs[run];
+  while (local >= static_cast<int32_t>(group.RunAt(run).size()))
+    local -= static_cast<int32_t>(group.RunAt(run++).size());
+  Run& records = group.RunAt(run);
   Item* item = records[static_cast<size_t>(local)].item;
   records.erase(records.begin() + local);
-  if (records.empty()) group.runs.erase(group.runs.begin() + static_cast<std::ptrdiff_t>(run));
+  if (records.empty()) group.DropEmptyRuns();
   AddToCount(id, -1);
   DeleteRecord(item);
   m_lastIndex = -1;

@@ -158,13 +158,15 @@ TrsStorage::TrsStorage(TComponent* owner)
 // ---- lookups --------------------------------------------------------------------------------
 
 const TrsSectionItem* TrsStorage::SectionById(int32_t id) const {
-  auto it = FSectionsById.find(id);
-  return it == FSectionsById.end() ? nullptr : it->second;
+  return id >= 0 && static_cast<size_t>(id) < FSectionsById.size() ? FSectionsById[static_cast<size_t>(id)] : nullptr;
 }
 
 int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name) const {
   if (name.empty()) return -1;
-  if (const int32_t id = FSectionsByName.Find(parentId, name); id >= 0) return id;
+  // What a look-up reads next is usually the section's keys: their group is fetched while the
+  // name is being compared.
+  if (const int32_t id = FSectionsByName.Find(parentId, name, [this](int32_t id) { FKeys.Prefetch(id); }); id >= 0)
+    return id;
   // Written in another case: found by collation.
   const int32_t index = FSections.Find(parentId, &CachedName(name)->SortKey);
   return index < 0 ? -1 : FSections.At(index).Id;
@@ -180,7 +182,8 @@ int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
   if (index < 0) return -1;
   TrsSectionItem* raw = &FSections.At(index);
   FSectionMaxId = raw->Id;
-  FSectionsById[raw->Id] = raw;
+  if (FSectionsById.size() <= static_cast<size_t>(raw->Id)) FSectionsById.resize(static_cast<size_t>(raw->Id) + 1);
+  FSectionsById[static_cast<size_t>(raw->Id)] = raw;
   FSectionsByName.Set(*raw);
   return raw->Id;
 }
@@ -193,9 +196,9 @@ int32_t TrsStorage::FindSectionId(std::u16string_view path, bool create, Start s
   while (pos < path.size() && IsKeyPathDelimiter(path[pos])) ++pos;
   if (pos >= path.size()) return current;
   for (;;) {
-    int32_t position = static_cast<int32_t>(pos) + 1;
-    String name = NextPathPart(path, position);
-    pos = static_cast<size_t>(position) - 1;
+    const size_t start = pos;
+    while (pos < path.size() && !IsKeyPathDelimiter(path[pos])) ++pos;
+    const std::u16string_view name = path.substr(start, pos - start);
     int32_t child = FindChild(current, name);
     if (child < 0) {
       if (!create || name.empty()) return -1;
@@ -225,8 +228,7 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
   SplitKeyName(fullName, sectionPart, keyPart);
   // The file must be able to keep every key of the store (no such key can exist, so this refuses
   // only its creation), and nothing is made for a key that is refused.
-  const SharedName* name = &CachedName(keyPart);
-  if (create && !(*name)->Keepable) {
+  if (create && !IsKeepableKeyName(keyPart)) {
     RaiseStorageError(ekSetKeyValue,
                       rtl::Format(u"Can't create key \"%s\": the configuration file cannot keep a key name that "
                                   u"holds \"=\" or a line break or begins with a blank or a comment character.",
@@ -239,8 +241,8 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
     // A section part that names the root ("\\Key") names no section.
     sectionId = FindSectionId(sectionPart, create, Start::ByPath);
     if (sectionId <= 0) return -1;
-    name = &CachedName(keyPart);  // looking the sections up may have used the cache
   }
+  const SharedName* name = &CachedName(keyPart);
   bool inserted = false;
   auto newKey = [&] {
     TrsKeyItem item;
@@ -380,7 +382,7 @@ void TrsStorage::RemoveSectionRecord(int32_t sectionId) {
   const TrsSectionItem* item = SectionById(sectionId);
   if (!item) return;
   FSectionsByName.Erase(item->ParentId, item->Name);
-  FSectionsById.erase(sectionId);
+  FSectionsById[static_cast<size_t>(sectionId)] = nullptr;
   FSections.Erase(FSections.Rank(*item));
 }
 

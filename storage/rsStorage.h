@@ -11,7 +11,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -540,7 +539,7 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
 
   SortedRecordList<TrsKeyItem, KeyRecordOrder> FKeys;
   SortedRecordList<TrsSectionItem, SectionRecordOrder> FSections;
-  std::unordered_map<int32_t, TrsSectionItem*> FSectionsById;
+  std::vector<TrsSectionItem*> FSectionsById;  // by id (ids are handed out in turn); null: removed
   // The sections by parent and name as written: a path written as its sections were is
   // resolved without collating its names or searching the ordered list.
   ChildNameTable<TrsSectionItem> FSectionsByName;
