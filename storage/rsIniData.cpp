@@ -91,14 +91,20 @@ size_t FindEquals(std::u16string_view text) {
   return std::u16string_view::npos;
 }
 
-// Whether the text holds a character below 32, looked for four characters at a time: a lane
-// below 32 is the only one whose top bit the subtraction sets while its own top bit is clear.
-bool HasControlCharacter(std::u16string_view text) {
+// Whether the characters (UTF-16 or one byte each) hold one below 32, looked for eight bytes at a
+// time: a lane below 32 is the only one whose top bit the subtraction sets while its own top bit
+// is clear.
+template <typename Chars>
+bool HasControlCharacter(const Chars& text) {
+  using Char = typename Chars::value_type;
+  constexpr uint64_t kOnes = ~uint64_t{0} / ((uint64_t{1} << (8 * sizeof(Char))) - 1);  // 1 in each lane
+  constexpr uint64_t kTops = kOnes << (8 * sizeof(Char) - 1);
+  constexpr size_t kLanes = sizeof(uint64_t) / sizeof(Char);
   size_t i = 0;
-  for (; i + 4 <= text.size(); i += 4) {
+  for (; i + kLanes <= text.size(); i += kLanes) {
     uint64_t lanes;
     std::memcpy(&lanes, text.data() + i, sizeof lanes);
-    if ((lanes - 0x0020002000200020ULL) & ~lanes & 0x8000800080008000ULL) return true;
+    if ((lanes - 32 * kOnes) & ~lanes & kTops) return true;
   }
   for (; i < text.size(); ++i) {
     if (text[i] < 32) return true;
@@ -109,8 +115,8 @@ bool HasControlCharacter(std::u16string_view text) {
 // Starts reading a value's text into the cache (a hint: it changes nothing). Inlined always: as
 // a function of its own the compiler takes it for one without effect and drops its calls.
 [[gnu::always_inline]] inline void PrefetchValue(const TrsKeyValue& value) {
-  if (value.kvType != kvtString || value.VString.size() <= 7) return;
-  const char* text = reinterpret_cast<const char*>(value.VString.data());
+  if (value.kvType != kvtString || value.VString.empty()) return;
+  const char* text = static_cast<const char*>(value.VString.Address());
   __builtin_prefetch(text);
   if (value.VString.size() > 32) __builtin_prefetch(text + 64);
 }
@@ -232,27 +238,29 @@ void TrsIniData::AppendValue(String& out, const String& name, const TrsKeyValue&
   };
   switch (value.kvType) {
     case kvtString: {
-      const String& text = value.VString;
-      if (HasControlCharacter(text)) {
+      const TrsValueText& text = value.VString;
+      if (text.VisitChars([](auto chars) { return HasControlCharacter(chars); })) {
         out += u"text:\"";
-        for (char16_t c : text) {
-          if (c == u'$') {
-            out += u"$$";
-          } else if (c < 32) {
-            static const char16_t hex[] = u"0123456789ABCDEF";
-            out += u'$';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-          } else {
-            out += c;
+        text.VisitChars([&](auto chars) {
+          for (const char16_t c : chars) {
+            if (c == u'$') {
+              out += u"$$";
+            } else if (c < 32) {
+              static const char16_t hex[] = u"0123456789ABCDEF";
+              out += u'$';
+              out += hex[c >> 4];
+              out += hex[c & 15];
+            } else {
+              out += c;
+            }
           }
-        }
+        });
         out += u'"';
       } else if (!text.empty()) {
         // Every non-empty text is quoted, also one that begins and ends with a double quote
         // itself: the reader takes off exactly one pair, so the text comes back unchanged.
         out += u'"';
-        out += text;
+        text.AppendTo(out);
         out += u'"';
       }
       break;
@@ -439,11 +447,11 @@ class TrsIniData::Reader {
   // Stores one key of any type but bytes.
   void StoreValue(std::u16string_view name, std::u16string_view value) {
     if (value.empty()) {
-      m_storage.WriteString(name, String());
+      m_storage.WriteString(name, std::u16string_view());
       return;
     }
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
-      m_storage.WriteString(name, String(value.substr(1, value.size() - 2)));
+      m_storage.WriteString(name, value.substr(1, value.size() - 2));
       return;
     }
     const char16_t first = value.front();
@@ -524,7 +532,7 @@ class TrsIniData::Reader {
         break;
       default: break;
     }
-    m_storage.WriteString(name, String(value));
+    m_storage.WriteString(name, value);
   }
 
   // The end of a byte value that begins at start: the end of its line, or of the first following

@@ -21,6 +21,7 @@
 #include "storage/ChildNameTable.h"
 #include "storage/EnumSet.h"
 #include "storage/SortedRecordList.h"
+#include "storage/ValueText.h"
 #include "storage/rsUtils.h"
 
 class TrsStorage;
@@ -110,9 +111,9 @@ class TrsBytes {
 // One key's value: flags the store carries along, a type code and an 8-byte value area read
 // through the typed views; a string or buffer value owns its text or bytes.
 struct TrsKeyValue {
-  uint64_t Data = 0;  // the value area
-  String VString;     // text of a string value
-  TrsBytes VBuffer;   // bytes of a buffer value
+  uint64_t Data = 0;     // the value area
+  TrsValueText VString;  // text of a string value
+  TrsBytes VBuffer;      // bytes of a buffer value
   uint16_t Options = 0;
   uint16_t kvType = kvtEmpty;
 
@@ -139,6 +140,7 @@ struct TrsKeyItem {
 
   const String& Name() const { return NameRef->Text; }
 };
+static_assert(sizeof(TrsKeyItem) <= 48, "a key record stays small: a large configuration holds a million");
 
 struct TrsSectionItem {
   String Name;
@@ -243,8 +245,7 @@ class TrsKeyWrapper {
   Variant AsVariant() const;
 
   // Typed writes: the old value is released, then the new one stored with its type code.
-  void SetAsString(const String& value);
-  void SetAsString(String&& value);
+  void SetAsString(std::u16string_view value);
   void SetAsInteger(int32_t value);
   void SetAsInt64(int64_t value);
   void SetAsFloat(double value);
@@ -395,8 +396,7 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   int32_t ReadArray(std::u16string_view key, Variant& values);
 
   // Writes create the key and its missing sections; a name that cannot be resolved writes nothing.
-  void WriteString(std::u16string_view key, const String& value);
-  void WriteString(std::u16string_view key, String&& value);
+  void WriteString(std::u16string_view key, std::u16string_view value);
   void WriteText(std::u16string_view key, const AnsiString& value);
   void WriteInteger(std::u16string_view key, int32_t value);
   void WriteInt64(std::u16string_view key, int64_t value);

@@ -53,7 +53,6 @@ const std::string& TrsBytes::Empty() {
 void TrsKeyValue::ClearValue() {
   Data = 0;
   VString.clear();
-  VString.shrink_to_fit();
   VBuffer.clear();
 }
 
@@ -82,7 +81,7 @@ TrsKeyValue& TrsKeyWrapper::Fresh(uint16_t type) {
 String TrsKeyWrapper::AsString() const {
   const TrsKeyValue& v = Require(u"string", false).Value;
   switch (v.kvType) {
-    case kvtString: return v.VString;
+    case kvtString: return v.VString.Str();
     case kvtBuffer: {
       AnsiString hex =
           BytesToHexText(reinterpret_cast<const uint8_t*>(v.VBuffer.data()), static_cast<int32_t>(v.VBuffer.size()));
@@ -106,7 +105,7 @@ int32_t TrsKeyWrapper::AsInteger() const {
   int64_t rounded;
   switch (v.kvType) {
     case kvtEmpty: return 0;
-    case kvtString: return rtl::StrToInt(v.VString);
+    case kvtString: return v.VString.WithWide([](std::u16string_view text) { return rtl::StrToInt(text); });
     case kvtBuffer:
       if (v.VBuffer.size() == 4) return FromLittleEndian<int32_t>(v.VBuffer);
       break;
@@ -128,7 +127,7 @@ int64_t TrsKeyWrapper::AsInt64() const {
   int64_t rounded;
   switch (v.kvType) {
     case kvtEmpty: return 0;
-    case kvtString: return rtl::StrToInt64(v.VString);
+    case kvtString: return v.VString.WithWide([](std::u16string_view text) { return rtl::StrToInt64(text); });
     case kvtBuffer:
       if (v.VBuffer.size() == 8) return FromLittleEndian<int64_t>(v.VBuffer);
       break;
@@ -146,7 +145,7 @@ double TrsKeyWrapper::AsFloat() const {
   const TrsKeyValue& v = Require(u"float", false).Value;
   switch (v.kvType) {
     case kvtEmpty: return 0;
-    case kvtString: return rtl::StrToFloat(v.VString);
+    case kvtString: return v.VString.WithWide([](std::u16string_view text) { return rtl::StrToFloat(text); });
     case kvtBuffer:
       if (v.VBuffer.size() == 8) return FromLittleEndian<double>(v.VBuffer);
       break;
@@ -163,7 +162,7 @@ Currency TrsKeyWrapper::AsCurrency() const {
   Currency result;
   switch (v.kvType) {
     case kvtEmpty: return Currency{};
-    case kvtString: return rtl::StrToCurr(v.VString);
+    case kvtString: return v.VString.WithWide([](std::u16string_view text) { return rtl::StrToCurr(text); });
     case kvtBuffer:
       if (v.VBuffer.size() == 8) return Currency{FromLittleEndian<int64_t>(v.VBuffer)};
       break;
@@ -183,7 +182,7 @@ rtl::TDateTime TrsKeyWrapper::AsDateTime() const {
   const TrsKeyValue& v = Require(u"DateTime", false).Value;
   switch (v.kvType) {
     case kvtEmpty: return 0;
-    case kvtString: return rtl::StrToDateTime(v.VString);
+    case kvtString: return v.VString.WithWide([](std::u16string_view text) { return rtl::StrToDateTime(text); });
     case kvtBuffer:
       if (v.VBuffer.size() == 8) return FromLittleEndian<double>(v.VBuffer);
       break;
@@ -199,10 +198,13 @@ bool TrsKeyWrapper::AsBoolean() const {
   const TrsKeyValue& v = Require(u"boolean", false).Value;
   switch (v.kvType) {
     case kvtEmpty: return false;
-    case kvtString:
-      if (CompareNames(v.VString, u"True") == 0) return true;
-      if (CompareNames(v.VString, u"False") == 0) return false;
+    case kvtString: {
+      const int truth = v.VString.WithWide([](std::u16string_view text) {
+        return CompareNames(text, u"True") == 0 ? 1 : CompareNames(text, u"False") == 0 ? 0 : -1;
+      });
+      if (truth >= 0) return truth == 1;
       break;
+    }
     case kvtInteger:
     case kvtBoolean: return v.VInteger() != 0;
     case kvtFloat: return v.VDouble() != 0;
@@ -222,7 +224,7 @@ TPoint TrsKeyWrapper::AsPoint() const {
 void* TrsKeyWrapper::AsPointer() const {
   TrsKeyValue& v = Require(u"pointer", false).Value;
   switch (v.kvType) {
-    case kvtString: return v.VString.data();
+    case kvtString: return const_cast<char16_t*>(v.VString.WideData());
     case kvtBuffer: return v.VBuffer.data();
     case kvtInteger: return reinterpret_cast<void*>(static_cast<intptr_t>(v.VInteger()));
     case kvtPointer: return v.VPointer();
@@ -233,7 +235,7 @@ void* TrsKeyWrapper::AsPointer() const {
 Variant TrsKeyWrapper::AsVariant() const {
   const TrsKeyValue& v = Require(u"variant", false).Value;
   switch (v.kvType) {
-    case kvtString: return Variant(v.VString);
+    case kvtString: return Variant(v.VString.Str());
     case kvtBuffer: return Variant(AnsiString(v.VBuffer));
     case kvtInteger: return Variant(v.VInteger());
     case kvtFloat: return Variant(v.VDouble());
@@ -246,11 +248,9 @@ Variant TrsKeyWrapper::AsVariant() const {
   }
 }
 
-void TrsKeyWrapper::SetAsString(const String& value) {
-  Fresh(kvtString).VString = value;
-}
-void TrsKeyWrapper::SetAsString(String&& value) {
-  Fresh(kvtString).VString = std::move(value);
+void TrsKeyWrapper::SetAsString(std::u16string_view value) {
+  TrsValueText text(value);  // before the old value goes: value may show a part of it
+  Fresh(kvtString).VString = std::move(text);
 }
 void TrsKeyWrapper::SetAsInteger(int32_t value) {
   Fresh(kvtInteger).Data = static_cast<uint32_t>(value);
@@ -332,7 +332,7 @@ namespace {
 std::optional<std::string_view> ValueBytes(const TrsKeyValue& v) {
   if (v.kvType == kvtBuffer) return std::string_view(static_cast<const std::string&>(v.VBuffer));
   if (v.kvType == kvtString)
-    return std::string_view(reinterpret_cast<const char*>(v.VString.data()), v.VString.size() * sizeof(char16_t));
+    return std::string_view(reinterpret_cast<const char*>(v.VString.WideData()), v.VString.size() * sizeof(char16_t));
   return std::nullopt;
 }
 
@@ -538,12 +538,8 @@ void TrsStorage::SetValue(const String& key, const Variant& value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsVariant(value);
 }
 
-void TrsStorage::WriteString(std::u16string_view key, const String& value) {
+void TrsStorage::WriteString(std::u16string_view key, std::u16string_view value) {
   if (FindKey(key, true) >= 0) FKeyWrapper->SetAsString(value);
-}
-
-void TrsStorage::WriteString(std::u16string_view key, String&& value) {
-  if (FindKey(key, true) >= 0) FKeyWrapper->SetAsString(std::move(value));
 }
 
 void TrsStorage::WriteText(std::u16string_view key, const AnsiString& value) {

@@ -103,23 +103,27 @@ TEST(IniWriter, EightBitFileInTheAnsiCodePage) {
   EXPECT_EQ(s.SaveBytes(), "[Caf\xE9]\r\nGreek=\"?\"\r\nN\xE4me=\"\xC9t\xE9 \x80\"\r\n\r\n");
 }
 
-// A control character is escaped wherever it stands in a text of any length; the characters
-// around it (blanks, the highest units) never make a text look like one that holds one.
+// A control character is escaped wherever it stands in a text of any length, of UTF-16 text and
+// of text whose characters are all below 256; the characters around it (blanks, the highest
+// units) never make a text look like one that holds one.
 TEST(IniWriter, AControlCharacterIsFoundAtEveryPlace) {
   IniStorage s;
   std::vector<std::pair<String, bool>> keys;  // name, escaped
-  for (size_t length = 1; length <= 9; ++length) {
-    for (size_t at = 0; at < length; ++at) {
-      for (char16_t control : {u'\x01', u'\x1F'}) {
-        String text(length, u' ');
-        text[length - 1] = u'\xFFFF';
-        text[at] = control;
-        keys.emplace_back(u"C" + rtl::IntToStr(static_cast<int>(keys.size())), true);
-        s.storage.WriteString(keys.back().first, text);
+  for (const char16_t highest : {u'\xFFFF', u'\xFF'}) {
+    for (size_t length = 1; length <= 17; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        for (char16_t control : {u'\x01', u'\x1F'}) {
+          String text(length, u' ');
+          text[length - 1] = highest;
+          text[at] = control;
+          keys.emplace_back(u"C" + rtl::IntToStr(static_cast<int>(keys.size())), true);
+          s.storage.WriteString(keys.back().first, text);
+        }
       }
+      keys.emplace_back(u"P" + rtl::IntToStr(static_cast<int>(keys.size())), false);
+      s.storage.WriteString(keys.back().first,
+                            String(length, u'\x20') + (highest == u'\xFF' ? u"\x80\xA0\xFF" : u"\x8020\xFFFF"));
     }
-    keys.emplace_back(u"P" + rtl::IntToStr(static_cast<int>(keys.size())), false);
-    s.storage.WriteString(keys.back().first, String(length, u'\x20') + u"\x8020\xFFFF");
   }
   const std::string bytes = s.SaveBytes();
   for (const auto& [name, escaped] : keys) {

@@ -375,6 +375,22 @@ TEST_F(Values, BuffersCopyAtMostWhatIsAskedFor) {
   EXPECT_EQ(storage.ReadBuffer(u"Missing", out, 8), 0);
 }
 
+// A string's pointer is its zero-terminated UTF-16 text, which stays where it is while the value
+// does not change.
+TEST_F(Values, AStringsPointerIsItsUtf16Text) {
+  storage.WriteString(u"S", u"h\u00E9");
+  const auto* text = static_cast<const char16_t*>(storage.ReadPointer(u"S", nullptr));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string_view(text), u"h\u00E9");
+  uint8_t out[4] = {};
+  EXPECT_EQ(storage.ReadBuffer(u"S", out, 4), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), 4), std::string("h\0\xE9\0", 4));
+  EXPECT_EQ(storage.ReadPointer(u"S", nullptr), text);
+  EXPECT_EQ(storage.ReadString(u"S", u""), u"h\u00E9");
+  storage.WriteString(u"S", u"");
+  EXPECT_EQ(std::u16string_view(static_cast<const char16_t*>(storage.ReadPointer(u"S", nullptr))), u"");
+}
+
 TEST_F(Values, ArraysRoundTripEveryElementType) {
   const Variant values =
       Variant::Array({Variant(1), Variant(u"ab"), Variant(2.5), Variant(int16_t{-2}), Variant(1.25f),
