@@ -3,16 +3,50 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Whether every character is below 256; or-ed together, so that the loop vectorises.
-bool AllLatin1(std::u16string_view text) {
-  char16_t bits = 0;
-  for (char16_t c : text) bits |= c;
-  return bits < 256;
+// Writes the low byte of each unit to bytes; true when every unit is below 256 (else what was
+// written is of no use). Sixteen units at a time where the processor has the instructions.
+bool NarrowCopy(const char16_t* units, size_t n, unsigned char* bytes) {
+  size_t i = 0;
+  char16_t high = 0;
+#if defined(__SSE2__)
+  __m128i seen = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+    seen = _mm_or_si128(seen, _mm_or_si128(a, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(a, b));
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(seen, _mm_set1_epi16(static_cast<short>(0xFF00))),
+                                       _mm_setzero_si128())) != 0xFFFF)
+    return false;
+#endif
+  for (; i < n; ++i) {
+    high |= units[i];
+    bytes[i] = static_cast<unsigned char>(units[i]);
+  }
+  return high < 256;
 }
 
 }  // namespace
+
+void TrsValueText::Widen(const unsigned char* bytes, size_t n, char16_t* units) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < n; ++i) units[i] = bytes[i];
+}
 
 std::unique_ptr<char, TrsValueText::FreeBlock> TrsValueText::NewBlock(size_t n, bool wide) {
   if (n > kLengthMask) throw std::length_error("text too long for a key value");
@@ -41,30 +75,32 @@ void TrsValueText::Assign(std::u16string_view text) {
     m_block.reset();
     return;
   }
-  // The new block is filled before the old one goes: the text may be a view of it.
-  const bool wide = !AllLatin1(text);
-  std::unique_ptr<char, FreeBlock> block = NewBlock(text.size(), wide);
-  char* chars = block.get() + kHeaderBytes;
-  if (wide) {
-    std::memcpy(chars, text.data(), text.size() * sizeof(char16_t));
-    std::memset(chars + text.size() * sizeof(char16_t), 0, sizeof(char16_t));
-  } else {
-    auto* bytes = reinterpret_cast<unsigned char*>(chars);
-    for (size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<unsigned char>(text[i]);
+  // The new block is filled before the old one goes: the text may be a view of it. Most texts
+  // fit one byte per character, so that is tried first.
+  std::unique_ptr<char, FreeBlock> block = NewBlock(text.size(), false);
+  if (!NarrowCopy(text.data(), text.size(), reinterpret_cast<unsigned char*>(block.get() + kHeaderBytes))) {
+    block = NewBlock(text.size(), true);
+    char* units = block.get() + kHeaderBytes;
+    std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+    std::memset(units + text.size() * sizeof(char16_t), 0, sizeof(char16_t));
   }
   m_block = std::move(block);
 }
 
 String TrsValueText::Str() const {
-  return VisitChars([](auto chars) { return String(chars.begin(), chars.end()); });
+  String out;
+  AppendTo(out);
+  return out;
 }
 
 void TrsValueText::AppendTo(String& out) const {
-  VisitChars([&](auto chars) {
+  if (IsWide()) {
+    out.append(Units(), size());
+  } else if (m_block) {
     const size_t at = out.size();
-    out.resize(at + chars.size());
-    std::copy(chars.begin(), chars.end(), out.begin() + static_cast<ptrdiff_t>(at));
-  });
+    out.resize(at + size());
+    Widen(Bytes(), size(), out.data() + at);
+  }
 }
 
 const char16_t* TrsValueText::WideData() const {
@@ -73,7 +109,7 @@ const char16_t* TrsValueText::WideData() const {
     const size_t n = size();
     std::unique_ptr<char, FreeBlock> block = NewBlock(n, true);
     auto* units = reinterpret_cast<char16_t*>(block.get() + kHeaderBytes);
-    std::copy(Bytes(), Bytes() + n, units);
+    Widen(Bytes(), n, units);
     units[n] = 0;
     m_block = std::move(block);
   }

@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Ascii", u"\"C:\\Program Files\\Maker\\Driver 12\\DPInstFile.exe\" /S"},
                       TextCase{"Latin1High", u"\u0080\u00A0\u00E9\u00FF"},
                       TextCase{"ControlAndNul", String(u"a\0b\x01\x1F", 5)}, TextCase{"FirstWideChar", u"abc\u0100"},
+                      TextCase{"WideCharAfterSixteenNarrow", String(16, u'\u00FF') + u"\u0100"},
                       TextCase{"Wide", u"\u00E9\u20AC\u03A9\uFFFF"}, TextCase{"Surrogates", u"x\U0001F600y"},
                       TextCase{"LongNarrow", Repeat(u"\u00FFz", 300)}, TextCase{"LongWide", Repeat(u"\u20ACz", 300)}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
