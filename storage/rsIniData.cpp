@@ -116,9 +116,11 @@ bool HasControlCharacter(const Chars& text) {
 // a function of its own the compiler takes it for one without effect and drops its calls.
 [[gnu::always_inline]] inline void PrefetchValue(const TrsKeyValue& value) {
   if (value.kvType != kvtString || value.VString.empty()) return;
+  // Two cache lines, which hold most values whole; the length is not read here, as it lies in
+  // the block that is being fetched.
   const char* text = static_cast<const char*>(value.VString.Address());
   __builtin_prefetch(text);
-  if (value.VString.size() > 32) __builtin_prefetch(text + 64);
+  __builtin_prefetch(text + 64);
 }
 
 bool SamePrefix(std::u16string_view value, std::u16string_view prefix) {
