@@ -194,21 +194,39 @@ void TrsStreamData::LoadData() {
 
 void TrsStreamData::SaveData() {
   FStream.Clear();
-  SaveToStream(FStream);
-  FStream.SetPosition(0);
-  bool doStandard = true;
-  if (FOnSaveToStream) {
-    doStandard = false;
+  const bool handled = static_cast<bool>(FOnSaveToStream);
+  if (handled) {
+    SaveToStream(FStream);
+    FStream.SetPosition(0);
+    bool doStandard = false;
     FOnSaveToStream(this, FStream, doStandard);
+    if (!doStandard) return;
   }
-  if (!doStandard) return;
   String name = FullFileName();
   if (FOptions.Contains(TrsStreamDataOption::doAutoCreateDir)) CreateDirectoryPath(rtl::ExtractFilePath(name));
   // The file is replaced whole: a temporary file beside it, flushed, renamed over it, so that a
-  // failed write leaves the old file as it was.
-  if (!win::WriteWholeFile(name, FStream.Bytes())) {
-    throw rtl::EFCreateError(rtl::Format(u"Cannot create file \"%s\". %s", {name, win::LastErrorMessage()}));
+  // failed write leaves the old file as it was. Without a handler the text goes straight into
+  // that file, and no image of it is held.
+  bool saved;
+  if (handled) {
+    saved = win::WriteWholeFile(name, FStream.Bytes());
+  } else {
+    win::FileReplaceStream file;
+    saved = file.Open(name);
+    if (saved) {
+      SaveToStream(file);
+      saved = file.Commit();
+    }
   }
+  if (saved) return;
+  const rtl::EFCreateError error(rtl::Format(u"Cannot create file \"%s\". %s", {name, win::LastErrorMessage()}));
+  if (!handled) {
+    // The text the file could not take is kept in the memory image; progress already told is
+    // not told again.
+    ProgressItemCurrent = 0;
+    SaveToStream(FStream);
+  }
+  throw error;
 }
 
 // ---- TrsStreamData: the text buffer -------------------------------------------------------

@@ -1,6 +1,6 @@
 // The storage's data back-ends: TrsStorageData serves the storages attached to it (events,
-// progress), TrsStreamData adds one file, read whole and written whole through a memory
-// image and a small text buffer. The INI text itself is TrsIniData's (rsIniData).
+// progress), TrsStreamData adds one file, read a piece at a time and replaced whole through a
+// small text buffer. The INI text itself is TrsIniData's (rsIniData).
 #pragma once
 
 #include <cstdint>
@@ -93,7 +93,8 @@ class TrsStreamData : public TrsStorageData {
   TrsInternalFileLoad InternalFileLoad() const { return FInternalFileLoad; }
   void SetInternalFileLoad(TrsInternalFileLoad value) { FInternalFileLoad = value; }
 
-  // The file's image between reading or writing and parsing.
+  // The text in memory: what a load handler supplies, what a save handler is given, and what a
+  // save kept when its file could not take it.
   TMemoryStream& Stream() { return FStream; }
 
   const TrsStreamEvent& OnLoadFromStream() const { return FOnLoadFromStream; }

@@ -592,6 +592,21 @@ void FileReadStream::SetSize(int64_t) {
 }
 
 bool WriteWholeFile(std::u16string_view path, const std::string& bytes) {
+  FileReplaceStream file;
+  if (!file.Open(path)) return false;
+  file.Write(bytes.data(), bytes.size());
+  return file.Commit();
+}
+
+namespace {
+// Writes reach the file in pieces of this size (or larger when written so).
+constexpr size_t kReplaceBufferSize = size_t{256} << 10;
+}  // namespace
+
+FileReplaceStream::FileReplaceStream() = default;
+FileReplaceStream::~FileReplaceStream() = default;
+
+bool FileReplaceStream::Open(std::u16string_view path) {
   auto host = HostPath(path);
   if (!host) return false;
   // Windows refuses to replace a file that carries the read-only attribute.
@@ -600,11 +615,60 @@ bool WriteWholeFile(std::u16string_view path, const std::string& bytes) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  if (!WriteFileAtomic(*host, bytes)) {
+  auto writer = std::make_unique<AtomicFileWriter>();
+  if (!writer->Open(*host)) {
     SetLastError(ErrorFromErrno(errno));
     return false;
   }
+  m_writer = std::move(writer);
+  m_buffer.clear();
+  m_size = 0;
   return true;
+}
+
+bool FileReplaceStream::Commit() {
+  if (!m_writer) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  Flush();
+  const bool ok = m_writer->Commit();
+  if (!ok) SetLastError(ErrorFromErrno(errno));
+  m_writer.reset();
+  return ok;
+}
+
+void FileReplaceStream::Flush() {
+  if (m_writer && !m_buffer.empty()) m_writer->Write(m_buffer.data(), m_buffer.size());
+  m_buffer.clear();
+}
+
+size_t FileReplaceStream::Read(void*, size_t) {
+  throw rtl::EReadError(u"Stream read error");
+}
+
+size_t FileReplaceStream::Write(const void* buffer, size_t count) {
+  if (!m_writer) throw rtl::EWriteError(u"Stream write error");
+  // A failed write is kept by the writer and fails the commit.
+  if (m_buffer.size() + count > kReplaceBufferSize) Flush();
+  if (count >= kReplaceBufferSize) {
+    m_writer->Write(buffer, count);
+  } else {
+    if (m_buffer.capacity() < kReplaceBufferSize) m_buffer.reserve(kReplaceBufferSize);
+    m_buffer.append(static_cast<const char*>(buffer), count);
+  }
+  m_size += static_cast<int64_t>(count);
+  return count;
+}
+
+int64_t FileReplaceStream::Seek(int64_t offset, rtl::TSeekOrigin origin) {
+  const int64_t position = origin == rtl::TSeekOrigin::soBeginning ? offset : m_size + offset;
+  if (position != m_size) throw rtl::EWriteError(u"Stream write error");
+  return m_size;
+}
+
+void FileReplaceStream::SetSize(int64_t) {
+  throw rtl::EWriteError(u"Stream write error");
 }
 
 BOOL CreateDirectoryW(std::u16string_view path) {

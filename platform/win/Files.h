@@ -142,6 +142,37 @@ class FileReadStream : public rtl::TStream {
 // disk or the file-size limit stops it; the old file then stays as it was.
 bool WriteWholeFile(std::u16string_view path, const std::string& bytes);
 
+class AtomicFileWriter;
+// The same replacement written as a stream, so that a large file need not be held whole: Open
+// fails (false, the last error set) as WriteWholeFile does for a file it cannot replace; writes
+// append through a buffer; Commit puts the new file in the old one's place, or fails (false, the
+// last error set) with the error of the first write that failed. Until Commit succeeds the old
+// file stays as it was, and a stream dropped before then leaves nothing behind. The stream only
+// appends: reading raises rtl::EReadError, resizing or moving the position elsewhere
+// rtl::EWriteError.
+class FileReplaceStream : public rtl::TStream {
+ public:
+  FileReplaceStream();
+  ~FileReplaceStream() override;
+  FileReplaceStream(const FileReplaceStream&) = delete;
+  FileReplaceStream& operator=(const FileReplaceStream&) = delete;
+
+  bool Open(std::u16string_view path);
+  bool Commit();
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  int64_t Seek(int64_t offset, rtl::TSeekOrigin origin) override;
+  int64_t Size() const override { return m_size; }
+  void SetSize(int64_t size) override;
+
+ private:
+  void Flush();
+
+  std::unique_ptr<AtomicFileWriter> m_writer;
+  std::string m_buffer;  // bytes not yet handed to the file
+  int64_t m_size = 0;    // bytes written so far
+};
+
 BOOL CreateDirectoryW(std::u16string_view path);
 // Creates a folder and its missing parents.
 bool ForceDirectories(std::u16string_view path);

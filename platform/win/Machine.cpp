@@ -231,21 +231,6 @@ void FailWritesBeyondTheSizeLimit() {
   if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 
 // Removes the temporary files of earlier writes of the file that nobody writes any more. A
@@ -275,42 +260,18 @@ void RemoveDeadTemporaries(const fs::path& dir, const std::string& prefix) {
   }
 }
 
-// Writes the bytes into a new locked temporary file of the folder; its name in `name`.
-// -1 (errno kept) on failure, with nothing left behind.
-int WriteTemporary(const fs::path& path, const std::string& bytes, std::string& name) {
-  std::string tmpl = (path.parent_path() / AtomicTempPrefix(path)).string() + std::string(kTempSuffixLength, 'X');
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    name = tmpl;
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    ::flock(fd, LOCK_EX);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::fchmod(fd, 0644) == 0;
-    int saved = errno;
-    struct stat st = {};
-    // A cleaner that took the file for a dead writer's before it was locked has removed it.
-    if (ok && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
-      ::close(fd);
-      continue;
-    }
-    if (!ok) {
-      ::unlink(name.c_str());
-      ::close(fd);
-      errno = saved;
-      return -1;
-    }
-    return fd;
-  }
-  errno = EAGAIN;
-  return -1;
-}
-
 }  // namespace
 
 std::string AtomicTempPrefix(const fs::path& path) {
   return "." + path.filename().string() + ".";
 }
 
-bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
+AtomicFileWriter::~AtomicFileWriter() {
+  Discard();
+}
+
+bool AtomicFileWriter::Open(const fs::path& path) {
+  Discard();
   struct stat target = {};
   if (::stat(path.c_str(), &target) == 0 && (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     errno = EACCES;
@@ -318,15 +279,74 @@ bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
   }
   FailWritesBeyondTheSizeLimit();
   RemoveDeadTemporaries(path.parent_path(), AtomicTempPrefix(path));
-  std::string name;
-  int fd = WriteTemporary(path, bytes, name);
-  if (fd < 0) return false;
-  bool ok = ::rename(name.c_str(), path.c_str()) == 0;
-  int saved = errno;
-  if (!ok) ::unlink(name.c_str());
-  ::close(fd);  // after the rename: until then the lock marks the file as being written
+  const std::string tmpl = (path.parent_path() / AtomicTempPrefix(path)).string() + std::string(kTempSuffixLength, 'X');
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = tmpl;
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::flock(fd, LOCK_EX);
+    // A cleaner that took the file for a dead writer's before it was locked has removed it.
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ::close(fd);
+      continue;
+    }
+    m_path = path;
+    m_temporary = std::move(name);
+    m_fd = fd;
+    m_failed = 0;
+    return true;
+  }
+  errno = EAGAIN;
+  return false;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t count) {
+  if (m_fd < 0 || m_failed != 0) return false;
+  const char* p = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t n = ::write(m_fd, p, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      m_failed = errno;
+      return false;
+    }
+    p += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (m_fd < 0) {
+    errno = EBADF;
+    return false;
+  }
+  bool ok = m_failed == 0 && ::fsync(m_fd) == 0 && ::fchmod(m_fd, 0644) == 0 &&
+            ::rename(m_temporary.c_str(), m_path.c_str()) == 0;
+  const int saved = m_failed != 0 ? m_failed : errno;
+  if (ok) {
+    ::close(m_fd);  // after the rename: until then the lock marks the file as being written
+    m_fd = -1;
+  } else {
+    Discard();
+  }
   errno = saved;
   return ok;
+}
+
+void AtomicFileWriter::Discard() {
+  if (m_fd < 0) return;
+  const int saved = errno;
+  ::unlink(m_temporary.c_str());
+  ::close(m_fd);
+  m_fd = -1;
+  errno = saved;
+}
+
+bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
+  AtomicFileWriter writer;
+  return writer.Open(path) && writer.Write(bytes.data(), bytes.size()) && writer.Commit();
 }
 
 MachineLock::MachineLock(const Machine& machine, const char* name) {

@@ -3,6 +3,7 @@
 // default machine under the user's data folder, created on first use.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -108,6 +109,31 @@ bool ReadOpenFile(int fd, std::string& bytes);
 // without write permission is refused (EACCES), as Windows refuses a read-only file. A write
 // removes the temporary files that writers of the same file left behind when they were killed.
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes);
+
+// The same replacement written a piece at a time: Open makes the locked temporary file (refusing
+// a target without write permission, EACCES), Write appends to it, Commit flushes it and renames
+// it over the target. Each gives false (errno kept) on failure; a failed write makes every later
+// one and the commit fail with its error. Until Commit succeeds the old file stays as it was, and
+// a writer that fails or is dropped first removes its temporary file.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  bool Open(const std::filesystem::path& path);
+  bool Write(const void* data, size_t count);
+  bool Commit();
+  // Drops the temporary file, if one is open.
+  void Discard();
+
+ private:
+  std::filesystem::path m_path;
+  std::string m_temporary;
+  int m_fd = -1;
+  int m_failed = 0;  // errno of the first failed write
+};
 // The name prefix of the temporary files of atomic writes of a file (".NAME.").
 std::string AtomicTempPrefix(const std::filesystem::path& path);
 

@@ -199,6 +199,42 @@ TEST(WholeFiles, SavingOverAReadOnlyFileIsDenied) {
   EXPECT_EQ(bytes, "new");
 }
 
+TEST(WholeFiles, AReplacementWrittenAsAStreamTakesThePlaceOfTheFileOnlyWhenCommitted) {
+  TempMachine m;
+  m.WriteFile("C:\\cfg\\a.ini", "old");
+  // Pieces small and large, so that some gather in the stream's buffer and some pass it by.
+  std::string expected;
+  {
+    win::FileReplaceStream file;
+    ASSERT_TRUE(file.Open(u"C:\\cfg\\a.ini"));
+    for (size_t size : {size_t{1}, size_t{4000}, size_t{300000}, size_t{7}, size_t{200000}, size_t{100000}}) {
+      const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      EXPECT_EQ(file.Write(piece.data(), piece.size()), piece.size());
+      expected += piece;
+    }
+    EXPECT_EQ(file.Position(), static_cast<int64_t>(expected.size()));
+    EXPECT_THROW(file.SetPosition(0), rtl::EWriteError);
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile(u"C:\\cfg\\a.ini", bytes));
+    EXPECT_EQ(bytes, "old");  // not before the commit
+    ASSERT_TRUE(file.Commit());
+  }
+  std::string bytes;
+  ASSERT_TRUE(win::ReadWholeFile(u"C:\\cfg\\a.ini", bytes));
+  EXPECT_EQ(bytes, expected);
+
+  // A stream dropped before its commit leaves the file as it was, and nothing beside it.
+  {
+    win::FileReplaceStream file;
+    ASSERT_TRUE(file.Open(u"C:\\cfg\\a.ini"));
+    file.Write("new", 3);
+  }
+  ASSERT_TRUE(win::ReadWholeFile(u"C:\\cfg\\a.ini", bytes));
+  EXPECT_EQ(bytes, expected);
+  const fs::path folder = m.Host("C:\\cfg");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 TEST(StringListFile, LoadsEveryLineEndAndEncoding) {
   TempMachine m;
   struct Case {

@@ -220,8 +220,11 @@ TEST(StreamData, AFailedWriteLeavesTheOldFileIntact) {
   bool raised = false;
   try {
     s.storage.Save();
-  } catch (const rtl::EFCreateError&) {
+  } catch (const rtl::EFCreateError& e) {
     raised = true;
+    EXPECT_EQ(
+        e.Message(),
+        u"Cannot create file \"C:\\Cfg\\Vornel.vnx\". The file size exceeds the limit allowed and cannot be saved");
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
@@ -231,6 +234,10 @@ TEST(StreamData, AFailedWriteLeavesTheOldFileIntact) {
   // No temporary file is left beside it.
   const fs::path folder = s.machine.Host("C:\\Cfg");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  // The text that could not be written stays in the memory image: the text a save then writes.
+  const std::string kept = s.data.Stream().Bytes();
+  s.storage.Save();
+  EXPECT_EQ(kept, s.FileBytes());
 }
 
 }  // namespace
