@@ -1,5 +1,6 @@
 #include "platform/rtl/Strings.h"
 
+#include <emmintrin.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
@@ -255,14 +256,17 @@ String FromUtf8(std::string_view utf8) {
   const int32_t len = static_cast<int32_t>(utf8.size());
   while (i < len) {
     if (s[i] < 0x80) {
-      // Eight ASCII bytes at a time while they last.
-      uint64_t eight;
-      while (i + 8 <= len && (std::memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ull) == 0)) {
-        for (int k = 0; k < 8; ++k) out[n + static_cast<size_t>(k)] = static_cast<char16_t>(s[i + k]);
-        n += 8;
-        i += 8;
+      // Sixteen ASCII bytes at a time while they last, widened in two stores.
+      const __m128i zero = _mm_setzero_si128();
+      while (i + 16 <= len) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(v) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[n]), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[n + 8]), _mm_unpackhi_epi8(v, zero));
+        n += 16;
+        i += 16;
       }
-      if (i < len && s[i] < 0x80) out[n++] = static_cast<char16_t>(s[i++]);
+      while (i < len && s[i] < 0x80) out[n++] = static_cast<char16_t>(s[i++]);
       continue;
     }
     UChar32 c;

@@ -37,6 +37,22 @@ TEST(Utf8, RoundTripIncludingSurrogatePairs) {
   EXPECT_EQ(FromUtf8("a\xFF"), u"a\uFFFD");
 }
 
+TEST(Utf8, LongAsciiRunsDecodeAroundOtherCharactersWhereverTheyFall) {
+  // ASCII is taken many bytes at a time: a character of more bytes at any place of such a run,
+  // or a run of any length, decodes the same as one character at a time.
+  for (size_t length = 0; length <= 40; ++length) {
+    String ascii;
+    for (size_t i = 0; i < length; ++i) ascii += static_cast<char16_t>(u'!' + i % 90);
+    EXPECT_EQ(FromUtf8(ToUtf8(ascii)), ascii);
+    for (size_t at = 0; at <= length; ++at) {
+      for (const char16_t* other : {u"\u00E9", u"\u20AC", u"\U0001F600"}) {
+        const String text = ascii.substr(0, at) + other + ascii.substr(at) + other;
+        EXPECT_EQ(FromUtf8(ToUtf8(text)), text) << length << " " << at;
+      }
+    }
+  }
+}
+
 TEST(Case, UpperCaseNeverChangesTheLength) {
   struct Case {
     std::u16string in, out;
