@@ -1,8 +1,10 @@
 // The storage's sections by parent and name as written, in one flat open-addressed table:
-// a slot holds the hash, the parent, the name's text and the record's id, so a look-up reads one
-// slot and the name's text, and one that misses reads only the slot.
+// a slot holds the hash, the parent, the record's id and the name's text: the characters
+// themselves (one byte each) when the name is short and has none above 255, as a configuration's
+// names are, else a pointer to the record's name. A look-up then usually reads one cache line.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,8 +33,15 @@ class ChildNameTable {
     const uint64_t hash = Hash(item.ParentId, item.Name);
     Slot& slot = FSlots[Locate(item.ParentId, item.Name, hash, Ignore)];
     if (!slot.name) ++FCount;
-    slot = Slot{item.Name.data(), static_cast<uint32_t>(item.Name.size()), static_cast<uint32_t>(hash), item.ParentId,
-                item.Id};
+    slot = Slot{};
+    slot.name = item.Name.data();
+    slot.length = static_cast<uint32_t>(item.Name.size());
+    slot.hash = static_cast<uint32_t>(hash);
+    slot.parentId = item.ParentId;
+    slot.id = item.Id;
+    slot.inlined = item.Name.size() <= kInlineChars &&
+                   std::all_of(item.Name.begin(), item.Name.end(), [](char16_t c) { return c < 256; });
+    if (slot.inlined) std::copy(item.Name.begin(), item.Name.end(), slot.text);
   }
 
   void Erase(int32_t parentId, std::u16string_view name) {
@@ -59,16 +68,31 @@ class ChildNameTable {
   }
 
  private:
-  // 24 bytes of data aligned to 32: a slot never straddles two cache lines.
-  struct alignas(32) Slot {
+  static constexpr size_t kInlineChars = 39;
+
+  // One cache line.
+  struct alignas(64) Slot {
     const char16_t* name = nullptr;  // the record's own name while it is listed; nullptr: free
     uint32_t length = 0;
     uint32_t hash = 0;  // low bits of the full hash: the home slot and a cheap first check
     int32_t parentId = 0;
     int32_t id = 0;
+    char text[kInlineChars] = {};  // while inlined: the name's characters, each below 256
+    bool inlined = false;
   };
+  static_assert(sizeof(Slot) == 64);
 
   static void Ignore(int32_t) {}
+
+  // Whether the slot's name is that name, whose length is the slot's.
+  static bool SameName(const Slot& slot, std::u16string_view name) {
+    if (!slot.inlined) return std::u16string_view(slot.name, slot.length) == name;
+    // Without early exit, so that the loop runs as a few wide steps; a character above 255
+    // differs from every byte.
+    unsigned differ = 0;
+    for (size_t i = 0; i < name.size(); ++i) differ |= name[i] ^ static_cast<unsigned char>(slot.text[i]);
+    return differ == 0;
+  }
 
   static uint64_t Hash(int32_t parentId, std::u16string_view name) {
     return std::hash<std::u16string_view>()(name) ^ (static_cast<uint64_t>(parentId) * 0x9E3779B97F4A7C15ull);
@@ -84,7 +108,7 @@ class ChildNameTable {
       if (!slot.name) return i;
       if (slot.hash == tag && slot.parentId == parentId && slot.length == name.size()) {
         candidate(slot.id);
-        if (std::u16string_view(slot.name, slot.length) == name) return i;
+        if (SameName(slot, name)) return i;
       }
     }
   }

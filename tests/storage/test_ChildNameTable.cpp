@@ -34,6 +34,48 @@ TEST(ChildNameTable, NamesAreExactAndBelongToTheirParent) {
   EXPECT_EQ(table.Find(0, u"Step"), -1);
 }
 
+// Names kept in the slot itself (short, every character below 256) and names kept by pointer (long, or
+// with a wider character) are told apart exactly, also from names whose characters agree in their
+// low bytes.
+TEST(ChildNameTable, ShortLongAndWideNamesAreExact) {
+  const std::u16string longName = u"OsWinXP_32_UnInstall_Step_3000_And_Some_More";
+  const std::list<Item> items = {
+      {u"OsWin7_64_Install_Step_1", 1, 0},
+      {u"OsWin7_64_Install_Step_2", 2, 0},
+      {u"\u00e9t\u00e9", 3, 0},                                     // Latin-1: kept in the slot
+      {u"\u0141", 4, 0},                                            // low byte 0x41: not "A"
+      {u"A", 5, 7},                                                 // the same low byte under another parent
+      {longName, 6, 0},                                             // longer than a slot holds
+      {longName.substr(0, longName.size() - 1) + u"\u0165", 7, 0},  // long, with a wide last character
+      {std::u16string(39, u'x'), 8, 0},                             // as long as a slot holds
+      {std::u16string(40, u'x'), 9, 0},                             // one longer
+  };
+  ChildNameTable<Item> table;
+  for (const Item& item : items) table.Set(item);
+  for (const Item& item : items) EXPECT_EQ(table.Find(item.ParentId, item.Name), item.Id);
+  const struct {
+    int32_t parent;
+    std::u16string name;
+  } absent[] = {
+      {0, u"A"},
+      {7, u"\u0141"},
+      {0, u"\u01e9t\u00e9"},
+      {0, u"OsWin7_64_Install_Step_3"},
+      {0, u"OsWin7_64_Install_Step_1 "},
+      {0, longName.substr(0, longName.size() - 1) + u"x"},
+      {0, std::u16string(38, u'x') + u"y"},
+      {0, std::u16string(39, u'x') + u"y"},
+      {0, std::u16string(41, u'x')},
+  };
+  for (const auto& [parent, name] : absent) EXPECT_EQ(table.Find(parent, name), -1);
+  table.Erase(0, longName);
+  table.Erase(0, u"\u0141");
+  EXPECT_EQ(table.Find(0, longName), -1);
+  EXPECT_EQ(table.Find(0, u"\u0141"), -1);
+  EXPECT_EQ(table.Find(7, u"A"), 5);
+  EXPECT_EQ(table.Find(0, std::u16string(40, u'x')), 9);
+}
+
 // Many additions and removals against an ordered map: the table grows through several sizes, and
 // removals shift entries back across runs of taken slots and across the table's end.
 TEST(ChildNameTable, AgreesWithAMapThroughAddsAndRemovals) {
