@@ -12,19 +12,28 @@
 #include <vector>
 
 // Item has `Name` (a String), `ParentId` and `Id`. Names are compared exactly (case and all).
+//
+// Beside each record the table keeps a word for its owner: what helps reach what the id leads to
+// (where that is in memory, say). The table only stores it; a new listing starts it at 0.
 template <class Item>
 class ChildNameTable {
  public:
-  // The id of the record listed under the parent and name, -1 if none (without reading the record).
-  // Before a name's text is compared, candidate(id) is told the id its slot holds: a caller that
-  // will read what the id leads to can start fetching it while the text is being fetched.
+  struct Found {
+    int32_t id = -1;           // -1: none listed
+    uint64_t* word = nullptr;  // the record's word; valid until the table next changes
+  };
+
+  // The record listed under the parent and name (without reading the record). Before a name's text
+  // is compared, candidate(id, word) is told what its slot holds: a caller that will read what the
+  // id leads to can start fetching it meanwhile.
   template <class Candidate>
-  int32_t Find(int32_t parentId, std::u16string_view name, Candidate&& candidate) const {
-    if (FSlots.empty()) return -1;
+  Found Lookup(int32_t parentId, std::u16string_view name, Candidate&& candidate) const {
+    if (FSlots.empty()) return Found{};
     const Slot& slot = FSlots[Locate(parentId, name, Hash(parentId, name), candidate)];
-    return slot.name ? slot.id : -1;
+    return slot.length ? Found{slot.id, &slot.word} : Found{};
   }
-  int32_t Find(int32_t parentId, std::u16string_view name) const { return Find(parentId, name, Ignore); }
+  // The id of the record listed under the parent and name, -1 if none.
+  int32_t Find(int32_t parentId, std::u16string_view name) const { return Lookup(parentId, name, Ignore).id; }
 
   // Lists the record under its parent and name, in place of any record listed under them.
   // The record's name must not be empty, and must stay where it is while it is listed.
@@ -32,27 +41,30 @@ class ChildNameTable {
     if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
     const uint64_t hash = Hash(item.ParentId, item.Name);
     Slot& slot = FSlots[Locate(item.ParentId, item.Name, hash, Ignore)];
-    if (!slot.name) ++FCount;
+    if (!slot.length) ++FCount;
     slot = Slot{};
-    slot.name = item.Name.data();
-    slot.length = static_cast<uint32_t>(item.Name.size());
     slot.hash = static_cast<uint32_t>(hash);
     slot.parentId = item.ParentId;
     slot.id = item.Id;
+    slot.length = static_cast<uint32_t>(item.Name.size());
     slot.inlined = item.Name.size() <= kInlineChars &&
                    std::all_of(item.Name.begin(), item.Name.end(), [](char16_t c) { return c < 256; });
-    if (slot.inlined) std::copy(item.Name.begin(), item.Name.end(), slot.text);
+    if (slot.inlined) {
+      std::copy(item.Name.begin(), item.Name.end(), slot.text);
+    } else {
+      slot.name = item.Name.data();
+    }
   }
 
   void Erase(int32_t parentId, std::u16string_view name) {
     if (FSlots.empty()) return;
     size_t hole = Locate(parentId, name, Hash(parentId, name), Ignore);
-    if (!FSlots[hole].name) return;
+    if (!FSlots[hole].length) return;
     --FCount;
     // Backward shift: every following entry that may sit in the hole moves there, so no probe
     // sequence is cut.
     const size_t mask = FSlots.size() - 1;
-    for (size_t k = (hole + 1) & mask; FSlots[k].name; k = (k + 1) & mask) {
+    for (size_t k = (hole + 1) & mask; FSlots[k].length; k = (k + 1) & mask) {
       const size_t home = FSlots[k].hash & mask;
       if (((k - home) & mask) >= ((k - hole) & mask)) {
         FSlots[hole] = FSlots[k];
@@ -68,21 +80,24 @@ class ChildNameTable {
   }
 
  private:
-  static constexpr size_t kInlineChars = 39;
+  static constexpr size_t kInlineChars = 40;
 
-  // One cache line.
+  // One cache line: a look-up usually reads one line and nothing else.
   struct alignas(64) Slot {
-    const char16_t* name = nullptr;  // the record's own name while it is listed; nullptr: free
-    uint32_t length = 0;
     uint32_t hash = 0;  // low bits of the full hash: the home slot and a cheap first check
     int32_t parentId = 0;
     int32_t id = 0;
-    char text[kInlineChars] = {};  // while inlined: the name's characters, each below 256
-    bool inlined = false;
+    uint32_t length : 31 = 0;   // 0: free (a listed name is never empty)
+    uint32_t inlined : 1 = 0;   // the name is in text, else at name
+    mutable uint64_t word = 0;  // the owner's, not the table's: it may change it on a look-up
+    union {
+      const char16_t* name = nullptr;  // the record's own name
+      char text[kInlineChars];         // the name's characters, each below 256
+    };
   };
   static_assert(sizeof(Slot) == 64);
 
-  static void Ignore(int32_t) {}
+  static void Ignore(int32_t, uint64_t) {}
 
   // Whether the slot's name is that name, whose length is the slot's.
   static bool SameName(const Slot& slot, std::u16string_view name) {
@@ -105,9 +120,9 @@ class ChildNameTable {
     const uint32_t tag = static_cast<uint32_t>(hash);
     for (size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot& slot = FSlots[i];
-      if (!slot.name) return i;
+      if (!slot.length) return i;
       if (slot.hash == tag && slot.parentId == parentId && slot.length == name.size()) {
-        candidate(slot.id);
+        candidate(slot.id, slot.word);
         if (SameName(slot, name)) return i;
       }
     }
@@ -118,9 +133,9 @@ class ChildNameTable {
     FSlots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
     const size_t mask = FSlots.size() - 1;
     for (const Slot& slot : old) {
-      if (!slot.name) continue;
+      if (!slot.length) continue;
       size_t i = slot.hash & mask;
-      while (FSlots[i].name) i = (i + 1) & mask;
+      while (FSlots[i].length) i = (i + 1) & mask;
       FSlots[i] = slot;
     }
   }

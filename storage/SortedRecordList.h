@@ -61,6 +61,24 @@ class SortedRecordList {
   [[gnu::always_inline]] void Prefetch(int32_t group) const {
     if (ValidGroup(group)) __builtin_prefetch(&m_groups[static_cast<size_t>(group)]);
   }
+  // Where the group's entries are, in one word that a caller keeps: a group of one short run
+  // gives the first cache line of its entries and their number of lines, any other 0. The word
+  // stays as it was when the group changes: it only ever tells what to fetch.
+  uint64_t EntriesHint(int32_t group) const {
+    if (!ValidGroup(group)) return 0;
+    const Group& g = m_groups[static_cast<size_t>(group)];
+    if (!g.more.empty() || g.head.empty() || g.head.size() > kFetchedRun) return 0;
+    const auto first = reinterpret_cast<uintptr_t>(g.head.data()) & ~uintptr_t{63};
+    const auto end = reinterpret_cast<uintptr_t>(g.head.data() + g.head.size());
+    return first | ((end - first + 63) / 64);  // at most 17 lines: the low 6 bits hold them
+  }
+  // Starts fetching what a word of EntriesHint tells, without reading anything of the list: for a
+  // caller that holds the word before it can reach the group, so that the two fetches overlap.
+  [[gnu::always_inline]] static void PrefetchEntries(uint64_t hint) {
+    const uintptr_t first = static_cast<uintptr_t>(hint) & ~uintptr_t{63};
+    for (uintptr_t line = 0; line < (hint & 63); ++line)
+      __builtin_prefetch(reinterpret_cast<const void*>(first + line * 64));
+  }
 
  private:
   // A record with its name key beside it: a search compares keys without reaching the records.
@@ -107,8 +125,9 @@ class SortedRecordList {
   Place LowerBound(const Group& group, const std::string* key) const;
   // Starts fetching every entry of a short run at once, so that a search (whose steps each wait
   // for the entry they read) and an insertion wait for memory about once.
+  static constexpr size_t kFetchedRun = 64;
   [[gnu::always_inline]] static void FetchRun(const Run& run) {
-    if (run.size() > 64) return;
+    if (run.size() > kFetchedRun) return;
     const auto end = reinterpret_cast<uintptr_t>(run.data() + run.size());
     for (uintptr_t line = reinterpret_cast<uintptr_t>(run.data()) & ~uintptr_t{63}; line < end; line += 64)
       __builtin_prefetch(reinterpret_cast<const void*>(line));
@@ -410,6 +429,13 @@ Item* SortedRecordList<Item, Order, RunSize>::NewRecord(Item&& item) {
       m_blockUsed = 0;
     }
     place = &m_blocks.back()[m_blockUsed++].item;
+    // The next record goes to the next place: its memory is fetched while this one is in use,
+    // so that writing it does not wait (records in a large list are far apart in time).
+    if (m_blockUsed < BlockSize(m_blocks.size() - 1)) {
+      const char* next = reinterpret_cast<const char*>(&m_blocks.back()[m_blockUsed]);
+      __builtin_prefetch(next, 1);
+      __builtin_prefetch(next + sizeof(Slot) - 1, 1);
+    }
   }
   return new (place) Item(std::move(item));
 }

@@ -161,12 +161,19 @@ const TrsSectionItem* TrsStorage::SectionById(int32_t id) const {
   return id >= 0 && static_cast<size_t>(id) < FSectionsById.size() ? FSectionsById[static_cast<size_t>(id)] : nullptr;
 }
 
-int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name) const {
+int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name, uint64_t** hint) const {
+  if (hint) *hint = nullptr;
   if (name.empty()) return -1;
-  // What a look-up reads next is usually the section's keys: their group is fetched while the
-  // name is being compared.
-  if (const int32_t id = FSectionsByName.Find(parentId, name, [this](int32_t id) { FKeys.Prefetch(id); }); id >= 0)
-    return id;
+  // What a look-up reads next is usually the section's keys: their group, and their entries where
+  // the listing's word says they were, are fetched while the name is being compared.
+  const auto found = FSectionsByName.Lookup(parentId, name, [this](int32_t id, uint64_t word) {
+    FKeys.Prefetch(id);
+    FKeys.PrefetchEntries(word);
+  });
+  if (found.id >= 0) {
+    if (hint) *hint = found.word;
+    return found.id;
+  }
   // Written in another case: found by collation.
   const int32_t index = FSections.Find(parentId, &CachedName(name)->SortKey);
   return index < 0 ? -1 : FSections.At(index).Id;
@@ -188,7 +195,8 @@ int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
   return raw->Id;
 }
 
-int32_t TrsStorage::FindSectionId(std::u16string_view path, bool create, Start start) {
+int32_t TrsStorage::FindSectionId(std::u16string_view path, bool create, Start start, uint64_t** hint) {
+  if (hint) *hint = nullptr;
   if (path.empty()) return -1;
   int32_t current = FSectionId;
   if (start == Start::Root || (start == Start::ByPath && IsKeyPathDelimiter(path[0]))) current = 0;
@@ -199,7 +207,7 @@ int32_t TrsStorage::FindSectionId(std::u16string_view path, bool create, Start s
     const size_t start = pos;
     while (pos < path.size() && !IsKeyPathDelimiter(path[pos])) ++pos;
     const std::u16string_view name = path.substr(start, pos - start);
-    int32_t child = FindChild(current, name);
+    int32_t child = FindChild(current, name, hint);
     if (child < 0) {
       if (!create || name.empty()) return -1;
       child = AddSection(current, name);
@@ -235,11 +243,12 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
                                   {String(keyPart)}));
   }
   int32_t sectionId;
+  uint64_t* hint = nullptr;
   if (sectionPart.empty()) {
     sectionId = !fullName.empty() && IsKeyPathDelimiter(fullName[0]) ? 0 : FSectionId;
   } else {
     // A section part that names the root ("\\Key") names no section.
-    sectionId = FindSectionId(sectionPart, create, Start::ByPath);
+    sectionId = FindSectionId(sectionPart, create, Start::ByPath, &hint);
     if (sectionId <= 0) return -1;
   }
   const SharedName* name = &CachedName(keyPart);
@@ -252,6 +261,8 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
   };
   int32_t index = create ? FKeys.FindOrInsert(sectionId, &(*name)->SortKey, newKey, inserted)
                          : FKeys.Find(sectionId, &(*name)->SortKey);
+  // Where the section's keys are now, for the next look-up of the section to fetch them early.
+  if (hint) *hint = FKeys.EntriesHint(sectionId);
   if (inserted) {
     if (created) *created = true;
     const uint64_t changes = FKeys.Changes();

@@ -515,8 +515,10 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
 
   enum class Start { ByPath, Root, Current };
   // Id of the section the path names: 0 for the root, -1 when it cannot be resolved.
-  int32_t FindSectionId(std::u16string_view path, bool create, Start start);
-  int32_t FindChild(int32_t parentId, std::u16string_view name) const;
+  // When it names a listed section, *hint is set to the word its name's listing keeps for it
+  // (where its keys are), else to nullptr.
+  int32_t FindSectionId(std::u16string_view path, bool create, Start start, uint64_t** hint = nullptr);
+  int32_t FindChild(int32_t parentId, std::u16string_view name, uint64_t** hint = nullptr) const;
   int32_t AddSection(int32_t parentId, std::u16string_view name);
   // Position of a key of a section, or -1.
   int32_t FindKeyIn(int32_t sectionId, std::u16string_view name) const;

@@ -1,5 +1,6 @@
 #include "storage/rsUtils.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -240,8 +241,18 @@ const SharedName& CachedName(std::u16string_view name) {
     }
   };
   thread_local std::unordered_map<std::u16string, SharedName, Hash, Equal> cache;
+  // The names met last, by hash: a recurring name is found here without walking the map, whose
+  // buckets lead through other names' nodes (far apart in memory once a large configuration's
+  // section names are in it). The map's nodes stay where they are until it is cleared.
+  using Cached = std::pair<const std::u16string, SharedName>;
+  thread_local std::array<const Cached*, 512> recent{};
+  const Cached*& last = recent[Hash()(name) % recent.size()];
+  if (last && Equal()(last->first, name)) return last->second;
   auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) {
+    last = &*it;
+    return it->second;
+  }
   // The locale's key of the name's form, then a zero byte (which no collation key holds) and the
   // form's code units, each in one to three bytes as UTF-8 lays out a number (a layout that keeps
   // their order, one byte for ASCII): the same order as CompareNames.
@@ -265,8 +276,12 @@ const SharedName& CachedName(std::u16string_view name) {
   }
   stored->Text = String(name);
   stored->Keepable = IsKeepableKeyName(name);
-  if (cache.size() >= 65536) cache.clear();
-  return cache.emplace(name, std::move(stored)).first->second;
+  if (cache.size() >= 65536) {
+    cache.clear();
+    recent.fill(nullptr);
+  }
+  last = &*cache.emplace(name, std::move(stored)).first;
+  return last->second;
 }
 
 std::string NameSortKey(std::u16string_view name) {
