@@ -50,7 +50,8 @@ class ChildNameTable {
     slot.inlined = item.Name.size() <= kInlineChars &&
                    std::all_of(item.Name.begin(), item.Name.end(), [](char16_t c) { return c < 256; });
     if (slot.inlined) {
-      std::copy(item.Name.begin(), item.Name.end(), slot.text);
+      slot.text = Text{};
+      std::copy(item.Name.begin(), item.Name.end(), slot.text.chars);
     } else {
       slot.name = item.Name.data();
     }
@@ -81,6 +82,9 @@ class ChildNameTable {
 
  private:
   static constexpr size_t kInlineChars = 40;
+  struct Text {
+    char chars[kInlineChars];  // the name's characters, each below 256
+  };
 
   // One cache line: a look-up usually reads one line and nothing else.
   struct alignas(64) Slot {
@@ -92,7 +96,7 @@ class ChildNameTable {
     mutable uint64_t word = 0;  // the owner's, not the table's: it may change it on a look-up
     union {
       const char16_t* name = nullptr;  // the record's own name
-      char text[kInlineChars];         // the name's characters, each below 256
+      Text text;
     };
   };
   static_assert(sizeof(Slot) == 64);
@@ -105,7 +109,7 @@ class ChildNameTable {
     // Without early exit, so that the loop runs as a few wide steps; a character above 255
     // differs from every byte.
     unsigned differ = 0;
-    for (size_t i = 0; i < name.size(); ++i) differ |= name[i] ^ static_cast<unsigned char>(slot.text[i]);
+    for (size_t i = 0; i < name.size(); ++i) differ |= name[i] ^ static_cast<unsigned char>(slot.text.chars[i]);
     return differ == 0;
   }
 
