@@ -654,7 +654,6 @@ size_t FileReplaceStream::Write(const void* buffer, size_t count) {
   if (count >= kReplaceBufferSize) {
     m_writer->Write(buffer, count);
   } else {
-    if (m_buffer.capacity() < kReplaceBufferSize) m_buffer.reserve(kReplaceBufferSize);
     m_buffer.append(static_cast<const char*>(buffer), count);
   }
   m_size += static_cast<int64_t>(count);
