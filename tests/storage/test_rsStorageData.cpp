@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
@@ -238,6 +239,22 @@ TEST(StreamData, AFailedWriteLeavesTheOldFileIntact) {
   const std::string kept = s.data.Stream().Bytes();
   s.storage.Save();
   EXPECT_EQ(kept, s.FileBytes());
+}
+
+TEST(StreamData, ASaveStoppedPartWayLeavesTheOldFileAndNothingBesideIt) {
+  IniStorage s;
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[Good]\r\nK=1\r\n"));
+  s.storage.Load();
+  s.storage.SetRootSection(u"Good");
+  for (int i = 0; i < 20000; ++i) s.storage.WriteString(u"Key" + rtl::IntToStr(i), u"a value of some length");
+  // The text goes into the new file as it is made: a handler stops the save after much of it.
+  s.data.SetOnProgress([](TObject*, int percent) {
+    if (percent == 90) throw std::runtime_error("stopped");
+  });
+  EXPECT_THROW(s.storage.Save(), std::runtime_error);
+  EXPECT_EQ(s.FileBytes(), Utf16Le(u"[Good]\r\nK=1\r\n"));
+  const fs::path folder = s.machine.Host("C:\\Cfg");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace
