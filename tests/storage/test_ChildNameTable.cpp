@@ -47,8 +47,8 @@ TEST(ChildNameTable, ShortLongAndWideNamesAreExact) {
       {u"A", 5, 7},                                                 // the same low byte under another parent
       {longName, 6, 0},                                             // longer than a slot holds
       {longName.substr(0, longName.size() - 1) + u"\u0165", 7, 0},  // long, with a wide last character
-      {std::u16string(39, u'x'), 8, 0},                             // as long as a slot holds
-      {std::u16string(40, u'x'), 9, 0},                             // one longer
+      {std::u16string(40, u'x'), 8, 0},                             // as long as a slot holds
+      {std::u16string(41, u'x'), 9, 0},                             // one longer
   };
   ChildNameTable<Item> table;
   for (const Item& item : items) table.Set(item);
@@ -63,9 +63,9 @@ TEST(ChildNameTable, ShortLongAndWideNamesAreExact) {
       {0, u"OsWin7_64_Install_Step_3"},
       {0, u"OsWin7_64_Install_Step_1 "},
       {0, longName.substr(0, longName.size() - 1) + u"x"},
-      {0, std::u16string(38, u'x') + u"y"},
       {0, std::u16string(39, u'x') + u"y"},
-      {0, std::u16string(41, u'x')},
+      {0, std::u16string(40, u'x') + u"y"},
+      {0, std::u16string(42, u'x')},
   };
   for (const auto& [parent, name] : absent) EXPECT_EQ(table.Find(parent, name), -1);
   table.Erase(0, longName);
@@ -73,7 +73,7 @@ TEST(ChildNameTable, ShortLongAndWideNamesAreExact) {
   EXPECT_EQ(table.Find(0, longName), -1);
   EXPECT_EQ(table.Find(0, u"\u0141"), -1);
   EXPECT_EQ(table.Find(7, u"A"), 5);
-  EXPECT_EQ(table.Find(0, std::u16string(40, u'x')), 9);
+  EXPECT_EQ(table.Find(0, std::u16string(41, u'x')), 9);
 }
 
 // Many additions and removals against an ordered map: the table grows through several sizes, and
