@@ -35,19 +35,6 @@ bool NarrowCopy(const char16_t* units, size_t n, unsigned char* bytes) {
 
 }  // namespace
 
-void TrsValueText::Widen(const unsigned char* bytes, size_t n, char16_t* units) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(v, zero));
-  }
-#endif
-  for (; i < n; ++i) units[i] = bytes[i];
-}
-
 std::unique_ptr<char, TrsValueText::FreeBlock> TrsValueText::NewBlock(size_t n, bool wide) {
   if (n > kLengthMask) throw std::length_error("text too long for a key value");
   const uint32_t header = static_cast<uint32_t>(n) | (wide ? kWide : 0u);
@@ -99,7 +86,7 @@ void TrsValueText::AppendTo(String& out) const {
   } else if (m_block) {
     const size_t at = out.size();
     out.resize(at + size());
-    Widen(Bytes(), size(), out.data() + at);
+    rtl::WidenLatin1(Bytes(), size(), out.data() + at);
   }
 }
 
@@ -109,7 +96,7 @@ const char16_t* TrsValueText::WideData() const {
     const size_t n = size();
     std::unique_ptr<char, FreeBlock> block = NewBlock(n, true);
     auto* units = reinterpret_cast<char16_t*>(block.get() + kHeaderBytes);
-    Widen(Bytes(), n, units);
+    rtl::WidenLatin1(Bytes(), n, units);
     units[n] = 0;
     m_block = std::move(block);
   }

@@ -54,7 +54,7 @@ class TrsValueText {
     const size_t n = size();
     if (n <= kStackChars) {
       char16_t buffer[kStackChars];
-      Widen(Bytes(), n, buffer);
+      rtl::WidenLatin1(Bytes(), n, buffer);
       return f(std::u16string_view(buffer, n));
     }
     const String wide = Str();
@@ -94,8 +94,6 @@ class TrsValueText {
     const size_t n = header & kLengthMask;
     return kHeaderBytes + ((header & kWide) ? (n + 1) * sizeof(char16_t) : n);
   }
-  // Writes n one-byte characters as UTF-16.
-  static void Widen(const unsigned char* bytes, size_t n, char16_t* units);
   // A block for n characters, its header written.
   static std::unique_ptr<char, FreeBlock> NewBlock(size_t n, bool wide);
   void Assign(std::u16string_view text);

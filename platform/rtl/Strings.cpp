@@ -1,6 +1,9 @@
 #include "platform/rtl/Strings.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
@@ -246,6 +249,19 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+void WidenLatin1(const unsigned char* bytes, size_t n, char16_t* units) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < n; ++i) units[i] = bytes[i];
+}
+
 String FromUtf8(std::string_view utf8) {
   // No text has more UTF-16 units than UTF-8 bytes: the units are written in place, ASCII
   // without a decoding step.
@@ -256,17 +272,16 @@ String FromUtf8(std::string_view utf8) {
   const int32_t len = static_cast<int32_t>(utf8.size());
   while (i < len) {
     if (s[i] < 0x80) {
-      // Sixteen ASCII bytes at a time while they last, widened in two stores.
-      const __m128i zero = _mm_setzero_si128();
-      while (i + 16 <= len) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(v) != 0) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[n]), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[n + 8]), _mm_unpackhi_epi8(v, zero));
-        n += 16;
-        i += 16;
-      }
-      while (i < len && s[i] < 0x80) out[n++] = static_cast<char16_t>(s[i++]);
+      // The run of ASCII bytes from here, measured sixteen at a time, then widened at once.
+      int32_t end = i + 1;
+#if defined(__SSE2__)
+      while (end + 16 <= len && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + end))) == 0)
+        end += 16;
+#endif
+      while (end < len && s[end] < 0x80) ++end;
+      WidenLatin1(s + i, static_cast<size_t>(end - i), &out[n]);
+      n += static_cast<size_t>(end - i);
+      i = end;
       continue;
     }
     UChar32 c;

@@ -34,6 +34,10 @@ AnsiString StringToCodePage(std::u16string_view text, int codePage);
 std::string ToUtf8(std::u16string_view text);
 String FromUtf8(std::string_view utf8);
 
+// Writes n one-byte characters (Latin-1, ASCII among them) as UTF-16 units, sixteen at a time
+// where the processor has the instructions.
+void WidenLatin1(const unsigned char* bytes, size_t n, char16_t* units);
+
 // ---- case -------------------------------------------------------------------------------
 
 // Upper-casing by simple case mapping: the result always has the length of the input.
