@@ -23,17 +23,32 @@ class ChildNameTable {
     uint64_t* word = nullptr;  // the record's word; valid until the table next changes
   };
 
-  // The record listed under the parent and name (without reading the record). Before a name's text
-  // is compared, candidate(id, word) is told what its slot holds: a caller that will read what the
-  // id leads to can start fetching it meanwhile.
+  // A parent and name to look up, hashed. Making one starts fetching the slot where its look-up
+  // begins: what the caller does before the look-up then overlaps that wait.
+  struct Probe {
+    int32_t parentId = 0;
+    std::u16string_view name;
+    uint64_t hash = 0;
+  };
+  Probe Prepare(int32_t parentId, std::u16string_view name) const {
+    const Probe probe{parentId, name, Hash(parentId, name)};
+    if (!FSlots.empty()) __builtin_prefetch(&FSlots[probe.hash & (FSlots.size() - 1)]);
+    return probe;
+  }
+
+  // The record listed under the probe's parent and name (without reading the record). Before a
+  // name's text is compared, candidate(id, word) is told what its slot holds: a caller that will
+  // read what the id leads to can start fetching it meanwhile.
   template <class Candidate>
-  Found Lookup(int32_t parentId, std::u16string_view name, Candidate&& candidate) const {
+  Found Lookup(const Probe& probe, Candidate&& candidate) const {
     if (FSlots.empty()) return Found{};
-    const Slot& slot = FSlots[Locate(parentId, name, Hash(parentId, name), candidate)];
+    const Slot& slot = FSlots[Locate(probe.parentId, probe.name, probe.hash, candidate)];
     return slot.length ? Found{slot.id, &slot.word} : Found{};
   }
   // The id of the record listed under the parent and name, -1 if none.
-  int32_t Find(int32_t parentId, std::u16string_view name) const { return Lookup(parentId, name, Ignore).id; }
+  int32_t Find(int32_t parentId, std::u16string_view name) const {
+    return Lookup(Probe{parentId, name, Hash(parentId, name)}, Ignore).id;
+  }
 
   // Lists the record under its parent and name, in place of any record listed under them.
   // The record's name must not be empty, and must stay where it is while it is listed.

@@ -59,7 +59,11 @@ class SortedRecordList {
   // and has other memory to wait for first: the two waits then overlap. (Always inlined: the
   // compiler takes a call that only prefetches for one without effect, and drops it.)
   [[gnu::always_inline]] void Prefetch(int32_t group) const {
-    if (ValidGroup(group)) __builtin_prefetch(&m_groups[static_cast<size_t>(group)]);
+    if (!ValidGroup(group)) return;
+    // A group may lie across two cache lines: both are fetched.
+    const char* entry = reinterpret_cast<const char*>(&m_groups[static_cast<size_t>(group)]);
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + sizeof(Group) - 1);
   }
   // Where the group's entries are, in one word that a caller keeps: a group of one short run
   // gives the first cache line of its entries and their number of lines, any other 0. The word

@@ -161,12 +161,12 @@ const TrsSectionItem* TrsStorage::SectionById(int32_t id) const {
   return id >= 0 && static_cast<size_t>(id) < FSectionsById.size() ? FSectionsById[static_cast<size_t>(id)] : nullptr;
 }
 
-int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name, uint64_t** hint) const {
+int32_t TrsStorage::FindChild(const SectionProbe& probe, uint64_t** hint) const {
   if (hint) *hint = nullptr;
-  if (name.empty()) return -1;
+  if (probe.name.empty()) return -1;
   // What a look-up reads next is usually the section's keys: their group, and their entries where
   // the listing's word says they were, are fetched while the name is being compared.
-  const auto found = FSectionsByName.Lookup(parentId, name, [this](int32_t id, uint64_t word) {
+  const auto found = FSectionsByName.Lookup(probe, [this](int32_t id, uint64_t word) {
     FKeys.Prefetch(id);
     FKeys.PrefetchEntries(word);
   });
@@ -175,7 +175,7 @@ int32_t TrsStorage::FindChild(int32_t parentId, std::u16string_view name, uint64
     return found.id;
   }
   // Written in another case: found by collation.
-  const int32_t index = FSections.Find(parentId, &CachedName(name)->SortKey);
+  const int32_t index = FSections.Find(probe.parentId, &CachedName(probe.name)->SortKey);
   return index < 0 ? -1 : FSections.At(index).Id;
 }
 
@@ -195,29 +195,47 @@ int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
   return raw->Id;
 }
 
-int32_t TrsStorage::FindSectionId(std::u16string_view path, bool create, Start start, uint64_t** hint) {
-  if (hint) *hint = nullptr;
-  if (path.empty()) return -1;
-  int32_t current = FSectionId;
-  if (start == Start::Root || (start == Start::ByPath && IsKeyPathDelimiter(path[0]))) current = 0;
+TrsStorage::SectionPath TrsStorage::OpenSectionPath(std::u16string_view path, Start start) const {
+  SectionPath opened;
+  opened.path = path;
+  if (path.empty()) {
+    opened.current = -1;
+    opened.resolved = true;
+    return opened;
+  }
+  opened.current = FSectionId;
+  if (start == Start::Root || (start == Start::ByPath && IsKeyPathDelimiter(path[0]))) opened.current = 0;
   size_t pos = 0;
   while (pos < path.size() && IsKeyPathDelimiter(path[pos])) ++pos;
-  if (pos >= path.size()) return current;
-  for (;;) {
-    const size_t start = pos;
-    while (pos < path.size() && !IsKeyPathDelimiter(path[pos])) ++pos;
-    const std::u16string_view name = path.substr(start, pos - start);
-    int32_t child = FindChild(current, name, hint);
-    if (child < 0) {
-      if (!create || name.empty()) return -1;
-      child = AddSection(current, name);
-      if (child < 0) return -1;
-    }
-    current = child;
-    if (pos + 1 >= path.size()) break;  // at the last character or beyond
-    ++pos;                              // exactly one delimiter
+  if (pos >= path.size()) {
+    opened.resolved = true;
+    return opened;
   }
-  return current;
+  opened.end = pos;
+  while (opened.end < path.size() && !IsKeyPathDelimiter(path[opened.end])) ++opened.end;
+  opened.probe = FSectionsByName.Prepare(opened.current, path.substr(pos, opened.end - pos));
+  return opened;
+}
+
+int32_t TrsStorage::ResolveSectionPath(SectionPath& path, bool create, uint64_t** hint) {
+  if (hint) *hint = nullptr;
+  while (!path.resolved) {
+    int32_t child = FindChild(path.probe, hint);
+    if (child < 0) {
+      if (!create || path.probe.name.empty()) return path.current = -1;
+      child = AddSection(path.current, path.probe.name);
+      if (child < 0) return path.current = -1;
+    }
+    path.current = child;
+    // Done at the last character or beyond; else past exactly one delimiter is the next name.
+    if (path.end + 1 >= path.path.size()) break;
+    const size_t pos = path.end + 1;
+    path.end = pos;
+    while (path.end < path.path.size() && !IsKeyPathDelimiter(path.path[path.end])) ++path.end;
+    path.probe = FSectionsByName.Prepare(path.current, path.path.substr(pos, path.end - pos));
+  }
+  path.resolved = true;
+  return path.current;
 }
 
 int32_t TrsStorage::FindSection(const String& path, bool create) {
@@ -234,6 +252,8 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
   if (created) *created = false;
   std::u16string_view sectionPart, keyPart;
   SplitKeyName(fullName, sectionPart, keyPart);
+  // The section's listing is fetched while the key's name is checked.
+  SectionPath section = OpenSectionPath(sectionPart, Start::ByPath);
   // The file must be able to keep every key of the store (no such key can exist, so this refuses
   // only its creation), and nothing is made for a key that is refused.
   if (create && !IsKeepableKeyName(keyPart)) {
@@ -248,7 +268,7 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
     sectionId = !fullName.empty() && IsKeyPathDelimiter(fullName[0]) ? 0 : FSectionId;
   } else {
     // A section part that names the root ("\\Key") names no section.
-    sectionId = FindSectionId(sectionPart, create, Start::ByPath, &hint);
+    sectionId = ResolveSectionPath(section, create, &hint);
     if (sectionId <= 0) return -1;
   }
   const SharedName* name = &CachedName(keyPart);
@@ -512,7 +532,7 @@ void TrsStorage::CopySectionTree(int32_t fromId, int32_t toId) {
   }
   for (const auto& [name, id] : children) {
     if (!SectionById(toId) && toId != 0) return;  // an event handler removed the target
-    int32_t target = FindChild(toId, name);
+    int32_t target = FindChild(FSectionsByName.Prepare(toId, name));
     if (target < 0) target = AddSection(toId, name);
     if (target > 0) CopySectionTree(id, target);
   }

@@ -514,11 +514,26 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   void ForgetStorageData() { FStorageData = nullptr; }
 
   enum class Start { ByPath, Root, Current };
+  using SectionProbe = ChildNameTable<TrsSectionItem>::Probe;
+  // A section path being resolved name by name. Opening it starts fetching where its first name
+  // is listed: what the caller does before resolving it overlaps that wait.
+  struct SectionPath {
+    std::u16string_view path;
+    size_t end = 0;         // end of the name in probe
+    int32_t current = 0;    // the section reached so far
+    bool resolved = false;  // current is the result (-1: the path cannot be resolved)
+    SectionProbe probe;     // the next name under current
+  };
+  SectionPath OpenSectionPath(std::u16string_view path, Start start) const;
   // Id of the section the path names: 0 for the root, -1 when it cannot be resolved.
   // When it names a listed section, *hint is set to the word its name's listing keeps for it
   // (where its keys are), else to nullptr.
-  int32_t FindSectionId(std::u16string_view path, bool create, Start start, uint64_t** hint = nullptr);
-  int32_t FindChild(int32_t parentId, std::u16string_view name, uint64_t** hint = nullptr) const;
+  int32_t ResolveSectionPath(SectionPath& path, bool create, uint64_t** hint = nullptr);
+  int32_t FindSectionId(std::u16string_view path, bool create, Start start, uint64_t** hint = nullptr) {
+    SectionPath opened = OpenSectionPath(path, start);
+    return ResolveSectionPath(opened, create, hint);
+  }
+  int32_t FindChild(const SectionProbe& probe, uint64_t** hint = nullptr) const;
   int32_t AddSection(int32_t parentId, std::u16string_view name);
   // Position of a key of a section, or -1.
   int32_t FindKeyIn(int32_t sectionId, std::u16string_view name) const;
