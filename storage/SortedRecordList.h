@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,13 +17,15 @@
 
 // A list of owned records kept sorted by (group, name key), with access by position.
 //
-// Order gives a record's group (a number from 0 up) and a pointer to its name key. Each group keeps its
-// records in runs of at most 2 * RunSize entries, so that a group of any size takes an
-// insertion in one short move; a Fenwick tree over the groups' counts turns a group and a place
-// in it into a position and back. Search, insertion and removal cost O(log n) comparisons and
-// touch only the group concerned, which is what keeps a large store fast: a configuration's
-// records are spread over many small groups. The runs hold each record's name key beside it, so
-// a search reads the runs and the keys but not the records. A record appended at the end of its
+// Order gives a record's group (a number from 0 up) and a pointer to its name key (Group, Key),
+// and for a listed record a 32-bit handle of that key from which it gives the key's bytes again
+// (KeyHandle, KeyText). Each group keeps its records in runs of at most 2 * RunSize entries, so
+// that a group of any size takes an insertion in one short move; a Fenwick tree over the groups'
+// counts turns a group and a place in it into a position and back. Search, insertion and removal
+// cost O(log n) comparisons and touch only the group concerned, which is what keeps a large store
+// fast: a configuration's records are spread over many small groups. A run entry is a record's key
+// handle and place, eight bytes, so that a search reads the runs and the keys but not the records,
+// and a large list's runs take little memory to wait for. A record appended at the end of its
 // group (a file read in its own order) costs one comparison.
 //
 // The records live in blocks owned by the list and never move: pointers to them stay valid
@@ -74,7 +78,7 @@ class SortedRecordList {
     if (!g.more.empty() || g.head.empty() || g.head.size() > kFetchedRun) return 0;
     const auto first = reinterpret_cast<uintptr_t>(g.head.data()) & ~uintptr_t{63};
     const auto end = reinterpret_cast<uintptr_t>(g.head.data() + g.head.size());
-    return first | ((end - first + 63) / 64);  // at most 17 lines: the low 6 bits hold them
+    return first | ((end - first + 63) / 64);  // at most 9 lines: the low 6 bits hold them
   }
   // Starts fetching what a word of EntriesHint tells, without reading anything of the list: for a
   // caller that holds the word before it can reach the group, so that the two fetches overlap.
@@ -85,10 +89,11 @@ class SortedRecordList {
   }
 
  private:
-  // A record with its name key beside it: a search compares keys without reaching the records.
+  // A record's key handle and its place (see RecordAt): a search compares keys without reaching
+  // the records.
   struct Entry {
-    const std::string* key;
-    Item* item;
+    uint32_t key;
+    uint32_t place;
   };
   using Run = std::vector<Entry>;
   // A group's runs in order: the first in place, so that a small group (the common case: one
@@ -122,9 +127,12 @@ class SortedRecordList {
     int32_t local = 0;  // records of the group before it
   };
 
-  // No key (a range probe) orders before every name.
-  static bool Less(const std::string* a, const std::string* b) { return b && (!a || *a < *b); }
   static const std::string* KeyOf(const Item& item) { return Order::Key(item); }
+  // Whether the entry's record orders before the key; every record orders before a key, none
+  // before no key (a range probe).
+  static bool OrdersBefore(const Entry& entry, const std::string* key) {
+    return key && Order::KeyText(entry.key) < std::string_view(*key);
+  }
   // The first place whose record does not order before the key.
   Place LowerBound(const Group& group, const std::string* key) const;
   // Starts fetching every entry of a short run at once, so that a search (whose steps each wait
@@ -138,8 +146,8 @@ class SortedRecordList {
   }
   // Whether the record at the place has that key.
   static bool Holds(const Group& group, const Place& place, const std::string* key) {
-    return place.run < group.Runs() && place.pos < group.RunAt(place.run).size() &&
-           !Less(key, group.RunAt(place.run)[place.pos].key);
+    return key && place.run < group.Runs() && place.pos < group.RunAt(place.run).size() &&
+           !(std::string_view(*key) < Order::KeyText(group.RunAt(place.run)[place.pos].key));
   }
   // Takes the record in at the place LowerBound gave for its key in its group.
   int32_t InsertAt(int32_t id, Place place, Item&& item);
@@ -155,10 +163,16 @@ class SortedRecordList {
   int32_t Locate(int32_t index, int32_t& local) const;
   void Remember(int32_t index, int32_t group, size_t run, size_t pos) const;
 
-  // Places in the n-th block: 16, 32, ... up to 4096.
-  static size_t BlockSize(size_t n) { return size_t{16} << std::min<size_t>(n, 8); }
-  Item* NewRecord(Item&& item);
-  void DeleteRecord(Item* item);
+  // Places in the n-th block: 16, 32, ... up to 4096. A record's place is a number: its block's
+  // number above its place in the block.
+  static constexpr unsigned kPlaceBits = 12;
+  static size_t BlockSize(size_t n) { return size_t{16} << std::min<size_t>(n, kPlaceBits - 4); }
+  Item* RecordAt(uint32_t place) const {
+    return &m_blocks[place >> kPlaceBits][place & ((uint32_t{1} << kPlaceBits) - 1)].item;
+  }
+  // The new record's place.
+  uint32_t NewRecord(Item&& item);
+  void DeleteRecord(uint32_t place);
 
   std::vector<Group> m_groups;  // by group number
   // The groups' counts as a Fenwick tree (1-based: entry i covers groups i - lowbit(i) to i - 1).
@@ -179,7 +193,7 @@ class SortedRecordList {
   };
   std::vector<std::unique_ptr<Slot[]>> m_blocks;
   size_t m_blockUsed = 0;  // places of the last block handed out
-  std::vector<Item*> m_free;
+  std::vector<uint32_t> m_free;
 };
 
 // ---- implementation ---------------------------------------------------------------------
@@ -192,7 +206,7 @@ typename SortedRecordList<Item, Order, RunSize>::Place SortedRecordList<Item, Or
   if (group.more.empty()) FetchRun(group.head);
   // Appending after the group's last record is the common case: one comparison.
   const Run& last = group.Last();
-  if (Less(last.back().key, key)) {
+  if (OrdersBefore(last.back(), key)) {
     place.run = group.more.size();
     place.pos = last.size();
     place.local = group.count;
@@ -200,14 +214,15 @@ typename SortedRecordList<Item, Order, RunSize>::Place SortedRecordList<Item, Or
   }
   // The first run whose last record does not order before the probe; one exists, the last.
   const Run* run = &group.head;
-  if (!group.more.empty() && Less(group.head.back().key, key)) {
-    place.run = 1 + static_cast<size_t>(std::partition_point(group.more.begin(), group.more.end() - 1,
-                                                             [&](const Run& r) { return Less(r.back().key, key); }) -
-                                        group.more.begin());
+  if (!group.more.empty() && OrdersBefore(group.head.back(), key)) {
+    place.run =
+        1 + static_cast<size_t>(std::partition_point(group.more.begin(), group.more.end() - 1,
+                                                     [&](const Run& r) { return OrdersBefore(r.back(), key); }) -
+                                group.more.begin());
     run = &group.RunAt(place.run);
   }
   for (size_t r = 0; r < place.run; ++r) place.local += static_cast<int32_t>(group.RunAt(r).size());
-  auto it = std::partition_point(run->begin(), run->end(), [&](const Entry& e) { return Less(e.key, key); });
+  auto it = std::partition_point(run->begin(), run->end(), [&](const Entry& e) { return OrdersBefore(e, key); });
   place.pos = static_cast<size_t>(it - run->begin());
   place.local += static_cast<int32_t>(place.pos);
   return place;
@@ -267,17 +282,17 @@ void SortedRecordList<Item, Order, RunSize>::Remember(int32_t index, int32_t gro
 template <typename Item, typename Order, size_t RunSize>
 Item& SortedRecordList<Item, Order, RunSize>::At(int32_t index) const {
   if (m_lastIndex >= 0 && index == m_lastIndex) {
-    return *m_groups[static_cast<size_t>(m_lastGroup)].RunAt(m_lastRun)[m_lastPos].item;
+    return *RecordAt(m_groups[static_cast<size_t>(m_lastGroup)].RunAt(m_lastRun)[m_lastPos].place);
   }
   if (m_lastIndex >= 0 && index == m_lastIndex + 1) {
     const Group& group = m_groups[static_cast<size_t>(m_lastGroup)];
     if (m_lastPos + 1 < group.RunAt(m_lastRun).size()) {
       Remember(index, m_lastGroup, m_lastRun, m_lastPos + 1);
-      return *group.RunAt(m_lastRun)[m_lastPos].item;
+      return *RecordAt(group.RunAt(m_lastRun)[m_lastPos].place);
     }
     if (m_lastRun + 1 < group.Runs()) {
       Remember(index, m_lastGroup, m_lastRun + 1, 0);
-      return *group.RunAt(m_lastRun)[0].item;
+      return *RecordAt(group.RunAt(m_lastRun)[0].place);
     }
   }
   int32_t local;
@@ -287,7 +302,7 @@ Item& SortedRecordList<Item, Order, RunSize>::At(int32_t index) const {
   while (local >= static_cast<int32_t>(group.RunAt(run).size()))
     local -= static_cast<int32_t>(group.RunAt(run++).size());
   Remember(index, id, run, static_cast<size_t>(local));
-  return *group.RunAt(run)[static_cast<size_t>(local)].item;
+  return *RecordAt(group.RunAt(run)[static_cast<size_t>(local)].place);
 }
 
 template <typename Item, typename Order, size_t RunSize>
@@ -339,7 +354,7 @@ int32_t SortedRecordList<Item, Order, RunSize>::FindOrInsert(int32_t id, const s
 template <typename Item, typename Order, size_t RunSize>
 int32_t SortedRecordList<Item, Order, RunSize>::InsertAt(int32_t id, Place place, Item&& item) {
   Group& group = m_groups[static_cast<size_t>(id)];
-  Item* raw = NewRecord(std::move(item));
+  const uint32_t raw = NewRecord(std::move(item));
   try {
     if (group.RunAt(place.run).size() >= 2 * RunSize) {
       // A full run is cut in two halves first.
@@ -356,7 +371,7 @@ int32_t SortedRecordList<Item, Order, RunSize>::InsertAt(int32_t id, Place place
     // A run grows by an eighth (at least 8 entries) instead of doubling: a configuration's many
     // small groups then hold little room they never use.
     if (run.size() == run.capacity()) run.reserve(run.size() + std::max<size_t>(8, run.size() / 8));
-    run.insert(run.begin() + static_cast<std::ptrdiff_t>(place.pos), Entry{KeyOf(*raw), raw});
+    run.insert(run.begin() + static_cast<std::ptrdiff_t>(place.pos), Entry{Order::KeyHandle(*RecordAt(raw)), raw});
   } catch (...) {
     // Nothing was counted and the new record was not placed; a run left empty is dropped.
     group.DropEmptyRuns();
@@ -380,11 +395,11 @@ void SortedRecordList<Item, Order, RunSize>::Erase(int32_t index) {
   while (local >= static_cast<int32_t>(group.RunAt(run).size()))
     local -= static_cast<int32_t>(group.RunAt(run++).size());
   Run& records = group.RunAt(run);
-  Item* item = records[static_cast<size_t>(local)].item;
+  const uint32_t place = records[static_cast<size_t>(local)].place;
   records.erase(records.begin() + local);
   if (records.empty()) group.DropEmptyRuns();
   AddToCount(id, -1);
-  DeleteRecord(item);
+  DeleteRecord(place);
   m_lastIndex = -1;
   ++m_changes;
 }
@@ -393,21 +408,17 @@ template <typename Item, typename Order, size_t RunSize>
 void SortedRecordList<Item, Order, RunSize>::Clear() {
   // The records go in the order of their places in the blocks, not in list order: a large list
   // is then released front to back instead of all over its memory.
-  // Blocks and free places are both taken in address order, so that one walk tells them apart.
-  std::vector<std::pair<Slot*, size_t>> blocks;
-  for (size_t b = 0; b < m_blocks.size(); ++b)
-    blocks.emplace_back(m_blocks[b].get(), b + 1 == m_blocks.size() ? m_blockUsed : BlockSize(b));
-  std::sort(blocks.begin(), blocks.end(),
-            [](const auto& x, const auto& y) { return std::less<Slot*>()(x.first, y.first); });
-  std::sort(m_free.begin(), m_free.end(), std::less<Item*>());
+  // Free places are taken in order too, so that one walk tells them apart.
+  std::sort(m_free.begin(), m_free.end());
   auto freePlace = m_free.begin();
-  for (const auto& [block, used] : blocks) {
+  for (size_t b = 0; b < m_blocks.size(); ++b) {
+    const size_t used = b + 1 == m_blocks.size() ? m_blockUsed : BlockSize(b);
     for (size_t i = 0; i < used; ++i) {
-      Item* item = &block[i].item;
-      if (freePlace != m_free.end() && *freePlace == item) {
+      const auto place = static_cast<uint32_t>(b << kPlaceBits | i);
+      if (freePlace != m_free.end() && *freePlace == place) {
         ++freePlace;
       } else {
-        item->~Item();
+        RecordAt(place)->~Item();
       }
     }
   }
@@ -422,17 +433,21 @@ void SortedRecordList<Item, Order, RunSize>::Clear() {
 }
 
 template <typename Item, typename Order, size_t RunSize>
-Item* SortedRecordList<Item, Order, RunSize>::NewRecord(Item&& item) {
-  Item* place;
+uint32_t SortedRecordList<Item, Order, RunSize>::NewRecord(Item&& item) {
+  uint32_t place;
   if (!m_free.empty()) {
     place = m_free.back();
+    new (RecordAt(place)) Item(std::move(item));
     m_free.pop_back();
   } else {
     if (m_blocks.empty() || m_blockUsed == BlockSize(m_blocks.size() - 1)) {
+      if (m_blocks.size() >> (32 - kPlaceBits)) throw std::length_error("too many records");
       m_blocks.push_back(std::make_unique<Slot[]>(BlockSize(m_blocks.size())));
       m_blockUsed = 0;
     }
-    place = &m_blocks.back()[m_blockUsed++].item;
+    place = static_cast<uint32_t>((m_blocks.size() - 1) << kPlaceBits | m_blockUsed);
+    new (RecordAt(place)) Item(std::move(item));
+    ++m_blockUsed;
     // The next record goes to the next place: its memory is fetched while this one is in use,
     // so that writing it does not wait (records in a large list are far apart in time).
     if (m_blockUsed < BlockSize(m_blocks.size() - 1)) {
@@ -441,11 +456,11 @@ Item* SortedRecordList<Item, Order, RunSize>::NewRecord(Item&& item) {
       __builtin_prefetch(next + sizeof(Slot) - 1, 1);
     }
   }
-  return new (place) Item(std::move(item));
+  return place;
 }
 
 template <typename Item, typename Order, size_t RunSize>
-void SortedRecordList<Item, Order, RunSize>::DeleteRecord(Item* item) {
-  item->~Item();
-  m_free.push_back(item);
+void SortedRecordList<Item, Order, RunSize>::DeleteRecord(uint32_t place) {
+  RecordAt(place)->~Item();
+  m_free.push_back(place);
 }

@@ -319,10 +319,14 @@ class TrsSectionWrapper {
 struct KeyRecordOrder {
   static int32_t Group(const TrsKeyItem& item) { return item.SectionId; }
   static const std::string* Key(const TrsKeyItem& item) { return &item.NameRef->SortKey; }
+  static uint32_t KeyHandle(const TrsKeyItem& item) { return item.NameRef->Number; }
+  static std::string_view KeyText(uint32_t handle) { return SortKeyOfNumber(handle); }
 };
 struct SectionRecordOrder {
   static int32_t Group(const TrsSectionItem& item) { return item.ParentId; }
   static const std::string* Key(const TrsSectionItem& item) { return &item.NameKey->SortKey; }
+  static uint32_t KeyHandle(const TrsSectionItem& item) { return item.NameKey->Number; }
+  static std::string_view KeyText(uint32_t handle) { return SortKeyOfNumber(handle); }
 };
 
 class TrsStorage : public TComponent, public LoadSaveEvents {

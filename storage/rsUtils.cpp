@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/FloatConv.h"
 
@@ -225,6 +228,54 @@ int CompareNames(std::u16string_view a, std::u16string_view b) {
   return formA < formB ? -1 : 1;
 }
 
+std::atomic<std::string_view*> stored_name_numbers::blocks[size_t{1} << (32 - kBlockBits)];
+
+namespace {
+// The numbers given out: those of names gone are taken again first.
+struct NameNumbers {
+  std::mutex lock;
+  std::vector<uint32_t> free;
+  uint64_t next = 0;
+};
+NameNumbers& Numbers() {
+  static NameNumbers* numbers = new NameNumbers;  // outlives every name, also those of other statics
+  return *numbers;
+}
+}  // namespace
+
+StoredName::StoredName(String text, std::string sortKey, bool keepable)
+    : Text(std::move(text)), SortKey(std::move(sortKey)), Keepable(keepable) {
+  using namespace stored_name_numbers;
+  NameNumbers& numbers = Numbers();
+  std::lock_guard guard(numbers.lock);
+  uint32_t number;
+  if (!numbers.free.empty()) {
+    number = numbers.free.back();
+  } else {
+    if (numbers.next > UINT32_MAX) throw std::length_error("too many stored names");
+    // Room for every number to come back: a name going away then allocates nothing.
+    if (numbers.free.capacity() <= numbers.next) numbers.free.reserve(2 * numbers.next + 64);
+    number = static_cast<uint32_t>(numbers.next);
+  }
+  std::atomic<std::string_view*>& block = blocks[number >> kBlockBits];
+  if (!block.load(std::memory_order_relaxed))
+    block.store(new std::string_view[size_t{1} << kBlockBits], std::memory_order_release);
+  block.load(std::memory_order_relaxed)[number & ((uint32_t{1} << kBlockBits) - 1)] = SortKey;
+  // Taken only now that nothing can fail.
+  if (!numbers.free.empty()) {
+    numbers.free.pop_back();
+  } else {
+    ++numbers.next;
+  }
+  Number = number;
+}
+
+StoredName::~StoredName() {
+  NameNumbers& numbers = Numbers();
+  std::lock_guard guard(numbers.lock);
+  numbers.free.push_back(Number);
+}
+
 const SharedName& CachedName(std::u16string_view name) {
   // The same few names recur in every section (the settings of each step), and a section's name
   // is looked up again for each of its keys: names are remembered instead of collated again, and
@@ -257,8 +308,7 @@ const SharedName& CachedName(std::u16string_view name) {
   // form's code units, each in one to three bytes as UTF-8 lays out a number (a layout that keeps
   // their order, one byte for ASCII): the same order as CompareNames.
   const String form = NameForm(name);
-  auto stored = std::make_shared<StoredName>();
-  std::string& key = stored->SortKey;
+  std::string key;
   rtl::CompareTextLocaleKey(form, key);
   key.reserve(key.size() + 1 + form.size());
   key.push_back('\0');
@@ -274,8 +324,7 @@ const SharedName& CachedName(std::u16string_view name) {
       key.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
   }
-  stored->Text = String(name);
-  stored->Keepable = IsKeepableKeyName(name);
+  auto stored = std::make_shared<const StoredName>(String(name), std::move(key), IsKeepableKeyName(name));
   if (cache.size() >= 65536) {
     cache.clear();
     recent.fill(nullptr);

@@ -3,6 +3,7 @@
 // storage's exception with the routine that raises it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,11 +83,31 @@ std::string NameSortKey(std::u16string_view name);
 
 // A name as the store keeps it: its text, its sort key (NameSortKey) and whether a key of that
 // name can be kept in the file (IsKeepableKeyName). The records of a recurring name all share one.
+//
+// Each stored name alive has a number that no other one alive has (the numbers of names gone are
+// given out again): a list keeps a name in four bytes by it, and finds its sort key again with
+// SortKeyOfNumber, from any thread that holds the name.
 struct StoredName {
-  String Text;
-  std::string SortKey;
-  bool Keepable = false;
+  StoredName(String text, std::string sortKey, bool keepable);
+  ~StoredName();
+  StoredName(const StoredName&) = delete;
+  StoredName& operator=(const StoredName&) = delete;
+
+  const String Text;
+  const std::string SortKey;
+  const bool Keepable;
+  uint32_t Number = 0;
 };
+namespace stored_name_numbers {
+// The names' sort keys by number, in blocks of 65,536 made as they are first needed and kept.
+inline constexpr uint32_t kBlockBits = 16;
+extern std::atomic<std::string_view*> blocks[size_t{1} << (32 - kBlockBits)];
+}  // namespace stored_name_numbers
+// The sort key of the stored name alive under that number.
+inline std::string_view SortKeyOfNumber(uint32_t number) {
+  using namespace stored_name_numbers;
+  return blocks[number >> kBlockBits].load(std::memory_order_acquire)[number & ((uint32_t{1} << kBlockBits) - 1)];
+}
 using SharedName = std::shared_ptr<const StoredName>;
 // The shared name of that text: valid until the next call on the same thread (copy it to keep it).
 const SharedName& CachedName(std::u16string_view name);

@@ -12,21 +12,39 @@ namespace {
 
 using KeyPtr = std::shared_ptr<const std::string>;
 
+// Every key made, kept for the test's run: a key's handle is its place here.
+std::vector<KeyPtr>& KeysMade() {
+  static std::vector<KeyPtr> keys;
+  return keys;
+}
+
 struct Record {
   // Records alive: a record destroyed twice, or never, shows here.
   static inline int live = 0;
-  Record(int32_t g, KeyPtr k, int s) : group(g), key(std::move(k)), serial(s) { ++live; }
-  Record(Record&& other) noexcept : group(other.group), key(std::move(other.key)), serial(other.serial) { ++live; }
+  Record(int32_t g, KeyPtr k, int s) : group(g), key(std::move(k)), serial(s) {
+    ++live;
+    if (key) {
+      handle = static_cast<uint32_t>(KeysMade().size());
+      KeysMade().push_back(key);
+    }
+  }
+  Record(Record&& other) noexcept
+      : group(other.group), key(std::move(other.key)), handle(other.handle), serial(other.serial) {
+    ++live;
+  }
   Record(const Record&) = delete;
   ~Record() { --live; }
 
   int32_t group = 0;
   KeyPtr key;
+  uint32_t handle = 0;
   int serial = 0;  // tells the record's identity apart from its order
 };
 struct RecordOrder {
   static int32_t Group(const Record& r) { return r.group; }
   static const std::string* Key(const Record& r) { return r.key.get(); }
+  static uint32_t KeyHandle(const Record& r) { return r.handle; }
+  static std::string_view KeyText(uint32_t handle) { return *KeysMade()[handle]; }
 };
 
 // Runs of at most 4 records: every few insertions cut a run, so the run bookkeeping is

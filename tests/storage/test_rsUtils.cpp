@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/storage/StorageTestSupport.h"
 
@@ -269,6 +273,40 @@ TEST_F(Utils, WideCharactersByteSwappingAndTheMillisecondTolerance) {
   const double ms = 1.0 / 86400000.0;
   EXPECT_TRUE(SameFloatValue(1.0, 1.0 + ms * 0.9));
   EXPECT_FALSE(SameFloatValue(1.0, 1.0 + ms * 1.1));
+}
+
+// ---- stored names' numbers --------------------------------------------------------------------
+
+// Names made and dropped on several threads at once: every live name's number leads to its own
+// sort key, however the numbers of names gone were given out again.
+TEST_F(Utils, EveryLiveStoredNameIsFoundByItsNumberWhileNamesComeAndGoOnSeveralThreads) {
+  auto keyFound = [](const StoredName& name) { return SortKeyOfNumber(name.Number).data() == name.SortKey.data(); };
+  auto make = [](std::string key) { return std::make_shared<const StoredName>(u"", std::move(key), true); };
+  auto a = make("a"), b = make("b");
+  EXPECT_NE(a->Number, b->Number);
+  const uint32_t dropped = a->Number;
+  a.reset();
+  auto c = make("c");
+  EXPECT_EQ(c->Number, dropped) << "a gone name's number is given out again";
+  EXPECT_TRUE(keyFound(*b) && keyFound(*c));
+
+  std::atomic<int> lost{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<std::shared_ptr<const StoredName>> kept;
+      for (int i = 0; i < 20000; ++i) {
+        auto name = make(std::to_string(t) + "/" + std::to_string(i));
+        if (i % 3 == 0) kept.push_back(name);  // the rest go at once
+        if (!keyFound(*name)) ++lost;
+      }
+      for (const auto& name : kept)
+        if (!keyFound(*name) || SortKeyOfNumber(name->Number).substr(0, 2) != std::to_string(t) + "/") ++lost;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(lost.load(), 0);
+  EXPECT_TRUE(keyFound(*b) && keyFound(*c));
 }
 
 TEST_F(Utils, StorageErrorsCarryTheirKindsPrefix) {
