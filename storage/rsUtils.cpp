@@ -248,8 +248,9 @@ StoredName::StoredName(String text, std::string sortKey, bool keepable)
   using namespace stored_name_numbers;
   NameNumbers& numbers = Numbers();
   std::lock_guard guard(numbers.lock);
+  const bool reused = !numbers.free.empty();
   uint32_t number;
-  if (!numbers.free.empty()) {
+  if (reused) {
     number = numbers.free.back();
   } else {
     if (numbers.next > UINT32_MAX) throw std::length_error("too many stored names");
@@ -262,7 +263,7 @@ StoredName::StoredName(String text, std::string sortKey, bool keepable)
     block.store(new std::string_view[size_t{1} << kBlockBits], std::memory_order_release);
   block.load(std::memory_order_relaxed)[number & ((uint32_t{1} << kBlockBits) - 1)] = SortKey;
   // Taken only now that nothing can fail.
-  if (!numbers.free.empty()) {
+  if (reused) {
     numbers.free.pop_back();
   } else {
     ++numbers.next;
