@@ -4,8 +4,11 @@
 // between the medians. A benchmark that reported an error (a result that does not check) gives no
 // ratio: its line says ERROR and the program fails.
 //
-// Each ratio is also printed as one line "@ratio<TAB>what<TAB>reference<TAB>value<TAB>goal" that
-// scripts/bench-table.sh gathers into the table `make bench` prints.
+// Each ratio is also printed as one line "@ratio<TAB>what<TAB>reference<TAB>value<TAB>goal<TAB>spread"
+// that scripts/bench-table.sh gathers into the table `make bench` prints. The spread is the lowest
+// and highest ratio of one repetition to the other side's repetition of the same number (the
+// repetitions run interleaved, so those two ran close together); "-" when there is none. A row
+// with a negative goal has none: it is printed for what it shows.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -45,20 +48,48 @@ class TimesReporter : public benchmark::ConsoleReporter {
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
   }
 
+  // The lowest and highest of several ratios; none (both 0) when there are none.
+  struct Spread {
+    double low = 0, high = 0;
+  };
+  static Spread SpreadOf(const std::vector<double>& ratios) {
+    if (ratios.empty()) return {};
+    auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {*low, *high};
+  }
+  // The ratios of the repetitions of `ours` to those of `theirs`, the first to the first, the
+  // second to the second and so on.
+  std::vector<double> PairRatios(const std::string& ours, const std::string& theirs) const {
+    std::vector<double> ratios;
+    auto a = m_ms.find(ours), b = m_ms.find(theirs);
+    if (a == m_ms.end() || b == m_ms.end()) return ratios;
+    for (size_t i = 0; i < a->second.size() && i < b->second.size(); ++i) {
+      if (b->second[i] > 0) ratios.push_back(a->second[i] / b->second[i]);
+    }
+    return ratios;
+  }
+
   // Prints the ratio of the median times of `ours` and `theirs` (or of any two values), for the
   // row `what` against `reference`, beside its goal (the largest ratio that meets it).
   void Ratio(const std::string& what, const std::string& reference, const std::string& ours, const std::string& theirs,
              double goal) {
-    Print(what, reference, Milliseconds(ours), Milliseconds(theirs), goal);
+    Print(what, reference, Milliseconds(ours), Milliseconds(theirs), goal, SpreadOf(PairRatios(ours, theirs)));
   }
   void Print(const std::string& what, const std::string& reference, double a, double b, double goal) {
+    Print(what, reference, a, b, goal, Spread());
+  }
+  void Print(const std::string& what, const std::string& reference, double a, double b, double goal, Spread spread) {
+    char goalText[32] = "-", spreadText[64] = "-";
+    if (goal >= 0) std::snprintf(goalText, sizeof goalText, "%.2f", goal);
+    if (spread.high > 0) std::snprintf(spreadText, sizeof spreadText, "%.2f-%.2f", spread.low, spread.high);
     if (a > 0 && b > 0) {
-      std::printf("%s: %.2f against %s (goal: at most %.2f)\n", what.c_str(), a / b, reference.c_str(), goal);
-      std::printf("@ratio\t%s\t%s\t%.2f\t%.2f\n", what.c_str(), reference.c_str(), a / b, goal);
+      std::printf("%s: %.2f (spread %s) against %s (%s%s)\n", what.c_str(), a / b, spreadText, reference.c_str(),
+                  goal >= 0 ? "goal: at most " : "no goal", goal >= 0 ? goalText : "");
+      std::printf("@ratio\t%s\t%s\t%.2f\t%s\t%s\n", what.c_str(), reference.c_str(), a / b, goalText, spreadText);
     } else {
       std::printf("%s: ERROR, no ratio against %s (a run failed its check or did not run)\n", what.c_str(),
                   reference.c_str());
-      std::printf("@ratio\t%s\t%s\tERROR\t%.2f\n", what.c_str(), reference.c_str(), goal);
+      std::printf("@ratio\t%s\t%s\tERROR\t%s\t%s\n", what.c_str(), reference.c_str(), goalText, spreadText);
       m_anyError = true;
     }
   }

@@ -1,6 +1,9 @@
 // Lists and parses a generated driver store of 5,000 package folders, and times `find -iname
 // '*.inf'` over the same tree in the same run, in real time with nothing subtracted. Every run's
 // result is checked: both sides list the same 5,000 files. Prints the ratios of the medians.
+// Then the same as whole processes, as the program runs them: a child program (child_driver_store)
+// that lists, or lists and parses, against find, taking turns, in real time from start to end;
+// those rows give the median of their pairs' ratios.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ChildRuns.h"
 #include "bench/TimesReporter.h"
 
 #include <cctype>
@@ -139,6 +143,36 @@ void BM_FindInf(benchmark::State& state) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
+// Whole processes: the child program against find, taking turns; the ratio of each pair.
+void WholeProcesses(TimesReporter& reporter) {
+  constexpr int kPairs = 15;
+  const std::string root = g_hostStore.string(), count = std::to_string(kPackages);
+  const fs::path output = g_machine->Root() / "child-output.txt";
+  const std::vector<std::string> find = {"find", root, "-iname", "*.inf"};
+  for (const char* what : {"list", "parse"}) {
+    const std::vector<std::string> ours = {VORNEL_CHILD_DRIVER_STORE, what, count};
+    std::vector<double> ratios;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      bench::ChildRun a, b;
+      if (pair % 2 == 0) {
+        a = bench::RunChild(ours, output, false);
+        b = bench::RunChild(find, output, false);
+      } else {
+        b = bench::RunChild(find, output, false);
+        a = bench::RunChild(ours, output, false);
+      }
+      if (!a.ok || !b.ok) break;
+      ratios.push_back(a.process / b.process);
+    }
+    const bool complete = static_cast<int>(ratios.size()) == kPairs;
+    reporter.Print(
+        std::string(what == std::string("list") ? "listing the driver store" : "listing and parsing every INF") +
+            ", whole process",
+        "find -iname '*.inf', whole process", complete ? bench::MedianOf(ratios) : 0, 1,
+        what == std::string("list") ? -1 : 2.0, complete ? TimesReporter::SpreadOf(ratios) : TimesReporter::Spread());
+  }
+}
+
 BENCHMARK(BM_FindInf)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_ListDriverStore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_ListAndParseDriverStore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
@@ -155,6 +189,7 @@ int main(int argc, char** argv) {
   reporter.Ratio("listing the driver store", "find -iname '*.inf'", "BM_ListDriverStore", "BM_FindInf", 0.8);
   reporter.Ratio("listing and parsing every INF", "find -iname '*.inf'", "BM_ListAndParseDriverStore", "BM_FindInf",
                  2.0);
+  WholeProcesses(reporter);
   g_machine.reset();
   benchmark::Shutdown();
   return reporter.ExitStatus();

@@ -124,15 +124,22 @@ int main() {
   }
   TimesReporter reporter;
   const bool measured = static_cast<int>(peaks.size()) == kRuns && fileSize > 0;
+  // Each load's own figure against the file.
+  auto spread = [&](std::vector<double> values) {
+    for (double& v : values) v = fileSize > 0 ? v / fileSize : 0;
+    return TimesReporter::SpreadOf(values);
+  };
   reporter.Print("peak memory loading the largest configuration", "file size", measured ? Median(peaks) : 0, fileSize,
-                 1.5);
+                 1.5, spread(peaks));
   reporter.Print("memory held after loading the largest configuration", "file size", measured ? Median(kept) : 0,
-                 fileSize, 1.5);
+                 fileSize, 1.5, spread(kept));
   // Nothing of the image may stay: its goal is 0, which Print would take for a failed run.
   if (measured) {
     const double image = Median(images) / fileSize;
     std::printf("file image still allocated after the load: %.2f of the file (goal: 0)\n", image);
-    std::printf("@ratio\t%s\t%s\t%.2f\t%.2f\n", "file image still allocated after the load", "file size", image, 0.0);
+    const TimesReporter::Spread imageSpread = spread(images);
+    std::printf("@ratio\t%s\t%s\t%.2f\t%.2f\t%.2f-%.2f\n", "file image still allocated after the load", "file size",
+                image, 0.0, imageSpread.low, imageSpread.high);
   }
   return reporter.ExitStatus();
 }

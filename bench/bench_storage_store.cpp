@@ -140,7 +140,9 @@ int main(int argc, char** argv) {
   }
   reporter.Print("growth for 10x keys inserted into random existing sections", "1x keys",
                  reporter.Milliseconds("BM_InsertKeysScattered/" + std::to_string(kLarge)),
-                 reporter.Milliseconds("BM_InsertKeysScattered/" + std::to_string(kSmall)), 13);
+                 reporter.Milliseconds("BM_InsertKeysScattered/" + std::to_string(kSmall)), 13,
+                 TimesReporter::SpreadOf(reporter.PairRatios("BM_InsertKeysScattered/" + std::to_string(kLarge),
+                                                             "BM_InsertKeysScattered/" + std::to_string(kSmall))));
   benchmark::Shutdown();
   return reporter.ExitStatus();
 }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Runs the performance benchmarks of a build folder (default: build) one after the other and
-# prints one table of their ratios: what, reference, ratio, goal, met or not. Each program's own
-# output is kept in BUILD/bench-logs/. Fails when a benchmark fails or gives no ratio.
+# prints one table of their ratios: what, reference, ratio (a median), its spread (lowest and
+# highest of the repetitions), goal, met or not. A row without a goal ("-") is there for what it
+# shows. Each program's own output is kept in BUILD/bench-logs/. Fails when a benchmark fails or
+# gives no ratio.
 set -u
 build=${1:-build}
 logs="$build/bench-logs"
 mkdir -p "$logs"
 status=0
-for name in bench_storage_ini bench_storage_memory bench_setupinidata bench_driver_store bench_storage_store; do
+for name in bench_storage_ini bench_storage_real bench_storage_memory bench_setupinidata bench_driver_store \
+  bench_storage_store; do
   exe="$build/bench/$name"
   if [[ ! -x $exe ]]; then
     echo "$name: not built (see the configure output), skipped" >&2
@@ -19,11 +22,12 @@ done
 cat "$logs"/*.log 2>/dev/null | awk -F'\t' '
   $1 == "@ratio" { rows[++n] = $0 }
   END {
-    printf "%-72s %-22s %7s %7s  %s\n", "what", "reference", "ratio", "goal", "met"
+    printf "%-88s %-30s %7s %-12s %7s  %s\n", "what", "reference", "ratio", "spread", "goal", "met"
     for (i = 1; i <= n; ++i) {
       split(rows[i], f, "\t")
-      met = f[4] == "ERROR" ? "ERROR" : (f[4] + 0 <= f[5] + 0 ? "yes" : "no")
-      printf "%-72s %-22s %7s %7s  %s\n", f[2], f[3], f[4], f[5], met
+      spread = f[6] == "" ? "-" : f[6]
+      met = f[4] == "ERROR" ? "ERROR" : (f[5] == "-" ? "-" : (f[4] + 0 <= f[5] + 0 ? "yes" : "no"))
+      printf "%-88s %-30s %7s %-12s %7s  %s\n", f[2], f[3], f[4], spread, f[5], met
     }
   }'
 exit $status
