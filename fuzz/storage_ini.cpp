@@ -9,6 +9,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
 #include "storage/rsIniData.h"
 #include "storage/rsStorage.h"
@@ -100,8 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IniStore store;
     try {
       store.storage.Load();
-    } catch (const std::exception&) {
-      return 0;  // a file the reader refuses: it must only not crash
+    } catch (const rtl::EConvertError&) {
+      return 0;  // a value that does not convert ends the load: that must only not crash
+    } catch (const std::exception& e) {
+      // No other line stops a load, an odd key name included.
+      fuzz::Fail("a file fails to load only for a value that does not convert",
+                 "input: " + fuzz::Printable(input) + "\n" + e.what());
     }
     dump = StoreText(store.storage);
     try {

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatConv.h"
@@ -128,6 +132,44 @@ bool SamePrefix(std::u16string_view value, std::u16string_view prefix) {
          CompareTextPrefix(value.data(), prefix.data(), static_cast<int>(prefix.size())) == 0;
 }
 
+// A key whose name a line of its own section cannot bring back, as a file reads such keys: key
+// " B" of section Data\A from the line "A\ B=1" under [Data]. It is written as such a line: under
+// the nearest section above its own (or the root) from which the path down to its section, with
+// its name after it, makes a key line that reads back as this key.
+struct RaisedKeyLine {
+  String name;  // the path down from the section it is written under, "\", the key's name
+  TrsKeyValue value;
+};
+struct RaisedKeyLines {
+  std::unordered_map<int32_t, std::vector<RaisedKeyLine>> under;  // by the id of the section written under
+  std::unordered_map<int32_t, int32_t> left;                      // by section id: its keys written elsewhere
+};
+
+// Places every key whose name a line of its own section cannot bring back. Done before a byte is
+// written: a key that no line can bring back fails the save, and the old file stays as it was.
+RaisedKeyLines RaiseOddKeys(const TrsStorage& storage) {
+  RaisedKeyLines lines;
+  for (int32_t k = 0; k < storage.GetKeyItemCount(); ++k) {
+    const TrsKeyItem& key = *storage.GetKeyItem(k);
+    if (key.NameRef->Keepable) continue;
+    String name = key.Name();
+    const TrsSectionItem* section = storage.SectionById(key.SectionId);
+    for (; section; section = storage.SectionById(section->ParentId)) {
+      name = section->Name + u'\\' + name;
+      if (IsKeepableKeyName(name)) break;
+    }
+    if (!section) {
+      throw TrsException(
+          rtl::Format(u"Storage library error: Can't save key \"%s\" in section \"%s\": no line of "
+                      u"the configuration file reads back as this key.",
+                      {key.Name(), storage.SectionPathOf(key.SectionId)}));
+    }
+    lines.under[section->ParentId].push_back({std::move(name), key.Value});
+    ++lines.left[key.SectionId];
+  }
+  return lines;
+}
+
 }  // namespace
 
 // ---- TrsIniData ---------------------------------------------------------------------------
@@ -137,7 +179,10 @@ TrsIniData::TrsIniData(TComponent* owner) : TrsStreamData(owner), FTemplate(std:
   FTemplate->Add(u"%BODY%");
 }
 
-TrsIniData::~TrsIniData() = default;
+TrsIniData::~TrsIniData() {
+  // Deleted without Free, it is still whole here: the storages that save on close save now.
+  ReleaseStorages();
+}
 
 // ---- writer -------------------------------------------------------------------------------
 
@@ -158,6 +203,9 @@ void TrsIniData::WriteText(std::u16string_view text) {
 }
 
 void TrsIniData::SaveToStream(TStream& Stream) {
+  TrsStorage& storage = *Storage();
+  const bool hasOddKeys = storage.OddKeyCount() > 0;
+  const RaisedKeyLines raised = hasOddKeys ? RaiseOddKeys(storage) : RaisedKeyLines();
   TrsStreamData::SaveToStream(Stream);
   ResetBuffer();
   CharSize = 1;
@@ -171,7 +219,6 @@ void TrsIniData::SaveToStream(TStream& Stream) {
   WriteText(marker == String::npos ? std::u16string_view(templateText)
                                    : std::u16string_view(templateText).substr(0, marker));
 
-  TrsStorage& storage = *Storage();
   ProgressItemCount = storage.GetKeyItemCount();
   DoProgress();
   const bool saveEmpty = storage.Options().Contains(TrsStorageOption::soSaveEmptySection);
@@ -180,22 +227,33 @@ void TrsIniData::SaveToStream(TStream& Stream) {
   for (int index = -1; index < sectionCount; ++index) {
     const int id = index < 0 ? 0 : storage.GetSectionItem(index)->Id;
     int first = -1, end = -1;
-    const bool hasKeys = storage.GetKeyRange(id, first, end);
-    if (!hasKeys && !saveEmpty) continue;
+    bool hasKeys = storage.GetKeyRange(id, first, end);
+    // Keys of this section written under a section above it, and keys of sections below written
+    // under this one.
+    int32_t left = 0;
+    const std::vector<RaisedKeyLine>* joined = nullptr;
+    if (hasOddKeys) {
+      if (auto it = raised.left.find(id); it != raised.left.end()) left = it->second;
+      if (auto it = raised.under.find(id); it != raised.under.end()) joined = &it->second;
+      if (hasKeys && end - first == left) hasKeys = false;
+    }
+    if (!hasKeys && !joined && !saveEmpty) continue;
     // Each line is put together in one reused text and written at once.
     FLine.assign(u"[");
     FLine += storage.GetSectionPath(index);
     FLine += u"]\r\n";
     WriteText(FLine);
-    if (!hasKeys) continue;
-    if (OnProgress()) {
+    if (!hasKeys && !joined) continue;
+    if (hasKeys && OnProgress()) {
       // The handler may change the store: each record is looked up after it.
       for (int k = first; k < end; ++k) {
+        const TrsKeyItem& key = *storage.GetKeyItem(k);
+        if (left > 0 && !key.NameRef->Keepable) continue;
         ++ProgressItemCurrent;
         DoProgress();
-        WriteKeyLine(*storage.GetKeyItem(k));
+        WriteKeyLine(key.Name(), key.Value);
       }
-    } else {
+    } else if (hasKeys) {
       // The records lie together, but the texts of their values wherever the heap put them: the
       // texts are fetched a few keys ahead, so that the reads overlap with the writing.
       constexpr int kAhead = 8;
@@ -210,8 +268,16 @@ void TrsIniData::SaveToStream(TStream& Stream) {
           ahead[k % kAhead] = storage.GetKeyItem(k + kAhead);
           PrefetchValue(ahead[k % kAhead]->Value);
         }
+        if (left > 0 && !key.NameRef->Keepable) continue;
         ++ProgressItemCurrent;
-        WriteKeyLine(key);
+        WriteKeyLine(key.Name(), key.Value);
+      }
+    }
+    if (joined) {
+      for (const RaisedKeyLine& line : *joined) {
+        ++ProgressItemCurrent;
+        DoProgress();
+        WriteKeyLine(line.name, line.value);
       }
     }
     WriteLineBreak();
@@ -224,10 +290,10 @@ void TrsIniData::SaveToStream(TStream& Stream) {
   FlushBuffer();
 }
 
-void TrsIniData::WriteKeyLine(const TrsKeyItem& key) {
-  FLine.assign(key.Name());
+void TrsIniData::WriteKeyLine(const String& name, const TrsKeyValue& value) {
+  FLine.assign(name);
   FLine += u'=';
-  AppendValue(FLine, key.Name(), key.Value);
+  AppendValue(FLine, name, value);
   FLine += u"\r\n";
   WriteText(FLine);
 }
@@ -436,7 +502,7 @@ class TrsIniData::Reader {
         ++m_owner.ProgressItemCurrent;
         m_owner.DoProgress();
         const std::string bytes = HexTextToBytes(m_text.data() + start, static_cast<int>(hexEnd - start));
-        m_storage.WriteBuffer(name, bytes.data(), static_cast<int>(bytes.size()));
+        Put(name, &TrsKeyWrapper::SetAsBuffer, bytes.data(), static_cast<int32_t>(bytes.size()));
         continue;
       }
       m_pos = next;
@@ -446,26 +512,35 @@ class TrsIniData::Reader {
     }
   }
 
+  // Gives a key line's value to its key through one of the key cursor's typed writes. The value
+  // is worked out (and may fail to convert) before the key is made, and the key is made whatever
+  // its name: a name that a line of the key's own section could not bring back is one that a line
+  // brought, and the writer puts it where it reads back the same.
+  template <typename... Params, typename... Args>
+  void Put(std::u16string_view name, void (TrsKeyWrapper::*set)(Params...), Args&&... args) {
+    if (m_storage.FindKeyAsRead(name) >= 0) (m_storage.KeyWrapper().*set)(std::forward<Args>(args)...);
+  }
+
   // Stores one key of any type but bytes.
   void StoreValue(std::u16string_view name, std::u16string_view value) {
     if (value.empty()) {
-      m_storage.WriteString(name, std::u16string_view());
+      Put(name, &TrsKeyWrapper::SetAsString, std::u16string_view());
       return;
     }
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
-      m_storage.WriteString(name, value.substr(1, value.size() - 2));
+      Put(name, &TrsKeyWrapper::SetAsString, value.substr(1, value.size() - 2));
       return;
     }
     const char16_t first = value.front();
     if (first == u'+' || first == u'-' || (first >= u'0' && first <= u'9')) {
       switch (ClassifyNumberText(value.data(), static_cast<int>(value.size()))) {
-        case 1: m_storage.WriteInteger(name, rtl::StrToInt(value)); return;
-        case 2: m_storage.WriteFloat(name, rtl::StrToFloat(value)); return;
-        case 3: m_storage.WriteInt64(name, rtl::StrToInt64(value)); return;
+        case 1: Put(name, &TrsKeyWrapper::SetAsInteger, rtl::StrToInt(value)); return;
+        case 2: Put(name, &TrsKeyWrapper::SetAsFloat, rtl::StrToFloat(value)); return;
+        case 3: Put(name, &TrsKeyWrapper::SetAsInt64, rtl::StrToInt64(value)); return;
         default: {
           double d;
           if (IsExponentFloatText(value) && rtl::TryStrToFloat(value, d)) {
-            m_storage.WriteFloat(name, d);
+            Put(name, &TrsKeyWrapper::SetAsFloat, d);
             return;
           }
           break;
@@ -475,7 +550,7 @@ class TrsIniData::Reader {
     switch (UpCaseAscii(first)) {
       case u'C':
         if (SamePrefix(value, u"curr:")) {
-          m_storage.WriteCurrency(name, rtl::StrToCurr(value.substr(5)));
+          Put(name, &TrsKeyWrapper::SetAsCurrency, rtl::StrToCurr(value.substr(5)));
           return;
         }
         break;
@@ -485,13 +560,13 @@ class TrsIniData::Reader {
           rtl::TDateTime dt;
           // A text that is neither raises the conversion error of a date text.
           if (!rtl::TryStrToDateTime(text, dt) && !TryOutOfCalendarText(text, dt)) dt = rtl::StrToDateTime(text);
-          m_storage.WriteDateTime(name, dt);
+          Put(name, &TrsKeyWrapper::SetAsDateTime, dt);
           return;
         }
         break;
       case u'F':
         if (value.size() == 5 && rtl::SameText(value, u"False")) {
-          m_storage.WriteBoolean(name, false);
+          Put(name, &TrsKeyWrapper::SetAsBoolean, false);
           return;
         }
         if (SamePrefix(value, u"fxdate:")) {
@@ -499,13 +574,13 @@ class TrsIniData::Reader {
           // A text that is no ISO date (nor the text of a value outside the calendar) is dropped:
           // the line changes nothing.
           if (IsoTextToDateTime(value.substr(7), dt) || TryOutOfCalendarText(value.substr(7), dt, kFixedSettings))
-            m_storage.WriteDateTime(name, dt);
+            Put(name, &TrsKeyWrapper::SetAsDateTime, dt);
           return;
         }
         break;
       case u'I':
         if (SamePrefix(value, u"int64:")) {
-          m_storage.WriteInt64(name, rtl::StrToInt64(value.substr(6)));
+          Put(name, &TrsKeyWrapper::SetAsInt64, rtl::StrToInt64(value.substr(6)));
           return;
         }
         break;
@@ -518,23 +593,23 @@ class TrsIniData::Reader {
           TPoint p;
           p.X = rtl::StrToInt(x);
           p.Y = rtl::StrToInt(y);
-          m_storage.WritePoint(name, p);
+          Put(name, &TrsKeyWrapper::SetAsPoint, p);
           return;
         }
         break;
       case u'T':
         if (value.size() == 4 && rtl::SameText(value, u"True")) {
-          m_storage.WriteBoolean(name, true);
+          Put(name, &TrsKeyWrapper::SetAsBoolean, true);
           return;
         }
         if (SamePrefix(value, u"text:")) {
-          m_storage.WriteString(name, DecodeTextValue(value.substr(5)));
+          Put(name, &TrsKeyWrapper::SetAsString, DecodeTextValue(value.substr(5)));
           return;
         }
         break;
       default: break;
     }
-    m_storage.WriteString(name, value);
+    Put(name, &TrsKeyWrapper::SetAsString, value);
   }
 
   // The end of a byte value that begins at start: the end of its line, or of the first following
@@ -612,7 +687,7 @@ size_t IniTextStart(const char* data, size_t size, bool& wide, bool& little) {
 // The text of a file image (see IniTextStart). An odd last byte of UTF-16 text is not part of
 // it. UTF-16 in this machine's own byte order is read where it stands; any other text is decoded
 // into owned.
-std::u16string_view DecodeIniText(const char* data, size_t size, String& owned, bool& wide) {
+std::u16string_view DecodeIniText(const char* data, size_t size, rtl::TextBuffer& owned, bool& wide) {
   auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(data[i])); };
   bool little = true;
   const size_t start = IniTextStart(data, size, wide, little);
@@ -622,20 +697,29 @@ std::u16string_view DecodeIniText(const char* data, size_t size, String& owned, 
         reinterpret_cast<uintptr_t>(data + start) % alignof(char16_t) == 0) {
       return std::u16string_view(reinterpret_cast<const char16_t*>(data + start), units);
     }
-    owned.assign(units, u'\0');
+    char16_t* text = owned.Reserve(units);
     for (size_t i = 0; i < units; ++i) {
       const unsigned a = byte(start + 2 * i), b = byte(start + 1 + 2 * i);
-      owned[i] = static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b));
+      text[i] = static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b));
     }
-    return owned;
+    return std::u16string_view(text, units);
   }
-  if (start == 3) {
-    owned = rtl::FromUtf8(std::string_view(data + 3, size - 3));
-  } else {
-    owned = rtl::AnsiToString(std::string_view(data, size));
-  }
-  return owned;
+  if (start == 3) return rtl::Utf8ToUtf16(std::string_view(data + 3, size - 3), owned);
+  return rtl::AnsiToUtf16(std::string_view(data, size), owned);
 }
+
+// Bytes read from a file: room that is not cleared before the read fills it.
+struct ByteBuffer {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  void Reserve(size_t n) {
+    if (n <= size) return;
+    std::unique_ptr<char[]> larger(new char[n]);
+    if (size > 0) std::memcpy(larger.get(), bytes.get(), size);
+    bytes = std::move(larger);
+    size = n;
+  }
+};
 
 }  // namespace
 
@@ -658,35 +742,44 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
   // An image in memory is read where it stands.
   if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
     if (memory->Size() == 0) return;
-    String decoded;
+    rtl::TextBuffer decoded;
     const std::u16string_view text =
         DecodeIniText(memory->Memory(), static_cast<size_t>(memory->Size()), decoded, IsUnicode);
     CharSize = IsUnicode ? 2 : 1;
     readAll(text);
     return;
   }
-  // Any other stream (a file) is read a piece at a time. Its first bytes tell the encoding: UTF-16
-  // and UTF-8 are taken in pieces, 8-bit text (decoded as a whole) all at once.
+  // Any other stream (a file) is read a piece at a time. The first piece tells the encoding, and
+  // holds the whole of a file no larger than a piece (most are): its text is then read where it
+  // stands, with no further read or move in the file. Larger UTF-16 and UTF-8 text is taken in
+  // pieces, larger 8-bit text (decoded as a whole) all at once.
+  constexpr size_t kPieceBytes = 64 * 1024;
   Stream.SetPosition(0);
-  std::string head(4, '\0');
-  head.resize(Stream.Read(head.data(), head.size()));
-  if (head.empty()) return;
+  const size_t fileSize = static_cast<size_t>(std::max<int64_t>(Stream.Size(), 0));
+  ByteBuffer bytes;
+  bytes.Reserve(std::clamp<size_t>(fileSize, 4, kPieceBytes));
+  size_t read = Stream.Read(bytes.bytes.get(), bytes.size);
+  if (read == 0) return;
   bool little = true;
-  const size_t start = IniTextStart(head.data(), head.size(), IsUnicode, little);
+  const size_t start = IniTextStart(bytes.bytes.get(), read, IsUnicode, little);
   CharSize = IsUnicode ? 2 : 1;
-  if (!IsUnicode && start == 0) {
-    std::string bytes(static_cast<size_t>(std::max<int64_t>(Stream.Size(), 0)), '\0');
-    Stream.SetPosition(0);
-    bytes.resize(Stream.Read(bytes.data(), bytes.size()));
-    String decoded;
-    const std::u16string_view text = DecodeIniText(bytes.data(), bytes.size(), decoded, IsUnicode);
-    std::string().swap(bytes);
+  const bool whole = read < bytes.size || read >= fileSize;
+  if (whole || (!IsUnicode && start == 0)) {
+    if (!whole) {
+      // 8-bit text: the rest of the file after the first piece.
+      bytes.Reserve(fileSize);
+      read += Stream.Read(bytes.bytes.get() + read, fileSize - read);
+    }
+    rtl::TextBuffer decoded;
+    const std::u16string_view text = DecodeIniText(bytes.bytes.get(), read, decoded, IsUnicode);
+    // Decoded text no longer needs the bytes (UTF-16 may be read where it stands).
+    if (!IsUnicode) bytes = ByteBuffer();
     readAll(text);
     return;
   }
+  bytes = ByteBuffer();
   // The pieces of the text, from its start. Of UTF-16, an odd last byte is not part of it; of
   // UTF-8, a character that a piece ends inside of goes to the next piece whole.
-  constexpr size_t kPieceBytes = 64 * 1024;
   auto pieces = [&](auto&& take) {
     Stream.SetPosition(static_cast<int64_t>(start));
     if (IsUnicode) {
@@ -702,26 +795,27 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
       }
       return;
     }
-    std::string bytes(kPieceBytes, '\0');
+    std::unique_ptr<char[]> raw(new char[kPieceBytes]);
+    rtl::TextBuffer decoded;
     size_t carried = 0;
     for (;;) {
-      const size_t size = carried + Stream.Read(bytes.data() + carried, kPieceBytes - carried);
+      const size_t size = carried + Stream.Read(raw.get() + carried, kPieceBytes - carried);
       const bool last = size < kPieceBytes;
       size_t cut = size;
       if (!last) {
         // The last lead byte within the final three, when its character goes on past the piece.
         for (size_t i = size; i > 0 && i + 4 > size; --i) {
-          const auto lead = static_cast<unsigned char>(bytes[i - 1]);
+          const auto lead = static_cast<unsigned char>(raw[i - 1]);
           if (lead < 0xC0) continue;
           const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
           if (i - 1 + length > size) cut = i - 1;
           break;
         }
       }
-      take(rtl::FromUtf8(std::string_view(bytes.data(), cut)));
+      take(rtl::Utf8ToUtf16(std::string_view(raw.get(), cut), decoded));
       if (last) break;
       carried = size - cut;
-      std::memmove(bytes.data(), bytes.data() + cut, carried);
+      std::memmove(raw.get(), raw.get() + cut, carried);
     }
   };
   if (counting) {

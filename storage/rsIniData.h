@@ -32,8 +32,8 @@ class TrsIniData : public TrsStreamData {
   void WriteText(std::u16string_view text);
   // Appends the text of a key's value as it stands after "NAME=".
   void AppendValue(String& out, const String& name, const TrsKeyValue& value) const;
-  // Writes one key's line.
-  void WriteKeyLine(const TrsKeyItem& key);
+  // Writes one key's line, the key under that name.
+  void WriteKeyLine(const String& name, const TrsKeyValue& value);
 
   TrsIniCompactOptions FCompactOptions;
   bool IsUnicode = false;

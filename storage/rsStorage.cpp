@@ -248,7 +248,7 @@ int32_t TrsStorage::FindKeyIn(int32_t sectionId, std::u16string_view name) const
   return FKeys.Find(sectionId, &CachedName(name)->SortKey);
 }
 
-int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* created) {
+int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* created, bool checked) {
   if (created) *created = false;
   std::u16string_view sectionPart, keyPart;
   SplitKeyName(fullName, sectionPart, keyPart);
@@ -256,7 +256,7 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
   SectionPath section = OpenSectionPath(sectionPart, Start::ByPath);
   // The file must be able to keep every key of the store (no such key can exist, so this refuses
   // only its creation), and nothing is made for a key that is refused.
-  if (create && !IsKeepableKeyName(keyPart)) {
+  if (create && checked && !IsKeepableKeyName(keyPart)) {
     RaiseStorageError(ekSetKeyValue,
                       rtl::Format(u"Can't create key \"%s\": the configuration file cannot keep a key name that "
                                   u"holds \"=\" or a line break or begins with a blank or a comment character.",
@@ -285,6 +285,7 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
   if (hint) *hint = FKeys.EntriesHint(sectionId);
   if (inserted) {
     if (created) *created = true;
+    if (!(*name)->Keepable) ++FOddKeyCount;
     const uint64_t changes = FKeys.Changes();
     DoKeyAdd(index);
     // The event may have changed the store.
@@ -296,6 +297,10 @@ int32_t TrsStorage::FindKeyEx(std::u16string_view fullName, bool create, bool* c
 
 int32_t TrsStorage::FindKey(std::u16string_view name, bool create) {
   return FindKeyEx(name, create, nullptr);
+}
+
+int32_t TrsStorage::FindKeyAsRead(std::u16string_view name) {
+  return FindKeyEx(name, true, nullptr, false);
 }
 
 TrsKeyWrapper& TrsStorage::PointAt(int32_t index) {
@@ -406,7 +411,9 @@ void TrsStorage::RemoveKey(int32_t sectionId, const String& name) {
   DoKeyDeletion(index);
   // The event may have changed the store: remove the key only if it is still there.
   index = FindKeyIn(sectionId, name);
-  if (index >= 0) FKeys.Erase(index);
+  if (index < 0) return;
+  if (!FKeys.At(index).NameRef->Keepable) --FOddKeyCount;
+  FKeys.Erase(index);
 }
 
 void TrsStorage::RemoveSectionRecord(int32_t sectionId) {
@@ -523,7 +530,9 @@ void TrsStorage::CopySectionTree(int32_t fromId, int32_t toId) {
       TrsKeyItem item;
       item.NameRef = CachedName(key.name);
       item.SectionId = toId;
+      const bool keepable = item.NameRef->Keepable;
       index = FKeys.Insert(std::move(item));
+      if (index >= 0 && !keepable) ++FOddKeyCount;
       DoKeyAdd(index);
       index = FindKeyIn(toId, key.name);
       if (index < 0) continue;
@@ -715,6 +724,7 @@ void TrsStorage::ClearAll() {
     for (int32_t i = 0; i < FKeys.Count(); ++i) keys.emplace_back(FKeys.At(i).SectionId, FKeys.At(i).Name());
     for (const auto& [section, name] : keys) RemoveKey(section, name);
     FKeys.Clear();
+    FOddKeyCount = 0;
     FSections.Clear();
     FSectionsById.clear();
     FSectionsByName.Clear();

@@ -463,6 +463,13 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   // ---- for the file back-end ----
   // Position of the key (the key cursor then designates it), or -1.
   int32_t FindKey(std::u16string_view name, bool create);
+  // FindKey with create for the name of a key line that the file reader met: its key is made
+  // whatever its key part. A file brings back names that the program's own writes refuse (key
+  // " B" of section A from the line "A\ B=1"); the writer puts such a key under a section above
+  // its own, where its line reads back the same.
+  int32_t FindKeyAsRead(std::u16string_view name);
+  // Number of keys whose name a line of their own section cannot bring back (see FindKeyAsRead).
+  int32_t OddKeyCount() const { return FOddKeyCount; }
   // Position of the section, or -1 (also for a path that names the root).
   int32_t FindSection(const String& path, bool create);
   // Names from the top down joined by "\"; "" for -1.
@@ -516,6 +523,8 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   friend class TrsStorageData;
   // The back-end is going away.
   void ForgetStorageData() { FStorageData = nullptr; }
+  // The back-end is being freed and still whole: saves through it when Close would.
+  void StorageDataGoing();
 
   enum class Start { ByPath, Root, Current };
   using SectionProbe = ChildNameTable<TrsSectionItem>::Probe;
@@ -541,7 +550,9 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   int32_t AddSection(int32_t parentId, std::u16string_view name);
   // Position of a key of a section, or -1.
   int32_t FindKeyIn(int32_t sectionId, std::u16string_view name) const;
-  int32_t FindKeyEx(std::u16string_view name, bool create, bool* created);
+  // With checked, a key part that the file cannot keep is refused (TrsException) when the key
+  // would be made.
+  int32_t FindKeyEx(std::u16string_view name, bool create, bool* created, bool checked = true);
   // Removes a key of a section, raising its removal event first.
   void RemoveKey(int32_t sectionId, const String& name);
   // Removes the subsections and keys of a section (not the section itself).
@@ -565,7 +576,8 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   // resolved without collating its names or searching the ordered list.
   ChildNameTable<TrsSectionItem> FSectionsByName;
   int32_t FSectionMaxId = 0;
-  int32_t FSectionId = 0;  // current section, 0 for the root
+  int32_t FOddKeyCount = 0;  // keys whose name is not StoredName::Keepable
+  int32_t FSectionId = 0;    // current section, 0 for the root
   String FRootSection;
   int32_t FKeyIndex = -1;
   int32_t FKeyIterationsBegin = -1;

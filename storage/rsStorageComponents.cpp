@@ -50,22 +50,28 @@ const struct Registration {
 
 const TClassInfo& TrsStorage::StaticClassInfo() {
   static const TClassInfo info =
+      // The storage's own properties are written first, in this order, before the others by name.
       TClassBuilder<TrsStorage>("TrsStorage", TComponent::StaticClassInfo())
           .Bool(
               "Active", [](TrsStorage& s) { return s.Active(); }, [](TrsStorage& s, bool v) { s.SetActive(v); }, false)
+          .Lead()
           .Component(
               "Encryptor", [](TrsStorage& s) -> TComponent* { return s.Encryptor(); },
               [](TrsStorage& s, TComponent* c) { s.SetEncryptor(As<TrsEncryptor>(c)); })
+          .Lead()
+          .Component(
+              "StorageData", [](TrsStorage& s) -> TComponent* { return s.StorageData(); },
+              [](TrsStorage& s, TComponent* c) { s.SetStorageData(As<TrsStorageData>(c)); })
+          .Lead()
+          .String(
+              "RootSection", [](TrsStorage& s) { return s.RootSection(); },
+              [](TrsStorage& s, const String& v) { s.SetRootSection(v); })
+          .Lead()
           .Set(
               "Options", [](TrsStorage& s) { return SetBits(s.Options(), 2); },
               [](TrsStorage& s, int64_t v) { s.SetOptions(SetOfBits<TrsStorageOption>(v, 2)); },
               {"soSaveOnClose", "soSaveEmptySection"}, 1)
-          .String(
-              "RootSection", [](TrsStorage& s) { return s.RootSection(); },
-              [](TrsStorage& s, const String& v) { s.SetRootSection(v); })
-          .Component(
-              "StorageData", [](TrsStorage& s) -> TComponent* { return s.StorageData(); },
-              [](TrsStorage& s, TComponent* c) { s.SetStorageData(As<TrsStorageData>(c)); })
+          .Lead()
           .Event("OnAfterLoad", [](TrsStorage& s) { return &s.FOnAfterLoad; })
           .Event("OnAfterSave", [](TrsStorage& s) { return &s.FOnAfterSave; })
           .Event("OnBeforeLoad", [](TrsStorage& s) { return &s.FOnBeforeLoad; })

@@ -20,6 +20,22 @@ TrsStorageData::~TrsStorageData() {
   while (!FStorageList.empty()) DetachStorage(FStorageList.back());
 }
 
+void TrsStorageData::BeforeDestruction() {
+  ReleaseStorages();
+  TComponent::BeforeDestruction();
+}
+
+void TrsStorageData::ReleaseStorages() {
+  if (FReleased) return;
+  FReleased = true;
+  // A save may change the list (an event handler): each storage is looked for again.
+  const std::vector<TrsStorage*> storages = FStorageList;
+  for (auto it = storages.rbegin(); it != storages.rend(); ++it) {
+    if (std::find(FStorageList.begin(), FStorageList.end(), *it) == FStorageList.end()) continue;
+    if ((*it)->StorageData() == this) (*it)->StorageDataGoing();
+  }
+}
+
 void TrsStorageData::AttachStorage(TrsStorage* Storage) {
   if (!Storage) {
     FCurrentStorageIdx = -1;
@@ -124,6 +140,14 @@ bool HasDrive(const String& name) {
 }  // namespace
 
 String TrsStreamData::FullFileName() const {
+  // A custom name whose folder part is empty or ends in "\" and that has an extension of its own
+  // comes out as it stands (the steps below give it back unchanged): asked for at every load.
+  if (FFileDir == TrsStreamFileDir::fdCustom && !FOptions.Contains(TrsStreamDataOption::doAutoName)) {
+    const size_t nameStart = FFileName.find_last_of(u"\\/:") + 1;  // 0 when there is none
+    const size_t dot = FFileName.rfind(u'.');
+    if ((nameStart == 0 || FFileName[nameStart - 1] == u'\\') && dot != String::npos && dot >= nameStart)
+      return FFileName;
+  }
   String result;
   switch (FFileDir) {
     case TrsStreamFileDir::fdCustom: result = rtl::ExtractFilePath(FFileName); break;
@@ -174,16 +198,17 @@ void TrsStreamData::LoadData() {
   // The file itself is read a piece at a time by the text back-end: its image is never held whole.
   win::FileReadStream file;
   if (doStandard) {
-    String name = FullFileName();
-    bool exists = win::FileExists(name);
-    if (FInternalFileLoad == TrsInternalFileLoad::iflAlways ||
-        (FInternalFileLoad == TrsInternalFileLoad::iflNoRealFile && !exists)) {
+    // Opening the file is the look whether it exists: a path that names no file loads nothing,
+    // or the internal file.
+    bool missing = false;
+    if (FInternalFileLoad == TrsInternalFileLoad::iflAlways) {
       source = &FInternalFile;
-    } else if (exists) {
-      if (!file.OpenDenyWrite(name)) {
-        throw rtl::EFOpenError(rtl::Format(u"Cannot open file \"%s\". %s", {name, win::LastErrorMessage()}));
-      }
+    } else if (String name = FullFileName(); file.OpenDenyWrite(name, &missing)) {
       source = &file;
+    } else if (!missing) {
+      throw rtl::EFOpenError(rtl::Format(u"Cannot open file \"%s\". %s", {name, win::LastErrorMessage()}));
+    } else if (FInternalFileLoad == TrsInternalFileLoad::iflNoRealFile) {
+      source = &FInternalFile;
     }
   }
   source->SetPosition(0);

@@ -41,6 +41,9 @@ class TrsStorageData : public TComponent, public LoadSaveEvents {
   // The file that a load reads and a save writes; "" for a medium without a file.
   virtual String MediumName() const { return {}; }
 
+  // Freed with Free (as an owner frees what it owns): the storages save first (ReleaseStorages).
+  void BeforeDestruction() override;
+
   const TrsStorageDataProgressEvent& OnProgress() const { return FOnProgress; }
   void SetOnProgress(TrsStorageDataProgressEvent handler) { FOnProgress = std::move(handler); }
 
@@ -50,6 +53,10 @@ class TrsStorageData : public TComponent, public LoadSaveEvents {
  protected:
   virtual void LoadData() {}
   virtual void SaveData() {}
+  // Every attached storage that saves on close saves through this back-end, which is being freed,
+  // before it lets go of it. Runs once, while the back-end is whole: from BeforeDestruction, and
+  // from the destructor of a back-end class that writes (for a back-end deleted without Free).
+  void ReleaseStorages();
 
  private:
   friend class TrsStorage;
@@ -60,6 +67,7 @@ class TrsStorageData : public TComponent, public LoadSaveEvents {
   TrsStorageDataProgressEvent FOnProgress;
   int FCurrentStorageIdx = -1;
   int FPreviousPercent = -1;
+  bool FReleased = false;
 };
 
 enum class TrsStreamFileDir { fdCustom, fdApplication, fdWindows, fdUserProfile };

@@ -148,6 +148,22 @@ void TrsStorage::SetEncryptor(TrsEncryptor* value) {
   }
 }
 
+void TrsStorage::StorageDataGoing() {
+  if (!FActive || !FOptions.Contains(TrsStorageOption::soSaveOnClose)) return;
+  try {
+    Save();
+  } catch (...) {
+    // A back-end is freed from destructors, which cannot report it; the save that was wanted
+    // here has failed, as one at the storage's own destruction would.
+  }
+  // When its owner frees it too (an owner frees the back-end first when it was made last), it
+  // is closed now, as its own destruction would close it, so that it saves once. A storage that
+  // stays stays active.
+  const TComponent* owner = Owner();
+  if ((ComponentState() & rtl::csDestroying) || (owner && (owner->ComponentState() & rtl::csDestroying)))
+    FActive = false;
+}
+
 void TrsStorage::Notification(TComponent* component, rtl::TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == rtl::opRemove && component && component == FEncryptor) FEncryptor = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -405,12 +407,95 @@ TEST(IniReader, Utf8MarkIsNotPartOfTheFirstHeader) {
   EXPECT_EQ(Dump(s.storage), "S\tK\tstring\t\xC3\xA9\n");
 }
 
-TEST(IniReader, AKeyPartThatAKeyLineCannotKeepEndsTheLoadWithTheStorageError) {
-  // "S\;k" places the key ";k" in section S, which the next save would write as a comment.
+// A key line whose key part a line of the key's own section could not bring back (it begins with a
+// blank or a comment character) loads where the line rules put it, and is saved as a line under the
+// nearest section above, or the root, from which the path down to the key reads back the same.
+struct KeyPartCase {
+  const char* name;
+  const char16_t* text;
+  const char* dump;
+  const char16_t* saved;
+};
+
+class IniKeyPartThatItsSectionCannotHold : public ::testing::TestWithParam<KeyPartCase> {};
+
+TEST_P(IniKeyPartThatItsSectionCannotHold, LoadsAndSavesSoThatItReadsBackTheSame) {
+  const KeyPartCase& c = GetParam();
   IniStorage s;
-  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[T]\r\nA=1\r\nS\\;k=2\r\nB=3\r\n"));
-  EXPECT_THROW(s.storage.Load(), TrsException);
-  EXPECT_EQ(Dump(s.storage), "T\tA\tinteger\t1\n");
+  s.LoadBytes(Utf16Le(c.text));
+  EXPECT_EQ(Dump(s.storage), c.dump);
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(c.saved));
+  s.storage.Load();
+  EXPECT_EQ(Dump(s.storage), c.dump);
+  // The same in an 8-bit file.
+  s.data.SetUnicode(false);
+  s.SaveBytes();
+  s.storage.Load();
+  EXPECT_EQ(Dump(s.storage), c.dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IniKeyPartThatItsSectionCannotHold,
+    ::testing::Values(
+        KeyPartCase{"Blank", u"[InstallData]\r\nMaxStepCount=8\r\nA\\ B=1\r\n",
+                    "InstallData\tMaxStepCount\tinteger\t8\nInstallData\\A\t B\tinteger\t1\n",
+                    u"[InstallData]\r\nMaxStepCount=8\r\nA\\ B=1\r\n\r\n"},
+        KeyPartCase{"Semicolon", u"[InstallData]\r\nMaxStepCount=8\r\nA\\;B=1\r\n",
+                    "InstallData\tMaxStepCount\tinteger\t8\nInstallData\\A\t;B\tinteger\t1\n",
+                    u"[InstallData]\r\nMaxStepCount=8\r\nA\\;B=1\r\n\r\n"},
+        // Either delimiter; the value in the form the writer gives it.
+        KeyPartCase{"HashAfterASlash", u"[S]\r\nA/#k=x y\r\n", "S\\A\t#k\tstring\tx y\n",
+                    u"[S]\r\nA\\#k=\"x y\"\r\n\r\n"},
+        KeyPartCase{"UnderTheRoot", u"[]\r\nA\\#k=1\r\n", "A\t#k\tinteger\t1\n", u"[]\r\nA\\#k=1\r\n\r\n"},
+        // The nearest section above is passed over when its path down begins with a blank.
+        KeyPartCase{"TwoLevelsUp", u"[T]\r\nX\\ S\\;k=1\r\nK=2\r\n", "T\tK\tinteger\t2\nT\\X\\ S\t;k\tinteger\t1\n",
+                    u"[T]\r\nK=2\r\nX\\ S\\;k=1\r\n\r\n"},
+        // The key's own section keeps its other keys; a byte value's lines break by the name as written.
+        KeyPartCase{"BesideOtherKeys",
+                    u"[S\\A]\r\ny=2\r\n[S]\r\nA\\;k=hex:00,01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F,10,11,12,13,14,"
+                    u"15,16,17\r\n",
+                    "S\\A\t;k\tbuffer\t00,01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F,10,11,12,13,14,15,16,17\n"
+                    "S\\A\ty\tinteger\t2\n",
+                    u"[S]\r\nA\\;k=hex:00,01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F,10,11,12,13,14,15,\\\r\n  "
+                    u"16,17\r\n\r\n[S\\A]\r\ny=2\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniReader, AKeyPartThatItsSectionCannotHoldStaysThroughMergeAndRename) {
+  IniStorage s;
+  s.LoadBytes(Utf16Le(u"[S]\r\nA\\ b=1\r\n"));
+  s.machine.WriteFile(IniStorage::kFile, Utf16Le(u"[S]\r\nA\\;c=2\r\n"));
+  s.storage.Merge();
+  s.storage.SectionRename(u"S\\A", u"S\\B");
+  const std::string dump = "S\\B\t b\tinteger\t1\nS\\B\t;c\tinteger\t2\n";
+  EXPECT_EQ(Dump(s.storage), dump);
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[S]\r\nB\\ b=1\r\nB\\;c=2\r\n\r\n"));
+  s.storage.Load();
+  EXPECT_EQ(Dump(s.storage), dump);
+  // Once gone, such keys leave the file as it always was.
+  s.storage.KeyDelete(u"S\\B\\ b");
+  s.storage.SectionDelete(u"S\\B");
+  s.storage.WriteInteger(u"S\\K", 3);
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[S]\r\nK=3\r\n\r\n"));
+}
+
+TEST(IniWriter, AKeyThatNoLineCanBringBackFailsTheSaveAndLeavesTheFile) {
+  IniStorage s;
+  const std::string file = Utf16Le(u"[S]\r\nA\\;k=1\r\n");
+  s.LoadBytes(file);
+  // No section above a top-level "#X" gives a line that does not begin as a comment.
+  s.storage.SectionRename(u"S\\A", u"#X");
+  try {
+    s.storage.Save();
+    ADD_FAILURE() << "saved";
+  } catch (const TrsException& e) {
+    EXPECT_EQ(e.Message(),
+              u"Storage library error: Can't save key \";k\" in section \"#X\": no line of the "
+              u"configuration file reads back as this key.");
+  }
+  EXPECT_EQ(s.FileBytes(), file);
+  // No temporary file is left beside it.
+  const auto folder = s.machine.Host("C:\\Cfg");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(IniReader, FailureRules) {

@@ -221,6 +221,21 @@ TEST(StorageComponents, AStorageReadActiveFromAFormLoadsOnceAfterItsBackEndsFile
   EXPECT_EQ(holder.ClassName(), "THolder");
 }
 
+TEST(StorageComponents, AWrittenStorageListsItsPropertiesInTheirPublishedOrder) {
+  RegisterStorageClasses();
+  testsupport::TempMachine machine;
+  TComponent holder(nullptr);
+  rtl::ReadComponentTree(rtl::ParseObjectText(kWired), holder);
+  auto* storage = dynamic_cast<TrsStorage*>(holder.FindComponent(u"rsStorage1"));
+  ASSERT_NE(storage, nullptr);
+  storage->SetRootSection(u"S");
+  TMemoryStream stream;
+  rtl::WriteComponent(stream, *storage);
+  std::vector<std::string> names;
+  for (const auto& property : rtl::ReadObjectBinary(stream.Bytes()).Properties) names.push_back(property.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Active", "Encryptor", "StorageData", "RootSection", "Options"}));
+}
+
 // Records its passes with what the store held at that moment.
 class TRecordingEncryptor : public TrsEncryptor {
  public:

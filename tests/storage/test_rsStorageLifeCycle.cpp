@@ -236,4 +236,63 @@ TEST(StorageLifeCycle, AFailedMergeIntoALoadedStoreRefusesOnlyTheMergedFile) {
   EXPECT_THROW(fresh.storage.Save(), TrsException);
 }
 
+// A storage whose back-end is freed first: an owner frees what it owns last first, so a back-end
+// made after its storage goes before it; a back-end may also be freed alone, with Free or delete.
+enum class Freeing { OwnerFreesBoth, BackEndFreed, BackEndDeleted };
+struct FreedFirstCase {
+  const char* name;
+  Freeing freeing;
+  bool saveOnClose;
+  bool active;
+  bool saves;
+};
+
+class ABackEndFreedBeforeItsStorage : public ::testing::TestWithParam<FreedFirstCase> {};
+
+TEST_P(ABackEndFreedBeforeItsStorage, SavesWhenClosingWouldHaveSaved) {
+  const FreedFirstCase& c = GetParam();
+  testsupport::TempMachine machine;
+  win::ForceDirectories(u"C:\\Cfg");
+  auto* owner = new TComponent(nullptr);
+  auto* storage = new TrsStorage(owner);
+  auto* data = new TrsIniData(owner);
+  data->SetFileDir(TrsStreamFileDir::fdCustom);
+  data->SetOptions({});
+  data->SetUnicode(true);
+  data->SetFileName(rtl::FromUtf8(IniStorage::kFile));
+  storage->SetStorageData(data);
+  storage->SetOptions(c.saveOnClose ? TrsStorageOptions{TrsStorageOption::soSaveOnClose} : TrsStorageOptions{});
+  storage->SetActive(c.active);
+  storage->WriteInteger(u"S\\K", 7);
+  int saves = 0;
+  storage->SetOnAfterSave([&](TObject*) { ++saves; });
+
+  switch (c.freeing) {
+    case Freeing::OwnerFreesBoth: owner->Free(); break;
+    case Freeing::BackEndFreed: data->Free(); break;
+    case Freeing::BackEndDeleted: delete data; break;
+  }
+  EXPECT_EQ(saves, c.saves ? 1 : 0);
+  std::string file;
+  win::ReadWholeFile(u"C:\\Cfg\\Vornel.vnx", file);
+  EXPECT_EQ(file, c.saves ? Utf16Le(u"[S]\r\nK=7\r\n\r\n") : "");
+  if (c.freeing != Freeing::OwnerFreesBoth) {
+    // The storage that stays has let go of the back-end and is as active as it was.
+    EXPECT_EQ(storage->StorageData(), nullptr);
+    EXPECT_EQ(storage->Active(), c.active);
+    storage->SetOnAfterSave(nullptr);
+    owner->Free();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ABackEndFreedBeforeItsStorage,
+    ::testing::Values(FreedFirstCase{"OwnerFreesBoth", Freeing::OwnerFreesBoth, true, true, true},
+                      FreedFirstCase{"Freed", Freeing::BackEndFreed, true, true, true},
+                      FreedFirstCase{"Deleted", Freeing::BackEndDeleted, true, true, true},
+                      FreedFirstCase{"OwnerWithoutTheOption", Freeing::OwnerFreesBoth, false, true, false},
+                      FreedFirstCase{"OwnerOfAnInactiveStorage", Freeing::OwnerFreesBoth, true, false, false},
+                      FreedFirstCase{"FreedWithoutTheOption", Freeing::BackEndFreed, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
