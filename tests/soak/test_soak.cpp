@@ -3,12 +3,18 @@
 // Uninstall entries, files), and nothing grows from round to round: temporary files, the
 // journal's lines per round, this process's open descriptors and memory.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "tests/support/MediumMachine.h"
 
@@ -37,15 +43,33 @@ std::map<std::string, size_t> Files(const fs::path& folder) {
   return files;
 }
 
-size_t JournalLines(const fs::path& root) {
-  size_t lines = 0;
-  for (const auto& entry : fs::directory_iterator(root / "journal")) {
-    std::string bytes;
-    if (entry.is_regular_file() && win::ReadHostFile(entry.path(), bytes))
-      lines += std::count(bytes.begin(), bytes.end(), '\n');
+// Counts the lines added to the journal's files since the last count. Each file is read on from
+// where the last count stopped, a block at a time: the journal grows by every run, and reading it
+// whole each round would grow this process's memory with it.
+class JournalLineCounter {
+ public:
+  explicit JournalLineCounter(fs::path folder) : m_folder(std::move(folder)) {}
+
+  size_t NewLines() {
+    size_t lines = 0;
+    for (const auto& entry : fs::directory_iterator(m_folder)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      auto& offset = m_counted[entry.path().filename().string()];
+      in.seekg(static_cast<std::streamoff>(offset));
+      char block[64 * 1024];
+      while (in.read(block, sizeof block), in.gcount() > 0) {
+        lines += static_cast<size_t>(std::count(block, block + in.gcount(), '\n'));
+        offset += static_cast<size_t>(in.gcount());
+      }
+    }
+    return lines;
   }
-  return lines;
-}
+
+ private:
+  fs::path m_folder;
+  std::map<std::string, size_t> m_counted;  // bytes counted of each file
+};
 
 size_t OpenDescriptors() {
   return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
@@ -57,6 +81,16 @@ long ResidentKb() {
   win::ReadHostFile("/proc/self/status", status);
   const auto at = status.find("VmRSS:");
   return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+// Bytes of this process's heap in use: what a leak grows, whether or not anything still points
+// to it, and what the memory's settling (freed blocks kept by the allocator) does not change.
+size_t LiveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
 }
 
 // Temporary files of the machine's programs and of the host's temporary folder.
@@ -89,14 +123,19 @@ TEST(Soak, InstallAndUninstallRoundsLeaveTheMachineAsItWasAndGrowNothing) {
   const auto storeFresh = machine.DriverStore();
 
   const int rounds = Rounds();
+  // The live heap is compared from the end of a few warm-up rounds (first loads, caches filled)
+  // to the end of the last one.
+  const int warmUpRounds = std::min(rounds / 2, 5);
   size_t firstRoundLines = 0, lastRoundLines = 0, descriptorsAfterFirst = 0, temporaryAfterFirst = 0;
+  size_t heapAfterWarmUp = 0;
   long memoryAfterFirst = 0;
   std::map<std::string, size_t> filesOfCAfterFirst;
+  JournalLineCounter journal(root / "journal");
+  journal.NewLines();
   for (int round = 1; round <= rounds; ++round) {
-    const size_t linesBefore = JournalLines(root);
     ASSERT_EQ(machine.Run(u"D:\\Vornel.exe /S"), 0u) << "install, round " << round;
     ASSERT_EQ(machine.Run(u"D:\\Vornel.exe /S0"), 0u) << "uninstall, round " << round;
-    const size_t lines = JournalLines(root) - linesBefore;
+    const size_t lines = journal.NewLines();
     if (round == 1) {
       firstRoundLines = lines;
       descriptorsAfterFirst = OpenDescriptors();
@@ -105,12 +144,20 @@ TEST(Soak, InstallAndUninstallRoundsLeaveTheMachineAsItWasAndGrowNothing) {
       filesOfCAfterFirst = Files(root / "drive_c");
     }
     lastRoundLines = lines;
+    if (round == warmUpRounds) heapAfterWarmUp = LiveHeapBytes();
   }
   EXPECT_EQ(lastRoundLines, firstRoundLines) << "journal lines per round";
   EXPECT_EQ(TemporaryFiles(root), temporaryAfterFirst);
   EXPECT_EQ(OpenDescriptors(), descriptorsAfterFirst);
   // Memory may settle a little, but not grow with the rounds.
   EXPECT_LT(ResidentKb(), memoryAfterFirst + 4096) << "kB after the first round: " << memoryAfterFirst;
+  // Running a program keeps nothing: after the warm-up the live heap may move by a few blocks,
+  // but not by a kilobyte per run, so that a leak of a few kilobytes per run fails in a few rounds.
+  const size_t heapAtEnd = LiveHeapBytes();
+  const size_t heapGrowth = heapAtEnd > heapAfterWarmUp ? heapAtEnd - heapAfterWarmUp : 0;
+  const size_t runsAfterWarmUp = 2 * static_cast<size_t>(rounds - warmUpRounds);
+  EXPECT_LT(heapGrowth, 16 * 1024 + 1024 * runsAfterWarmUp)
+      << "bytes of live heap gained over " << runsAfterWarmUp << " runs, from " << heapAfterWarmUp;
 
   EXPECT_EQ(machine.UninstallEntries(), entriesFresh);
   EXPECT_EQ(machine.DriverStore(), storeFresh);
