@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,8 +223,6 @@ bool ReadHostFileIfExists(const fs::path& path, std::string& bytes) {
   return errno == ENOENT;
 }
 
-namespace {
-
 // Windows has no signal for a file beyond the size limit: the write fails (EFBIG) instead of
 // ending the program, unless the program chose a handler of its own.
 void FailWritesBeyondTheSizeLimit() {
@@ -232,6 +231,12 @@ void FailWritesBeyondTheSizeLimit() {
 }
 
 constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+namespace {
+
+// Every program of the machine links this file, so its programs (the program, winsim, the
+// stand-ins, a program that a shell started) fail such writes from their start, before main.
+[[maybe_unused]] const bool g_writesFailBeyondTheSizeLimit = (FailWritesBeyondTheSizeLimit(), true);
+
 
 // Removes the temporary files of earlier writes of the file that nobody writes any more. A
 // writer holds a lock on its temporary file from its making to its rename, and the lock goes
@@ -270,9 +275,11 @@ AtomicFileWriter::~AtomicFileWriter() {
   Discard();
 }
 
-bool AtomicFileWriter::Open(const fs::path& path) {
+bool AtomicFileWriter::Open(const fs::path& path, unsigned mode, bool flush) {
   Discard();
   struct stat target = {};
+  m_mode = mode;
+  m_flush = flush;
   if (::stat(path.c_str(), &target) == 0 && (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     errno = EACCES;
     return false;
@@ -322,7 +329,7 @@ bool AtomicFileWriter::Commit() {
     errno = EBADF;
     return false;
   }
-  bool ok = m_failed == 0 && ::fsync(m_fd) == 0 && ::fchmod(m_fd, 0644) == 0 &&
+  bool ok = m_failed == 0 && (!m_flush || ::fsync(m_fd) == 0) && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 &&
             ::rename(m_temporary.c_str(), m_path.c_str()) == 0;
   const int saved = m_failed != 0 ? m_failed : errno;
   if (ok) {
@@ -379,30 +386,44 @@ JournalFile::JournalFile(const Machine& machine, const std::string& name) {
   fs::create_directories(machine.JournalDir(), ec);
   fs::path file = machine.JournalDir() / (name + ".log");
   m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  FailWritesBeyondTheSizeLimit();
 }
 
 JournalFile::~JournalFile() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-void JournalFile::Append(std::string line) const {
-  if (m_fd < 0) return;
+bool JournalFile::Append(std::string line) const {
+  if (m_fd < 0) {
+    errno = EBADF;
+    return false;
+  }
   line += '\n';
-  const char* p = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(m_fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
+  ssize_t n;
+  do {
+    n = ::write(m_fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(line.size())) return true;
+  if (n < 0) return false;
+  // Cut short: the file had room for only part of the line (the size limit or a full disk). A
+  // second write would put the rest after another writer's line, so the part is taken back,
+  // unless another writer has appended after it meanwhile (then it cannot be told apart).
+  const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+  struct stat st = {};
+  if (end >= n && ::fstat(m_fd, &st) == 0 && st.st_size == end) {
+    while (::ftruncate(m_fd, end - n) != 0 && errno == EINTR) {
     }
-    p += n;
-    left -= static_cast<size_t>(n);
   }
 }
+  struct rlimit limit = {};
+  errno = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                  static_cast<rlim_t>(end) >= limit.rlim_cur
+              ? EFBIG
+              : ENOSPC;
+  return false;
 
-void AppendJournal(const Machine& machine, const std::string& name, const std::string& line) {
-  JournalFile(machine, name).Append(line);
+bool AppendJournal(const Machine& machine, const std::string& name, const std::string& line) {
+  return JournalFile(machine, name).Append(line);
 }
 
 // ---- the machine ------------------------------------------------------------------------

@@ -122,7 +122,10 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  bool Open(const std::filesystem::path& path);
+  // mode: the permissions the file gets (a copy of a program keeps its execute bits). flush:
+  // whether Commit waits until the bytes are on the disk before the rename; a copy that can be
+  // made again from its source need not wait.
+  bool Open(const std::filesystem::path& path, unsigned mode = 0644, bool flush = true);
   bool Write(const void* data, size_t count);
   bool Commit();
   // Drops the temporary file, if one is open.
@@ -149,6 +152,8 @@ class MachineLock {
   bool Held() const { return m_fd >= 0; }
 
  private:
+  unsigned m_mode = 0644;
+  bool m_flush = true;
   int m_fd = -1;
 };
 
@@ -166,14 +171,21 @@ class JournalFile {
   JournalFile(const JournalFile&) = delete;
   JournalFile& operator=(const JournalFile&) = delete;
   bool IsOpen() const { return m_fd >= 0; }
-  // Appends the line and its line end; nothing happens when the file could not be opened.
-  void Append(std::string line) const;
+  // Appends the line and its line end, whole or not at all: a write cut short for lack of room
+  // (the file-size limit, a full disk) is taken back. False (errno kept: EFBIG, ENOSPC, ...;
+  // EBADF when the file could not be opened) when the line is not in the file.
+  bool Append(std::string line) const;
 
  private:
   int m_fd = -1;
 };
 
 // Appends one line to a journal file of the machine (journal/NAME.log), as JournalFile does.
-void AppendJournal(const Machine& machine, const std::string& name, const std::string& line);
+bool AppendJournal(const Machine& machine, const std::string& name, const std::string& line);
+
+// Makes a write beyond the file-size limit fail (EFBIG) instead of ending the process by
+// SIGXFSZ, unless the process chose a handler of its own. Every program that links the
+// platform does this before main; the writers of the machine's files call it again.
+void FailWritesBeyondTheSizeLimit();
 
 }  // namespace win
