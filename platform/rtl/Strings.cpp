@@ -45,16 +45,99 @@ ConverterPtr OpenConverter(int codePage) {
   throw Exception(u"Code page " + IntToStr(codePage) + u" is not supported");
 }
 
-// ICU converters are not thread-safe: each thread keeps its own, one per code page.
-UConverter* ThreadConverter(int codePage) {
-  thread_local int cachedPage = 0;
-  thread_local ConverterPtr cached;
-  if (!cached || cachedPage != codePage) {
-    cached = OpenConverter(codePage);
-    cachedPage = codePage;
+// A code page's converter, and what lets most text skip it: whether every byte below 0x80 reads
+// as the character of that code wherever it stands (not so in EBCDIC, nor in the stateful and
+// 7-bit encodings), and, for a code page of one byte per character, every byte's character.
+struct CodePageConverter {
+  ConverterPtr conv;
+  int codePage = 0;
+  bool asciiAsIs = false;
+  bool singleByte = false;
+  char16_t table[256] = {};
+};
+
+void Describe(CodePageConverter& c) {
+  c.asciiAsIs = c.singleByte = false;
+  const UConverterType type = ucnv_getType(c.conv.get());
+  if (type != UCNV_SBCS && type != UCNV_DBCS && type != UCNV_MBCS && type != UCNV_LATIN_1 && type != UCNV_US_ASCII &&
+      type != UCNV_UTF8)
+    return;
+  char bytes[256];
+  for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+  char16_t units[512];
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_reset(c.conv.get());
+  int32_t n = ucnv_toUChars(c.conv.get(), units, 512, bytes, 128, &status);
+  c.asciiAsIs = U_SUCCESS(status) && n == 128;
+  for (int i = 0; c.asciiAsIs && i < 128; ++i) c.asciiAsIs = units[i] == i;
+  if (type != UCNV_SBCS && type != UCNV_LATIN_1) return;
+  // Each byte on its own, so that no byte's character depends on its neighbours.
+  c.singleByte = true;
+  for (int i = 0; c.singleByte && i < 256; ++i) {
+    status = U_ZERO_ERROR;
+    ucnv_reset(c.conv.get());
+    n = ucnv_toUChars(c.conv.get(), units, 512, bytes + i, 1, &status);
+    c.singleByte = U_SUCCESS(status) && n == 1 && !U16_IS_SURROGATE(units[0]);
+    c.table[i] = units[0];
   }
-  ucnv_reset(cached.get());
-  return cached.get();
+}
+
+// ICU converters are not thread-safe: each thread keeps its own, one per code page.
+CodePageConverter& ThreadCodePage(int codePage) {
+  thread_local CodePageConverter cached;
+  if (!cached.conv || cached.codePage != codePage) {
+    cached.conv = OpenConverter(codePage);
+    cached.codePage = codePage;
+    Describe(cached);
+  }
+  ucnv_reset(cached.conv.get());
+  return cached;
+}
+
+UConverter* ThreadConverter(int codePage) {
+  return ThreadCodePage(codePage).conv.get();
+}
+
+// Where the run of bytes below 0x80 that begins at i ends; sixteen at a time.
+size_t AsciiRunEnd(const unsigned char* s, size_t i, size_t n) {
+#if defined(__SSE2__)
+  while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))) == 0) i += 16;
+#endif
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
+}
+
+// Decodes bytes of the code page into out, which has room for n units, without its converter
+// where it can: ASCII runs widened as they are, other bytes of a one-byte code page from its
+// table. Returns n when done, else where the converter must go on (the text of a multi-byte code
+// page beyond its first non-ASCII byte, or of a code page whose ASCII bytes differ).
+size_t DecodeWithoutConverter(const CodePageConverter& c, const unsigned char* s, size_t n, char16_t* out) {
+  size_t i = 0;
+  if (!c.asciiAsIs) {
+    if (!c.singleByte) return 0;
+    for (; i < n; ++i) out[i] = c.table[s[i]];
+    return n;
+  }
+  while (i < n) {
+    const size_t end = AsciiRunEnd(s, i, n);
+    WidenLatin1(s + i, end - i, out + i);
+    i = end;
+    if (!c.singleByte) return i;
+    for (; i < n && s[i] >= 0x80; ++i) out[i] = c.table[s[i]];
+  }
+  return n;
+}
+
+// The converter's units for bytes, into out (room for capacity units). Returns the count; when
+// it is above capacity, nothing usable was written and that much room is needed.
+size_t ConvertRest(UConverter* conv, const char* bytes, size_t n, char16_t* out, size_t capacity) {
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_reset(conv);
+  const int32_t count =
+      ucnv_toUChars(conv, out, static_cast<int32_t>(capacity), bytes, static_cast<int32_t>(n), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) return std::max(static_cast<size_t>(count), capacity + 1);
+  if (U_FAILURE(status)) throw Exception(u"Text conversion from the ANSI code page failed");
+  return static_cast<size_t>(count);
 }
 
 const UCollator* Collator(UColAttributeValue strength) {
@@ -185,21 +268,41 @@ void SetAnsiCodePage(int codePage) {
 
 String CodePageToString(std::string_view bytes, int codePage) {
   if (bytes.empty()) return {};
-  UConverter* conv = ThreadConverter(codePage);
-  String out(bytes.size() * 2 + 4, u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(conv, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
-                            static_cast<int32_t>(bytes.size()), &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    out.assign(static_cast<size_t>(n) + 1, u'\0');
-    status = U_ZERO_ERROR;
-    ucnv_reset(conv);
-    n = ucnv_toUChars(conv, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
-                      static_cast<int32_t>(bytes.size()), &status);
+  const CodePageConverter& c = ThreadCodePage(codePage);
+  String out(bytes.size(), u'\0');
+  const size_t done =
+      DecodeWithoutConverter(c, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data());
+  if (done == bytes.size()) return out;
+  const std::string_view rest = bytes.substr(done);
+  size_t count = ConvertRest(c.conv.get(), rest.data(), rest.size(), out.data() + done, out.size() - done);
+  if (count > out.size() - done) {
+    out.resize(done + count);
+    count = ConvertRest(c.conv.get(), rest.data(), rest.size(), out.data() + done, count);
   }
-  if (U_FAILURE(status)) throw Exception(u"Text conversion from the ANSI code page failed");
-  out.resize(static_cast<size_t>(n));
+  out.resize(done + count);
   return out;
+}
+
+std::u16string_view CodePageToUtf16(std::string_view bytes, int codePage, TextBuffer& buffer) {
+  if (bytes.empty()) return {};
+  const CodePageConverter& c = ThreadCodePage(codePage);
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  // As many units as bytes, which every code page but a few odd ones needs at most.
+  size_t capacity = bytes.size();
+  char16_t* out = buffer.Reserve(capacity);
+  const size_t done = DecodeWithoutConverter(c, s, bytes.size(), out);
+  if (done == bytes.size()) return {out, done};
+  // The converter takes the rest, from a byte that begins a character: the first non-ASCII one.
+  size_t rest = ConvertRest(c.conv.get(), bytes.data() + done, bytes.size() - done, out + done, capacity - done);
+  if (rest > capacity - done) {
+    TextBuffer larger;
+    char16_t* wider = larger.Reserve(done + rest);
+    std::memcpy(wider, out, done * sizeof(char16_t));
+    rest = ConvertRest(c.conv.get(), bytes.data() + done, bytes.size() - done, wider + done, rest);
+    buffer = std::move(larger);
+    out = wider;
+  }
+  return {out, done + rest};
 }
 
 AnsiString StringToCodePage(std::u16string_view text, int codePage) {
@@ -223,6 +326,9 @@ AnsiString StringToCodePage(std::u16string_view text, int codePage) {
 
 String AnsiToString(std::string_view ansi) {
   return CodePageToString(ansi, AnsiCodePage());
+}
+std::u16string_view AnsiToUtf16(std::string_view ansi, TextBuffer& buffer) {
+  return CodePageToUtf16(ansi, AnsiCodePage(), buffer);
 }
 AnsiString StringToAnsi(std::u16string_view text) {
   return StringToCodePage(text, AnsiCodePage());
@@ -262,10 +368,11 @@ void WidenLatin1(const unsigned char* bytes, size_t n, char16_t* units) {
   for (; i < n; ++i) units[i] = bytes[i];
 }
 
-String FromUtf8(std::string_view utf8) {
-  // No text has more UTF-16 units than UTF-8 bytes: the units are written in place, ASCII
-  // without a decoding step.
-  String out(utf8.size(), u'\0');
+namespace {
+
+// Decodes UTF-8 into out, which has room for as many units as there are bytes (no text needs
+// more); returns the count. ASCII is widened without a decoding step.
+size_t DecodeUtf8(std::string_view utf8, char16_t* out) {
   size_t n = 0;
   int32_t i = 0;
   const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
@@ -273,13 +380,8 @@ String FromUtf8(std::string_view utf8) {
   while (i < len) {
     if (s[i] < 0x80) {
       // The run of ASCII bytes from here, measured sixteen at a time, then widened at once.
-      int32_t end = i + 1;
-#if defined(__SSE2__)
-      while (end + 16 <= len && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + end))) == 0)
-        end += 16;
-#endif
-      while (end < len && s[end] < 0x80) ++end;
-      WidenLatin1(s + i, static_cast<size_t>(end - i), &out[n]);
+      const auto end = static_cast<int32_t>(AsciiRunEnd(s, static_cast<size_t>(i) + 1, static_cast<size_t>(len)));
+      WidenLatin1(s + i, static_cast<size_t>(end - i), out + n);
       n += static_cast<size_t>(end - i);
       i = end;
       continue;
@@ -294,8 +396,20 @@ String FromUtf8(std::string_view utf8) {
       out[n++] = U16_TRAIL(c);
     }
   }
-  out.resize(n);
+  return n;
+}
+
+}  // namespace
+
+String FromUtf8(std::string_view utf8) {
+  String out(utf8.size(), u'\0');
+  out.resize(DecodeUtf8(utf8, out.data()));
   return out;
+}
+
+std::u16string_view Utf8ToUtf16(std::string_view utf8, TextBuffer& buffer) {
+  char16_t* out = buffer.Reserve(utf8.size());
+  return {out, DecodeUtf8(utf8, out)};
 }
 
 String UpperCase(std::u16string_view text) {

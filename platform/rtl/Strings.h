@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,32 @@ int AnsiCodePage();
 // Overrides the ANSI code page for this process (tests, and the machine loader).
 void SetAnsiCodePage(int codePage);
 
+// Room for decoded text that is neither cleared first nor kept larger than the largest text put
+// in it: for readers that read the text where it stands, such as a file's. Reserve gives room
+// for n units (the earlier contents gone when it needs more).
+class TextBuffer {
+ public:
+  char16_t* Reserve(size_t n) {
+    if (n > m_capacity) {
+      m_units.reset(new char16_t[n]);
+      m_capacity = n;
+    }
+    return m_units.get();
+  }
+
+ private:
+  std::unique_ptr<char16_t[]> m_units;
+  size_t m_capacity = 0;
+};
+
 // ANSI <-> UTF-16 through the machine's code page. Unmappable characters become '?'.
 String AnsiToString(std::string_view ansi);
 AnsiString StringToAnsi(std::u16string_view text);
 // The same with an explicit code page.
 String CodePageToString(std::string_view bytes, int codePage);
+// The same decoded into a buffer: the text is valid until the buffer is used again.
+std::u16string_view AnsiToUtf16(std::string_view ansi, TextBuffer& buffer);
+std::u16string_view CodePageToUtf16(std::string_view bytes, int codePage, TextBuffer& buffer);
 // Text of a file's bytes: UTF-8 or UTF-16 (LE/BE) by byte-order mark, else the ANSI code page.
 String DecodeText(const std::string& bytes);
 AnsiString StringToCodePage(std::u16string_view text, int codePage);
@@ -33,6 +55,7 @@ AnsiString StringToCodePage(std::u16string_view text, int codePage);
 // UTF-8 for host output and host paths; invalid sequences become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 String FromUtf8(std::string_view utf8);
+std::u16string_view Utf8ToUtf16(std::string_view utf8, TextBuffer& buffer);
 
 // Writes n one-byte characters (Latin-1, ASCII among them) as UTF-16 units, sixteen at a time
 // where the processor has the instructions.

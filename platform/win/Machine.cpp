@@ -230,7 +230,6 @@ void FailWritesBeyondTheSizeLimit() {
   if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
 }
 
-constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 namespace {
 
 // Every program of the machine links this file, so its programs (the program, winsim, the
@@ -238,6 +237,7 @@ namespace {
 [[maybe_unused]] const bool g_writesFailBeyondTheSizeLimit = (FailWritesBeyondTheSizeLimit(), true);
 
 
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 // Removes the temporary files of earlier writes of the file that nobody writes any more. A
 // writer holds a lock on its temporary file from its making to its rename, and the lock goes
 // with the writer's process, so a file that can be locked is a dead writer's.
@@ -277,10 +277,10 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 bool AtomicFileWriter::Open(const fs::path& path, unsigned mode, bool flush) {
   Discard();
-  struct stat target = {};
   m_mode = mode;
   m_flush = flush;
   if (::stat(path.c_str(), &target) == 0 && (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  struct stat target = {};
     errno = EACCES;
     return false;
   }
@@ -385,15 +385,27 @@ JournalFile::JournalFile(const Machine& machine, const std::string& name) {
   std::error_code ec;
   fs::create_directories(machine.JournalDir(), ec);
   fs::path file = machine.JournalDir() / (name + ".log");
-  m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   FailWritesBeyondTheSizeLimit();
 }
+  m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 
 JournalFile::~JournalFile() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
 bool JournalFile::Append(std::string line) const {
+namespace {
+
+// Why a write that reached the offset had no room for more: the file-size limit, else a full disk.
+int NoRoomError(off_t end) {
+  struct rlimit limit = {};
+  const bool atLimit = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                       static_cast<rlim_t>(end) >= limit.rlim_cur;
+  return atLimit ? EFBIG : ENOSPC;
+}
+
+}  // namespace
+
   if (m_fd < 0) {
     errno = EBADF;
     return false;
@@ -411,17 +423,15 @@ bool JournalFile::Append(std::string line) const {
   const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
   struct stat st = {};
   if (end >= n && ::fstat(m_fd, &st) == 0 && st.st_size == end) {
-    while (::ftruncate(m_fd, end - n) != 0 && errno == EINTR) {
-    }
+    int rc;
+    do {
+      rc = ::ftruncate(m_fd, end - n);
+    } while (rc != 0 && errno == EINTR);
   }
-}
-  struct rlimit limit = {};
-  errno = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-                  static_cast<rlim_t>(end) >= limit.rlim_cur
-              ? EFBIG
-              : ENOSPC;
+  errno = NoRoomError(end);
   return false;
 
+}
 bool AppendJournal(const Machine& machine, const std::string& name, const std::string& line) {
   return JournalFile(machine, name).Append(line);
 }
