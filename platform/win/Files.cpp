@@ -531,28 +531,47 @@ FileReadStream::~FileReadStream() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-bool FileReadStream::OpenDenyWrite(std::u16string_view path) {
-  auto host = HostPath(path);
-  if (!host) return false;
-  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+bool FileReadStream::OpenDenyWrite(std::u16string_view path, bool* missing) {
+  if (missing) *missing = false;
+  auto noFile = [&](DWORD error) {
+    if (missing) *missing = true;
+    SetLastError(error);
+    return false;
+  };
+  // A path written as it stands on the drive opens at once (HostPath would give it too). Opened
+  // without waiting, so that a device or a pipe that no one writes to cannot hold the caller up.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  auto direct = HostPathAsWritten(path);
+  if (!direct) return noFile(ERROR_PATH_NOT_FOUND);
+  int fd = ::open(direct->c_str(), kFlags);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    auto host = HostPath(path);
+    if (!host) return noFile(ERROR_PATH_NOT_FOUND);
+    fd = ::open(host->c_str(), kFlags);
+  }
   if (fd < 0) {
-    SetLastError(ErrorFromErrno(errno));
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return noFile(ErrorFromErrno(error));
+    SetLastError(ErrorFromErrno(error));
     return false;
   }
   struct stat st = {};
   DWORD error = ERROR_SUCCESS;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  bool notAFile = false;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = ERROR_ACCESS_DENIED;
+    notAFile = true;
   } else if (HeldOpenForWriting(fd)) {
     error = ERROR_SHARING_VIOLATION;
   }
   if (error != ERROR_SUCCESS) {
     ::close(fd);
-    SetLastError(error);
-    return false;
+    return notAFile ? noFile(error) : (SetLastError(error), false);
   }
   if (m_fd >= 0) ::close(m_fd);
   m_fd = fd;
+  m_size = static_cast<int64_t>(st.st_size);
+  m_position = 0;
   return true;
 }
 
@@ -564,7 +583,10 @@ size_t FileReadStream::Read(void* buffer, size_t count) {
     if (n < 0) throw rtl::EReadError(u"Stream read error");
     if (n == 0) break;
     done += static_cast<size_t>(n);
+    // The end of the file as it was opened: no further call to learn that nothing follows.
+    if (m_position + static_cast<int64_t>(done) == m_size) break;
   }
+  m_position += static_cast<int64_t>(done);
   return done;
 }
 
@@ -574,17 +596,20 @@ size_t FileReadStream::Write(const void*, size_t) {
 
 int64_t FileReadStream::Seek(int64_t offset, rtl::TSeekOrigin origin) {
   if (m_fd < 0) return 0;
-  const int whence = origin == rtl::TSeekOrigin::soBeginning ? SEEK_SET
-                     : origin == rtl::TSeekOrigin::soCurrent ? SEEK_CUR
-                                                             : SEEK_END;
-  off_t position = ::lseek(m_fd, static_cast<off_t>(offset), whence);
-  if (position < 0) position = ::lseek(m_fd, 0, SEEK_SET);  // clamped at the start
-  return static_cast<int64_t>(position);
+  const int64_t base = origin == rtl::TSeekOrigin::soBeginning ? 0
+                       : origin == rtl::TSeekOrigin::soCurrent ? m_position
+                                                               : m_size;
+  int64_t position = base + offset;
+  if (position < 0) position = 0;  // clamped at the start
+  if (position == m_position) return position;
+  const off_t moved = ::lseek(m_fd, static_cast<off_t>(position), SEEK_SET);
+  if (moved < 0) throw rtl::EReadError(u"Stream read error");
+  m_position = static_cast<int64_t>(moved);
+  return m_position;
 }
 
 int64_t FileReadStream::Size() const {
-  struct stat st = {};
-  return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  return m_fd >= 0 ? m_size : 0;
 }
 
 void FileReadStream::SetSize(int64_t) {

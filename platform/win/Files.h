@@ -118,8 +118,11 @@ bool ReadWholeFile(std::u16string_view path, std::string& bytes);
 bool ReadWholeFileDenyWrite(std::u16string_view path, std::string& bytes);
 // A file opened for reading and read as a stream, a piece at a time, so that a large file need
 // not be held whole. OpenDenyWrite fails (false, the last error set) as ReadWholeFileDenyWrite
-// does; a read that fails raises rtl::EReadError. The stream is read-only: writing raises
-// rtl::EWriteError.
+// does; it also sets `missing` (when given) when the path names no file that FileExists would
+// see (nothing, a folder, a device), so that a caller needs no look of its own first. The size is
+// taken when the file is opened, and the stream keeps its position itself: only reads, and moves
+// to another place, reach the system. A read that fails raises rtl::EReadError. The stream is
+// read-only: writing raises rtl::EWriteError.
 class FileReadStream : public rtl::TStream {
  public:
   FileReadStream() = default;
@@ -127,7 +130,7 @@ class FileReadStream : public rtl::TStream {
   FileReadStream(const FileReadStream&) = delete;
   FileReadStream& operator=(const FileReadStream&) = delete;
 
-  bool OpenDenyWrite(std::u16string_view path);
+  bool OpenDenyWrite(std::u16string_view path, bool* missing = nullptr);
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, rtl::TSeekOrigin origin) override;
@@ -136,6 +139,8 @@ class FileReadStream : public rtl::TStream {
 
  private:
   int m_fd = -1;
+  int64_t m_size = 0;
+  int64_t m_position = 0;
 };
 // Replaces a file atomically (temporary file in the same folder, flushed, renamed). Fails with
 // ERROR_ACCESS_DENIED for a read-only file, ERROR_DISK_FULL and ERROR_FILE_TOO_LARGE when the

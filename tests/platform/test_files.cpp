@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,6 +184,54 @@ TEST(WholeFiles, AFileBeingWrittenCannotBeReadDenyingWriters) {
   EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
   EXPECT_FALSE(win::ReadWholeFileDenyWrite(u"C:\\pkg\\none.inf", bytes));
   EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(WholeFiles, AStreamOpenedDenyingWritersTellsAMissingFileFromOneItCannotRead) {
+  TempMachine m;
+  m.WriteFile("C:\\pkg\\a.inf", "line one\r\nline two\r\n");
+  ASSERT_EQ(::mkfifo(m.Host("C:\\pkg\\pipe").c_str(), 0644), 0);
+  struct Case {
+    const char16_t* path;
+    bool held;
+    bool opens, missing;
+    win::DWORD error;
+  } cases[] = {
+      {u"C:\\pkg\\a.inf", false, true, false, 0},
+      {u"c:\\PKG\\A.INF", false, true, false, 0},  // found without regard to case
+      {u"C:\\pkg\\a.inf", true, false, false, win::ERROR_SHARING_VIOLATION},
+      {u"C:\\pkg\\none.inf", false, false, true, win::ERROR_FILE_NOT_FOUND},
+      {u"C:\\none\\a.inf", false, false, true, 0},
+      {u"C:\\pkg", false, false, true, win::ERROR_ACCESS_DENIED},        // a folder
+      {u"C:\\pkg\\pipe", false, false, true, win::ERROR_ACCESS_DENIED},  // no file, and no wait for a writer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.path));
+    std::optional<testsupport::HeldForWriting> writer;
+    if (c.held) writer.emplace(m.Host("C:\\pkg\\a.inf"));
+    win::FileReadStream stream;
+    bool missing = !c.missing;
+    EXPECT_EQ(stream.OpenDenyWrite(c.path, &missing), c.opens);
+    EXPECT_EQ(missing, c.missing);
+    if (c.error != 0) {
+      EXPECT_EQ(win::GetLastError(), c.error);
+    }
+    if (!c.opens) continue;
+    // The size as opened; reads and moves as a stream's.
+    ASSERT_EQ(stream.Size(), 20);
+    char text[32] = {};
+    EXPECT_EQ(stream.Read(text, 4), 4u);
+    EXPECT_EQ(stream.Position(), 4);
+    EXPECT_EQ(stream.Read(text + 4, sizeof text - 4), 16u);
+    EXPECT_EQ(std::string(text), "line one\r\nline two\r\n");
+    EXPECT_EQ(stream.Read(text, 4), 0u);
+    stream.SetPosition(5);
+    EXPECT_EQ(stream.Read(text, 3), 3u);
+    EXPECT_EQ(std::string(text, 3), "one");
+    EXPECT_EQ(stream.Seek(-5, rtl::TSeekOrigin::soEnd), 15);
+    EXPECT_EQ(stream.Read(text, 3), 3u);
+    EXPECT_EQ(std::string(text, 3), "two");
+    EXPECT_EQ(stream.Seek(-100, rtl::TSeekOrigin::soCurrent), 0);  // clamped at the start
+  }
 }
 
 TEST(WholeFiles, SavingOverAReadOnlyFileIsDenied) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
@@ -30,11 +34,68 @@ TEST_F(CodePage, OtherCodePagesFollowTheSetting) {
   EXPECT_EQ(AnsiToString("\xC0"), u"\u00C0");
 }
 
+// The converter's own reading of the bytes, as the code page's text was read before any of it
+// was taken without the converter.
+String ConverterReading(std::string_view bytes, int codePage) {
+  for (const std::string& name :
+       {"windows-" + std::to_string(codePage), "cp" + std::to_string(codePage), "ibm-" + std::to_string(codePage)}) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(name.c_str(), &status);
+    if (U_FAILURE(status)) continue;
+    ucnv_setSubstChars(conv, "?", 1, &status);  // as the program's converters have it
+    String out(bytes.size() * 2 + 4, u'\0');
+    status = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(conv, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                                    static_cast<int32_t>(bytes.size()), &status);
+    ucnv_close(conv);
+    out.resize(U_SUCCESS(status) ? static_cast<size_t>(n) : 0);
+    return out;
+  }
+  return u"no converter";
+}
+
+TEST(CodePages, TextReadsAsItsConverterReadsItWhateverMixOfBytesItHas) {
+  // One-byte code pages (Latin, Cyrillic, DOS, and EBCDIC, whose ASCII bytes differ), multi-byte
+  // ones whose second bytes may lie in the ASCII range, and UTF-8.
+  const int codePages[] = {1252, 1250, 1251, 1253, 1255, 437, 866, 37, 932, 936, 949, 950, 65001};
+  std::vector<std::string> texts = {"", "plain ASCII that is longer than sixteen bytes, and so on", "\x80", "A\0B"};
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+  texts.push_back(everyByte);
+  texts.push_back("\x83\x5C\x83\x7E name \x93\xFA\x96\x7B\x8C\xEA ASCII run after it, sixteen+ \xE9");
+  texts.push_back(std::string(40, 'a') + "\x82\xA0" + std::string(17, 'b') + "\xC3\xA9" + "\xFF");
+  uint32_t seed = 12345;
+  for (int i = 0; i < 40; ++i) {
+    std::string text;
+    for (int j = 0; j < 1 + i * 7; ++j) {
+      seed = seed * 1103515245 + 12345;
+      text += static_cast<char>((seed >> 16) % 3 == 0 ? 0x80 + (seed >> 8) % 128 : 0x20 + (seed >> 8) % 95);
+    }
+    texts.push_back(text);
+  }
+  TextBuffer buffer;  // one buffer for all: a longer text and then a shorter one
+  for (int codePage : codePages) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::to_string(codePage) + ": " + text);
+      const String expected = ConverterReading(text, codePage);
+      EXPECT_EQ(CodePageToString(text, codePage), expected);
+      EXPECT_EQ(String(CodePageToUtf16(text, codePage, buffer)), expected);
+    }
+  }
+}
+
 TEST(Utf8, RoundTripIncludingSurrogatePairs) {
   String text = u"a\u00E9\u20AC\U0001F600";
   EXPECT_EQ(ToUtf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
   EXPECT_EQ(FromUtf8("a\xFF"), u"a\uFFFD");
+}
+
+TEST(Utf8, DecodedIntoABufferAsIntoAString) {
+  TextBuffer buffer;
+  for (const char* text : {"a longer text with \xC3\xA9 and \xF0\x9F\x98\x80 in it", "short", "a\xFF", ""}) {
+    EXPECT_EQ(String(Utf8ToUtf16(text, buffer)), FromUtf8(text)) << text;
+  }
 }
 
 TEST(Utf8, LongAsciiRunsDecodeAroundOtherCharactersWhereverTheyFall) {
