@@ -236,8 +236,8 @@ namespace {
 // stand-ins, a program that a shell started) fail such writes from their start, before main.
 [[maybe_unused]] const bool g_writesFailBeyondTheSizeLimit = (FailWritesBeyondTheSizeLimit(), true);
 
-
 constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+
 // Removes the temporary files of earlier writes of the file that nobody writes any more. A
 // writer holds a lock on its temporary file from its making to its rename, and the lock goes
 // with the writer's process, so a file that can be locked is a dead writer's.
@@ -279,8 +279,8 @@ bool AtomicFileWriter::Open(const fs::path& path, unsigned mode, bool flush) {
   Discard();
   m_mode = mode;
   m_flush = flush;
-  if (::stat(path.c_str(), &target) == 0 && (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
   struct stat target = {};
+  if (::stat(path.c_str(), &target) == 0 && (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     errno = EACCES;
     return false;
   }
@@ -386,14 +386,13 @@ JournalFile::JournalFile(const Machine& machine, const std::string& name) {
   fs::create_directories(machine.JournalDir(), ec);
   fs::path file = machine.JournalDir() / (name + ".log");
   FailWritesBeyondTheSizeLimit();
-}
   m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
 
 JournalFile::~JournalFile() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-bool JournalFile::Append(std::string line) const {
 namespace {
 
 // Why a write that reached the offset had no room for more: the file-size limit, else a full disk.
@@ -406,6 +405,7 @@ int NoRoomError(off_t end) {
 
 }  // namespace
 
+bool JournalFile::Append(std::string line) const {
   if (m_fd < 0) {
     errno = EBADF;
     return false;
@@ -430,8 +430,8 @@ int NoRoomError(off_t end) {
   }
   errno = NoRoomError(end);
   return false;
-
 }
+
 bool AppendJournal(const Machine& machine, const std::string& name, const std::string& line) {
   return JournalFile(machine, name).Append(line);
 }

@@ -136,6 +136,8 @@ class AtomicFileWriter {
   std::string m_temporary;
   int m_fd = -1;
   int m_failed = 0;  // errno of the first failed write
+  unsigned m_mode = 0644;
+  bool m_flush = true;
 };
 // The name prefix of the temporary files of atomic writes of a file (".NAME.").
 std::string AtomicTempPrefix(const std::filesystem::path& path);
@@ -152,8 +154,6 @@ class MachineLock {
   bool Held() const { return m_fd >= 0; }
 
  private:
-  unsigned m_mode = 0644;
-  bool m_flush = true;
   int m_fd = -1;
 };
 
