@@ -51,8 +51,12 @@ CheckDeviceWizardThread::~CheckDeviceWizardThread() {
 void CheckDeviceWizardThread::Execute() {
   while (!Terminated()) {
     if (m_bActive) closeDeviceWizard();
-    Sleep(kPassIntervalMs);
+    m_stop.WaitFor(kPassIntervalMs);
   }
+}
+
+void CheckDeviceWizardThread::TerminatedSet() {
+  m_stop.SetEvent();
 }
 
 void CheckDeviceWizardThread::closeDeviceWizard() {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Thread.h"
 
 class CheckDeviceWizardThread : public TThread {
@@ -24,7 +25,13 @@ class CheckDeviceWizardThread : public TThread {
 
  protected:
   void Execute() override;
+  // Stopping wakes the loop from its wait between passes at once.
+  void TerminatedSet() override;
 
   // The OS code of the running Windows, read at construction.
   int m_osCode;
+
+ private:
+  // Set when the loop is to stop; the wait between passes ends as soon as it is.
+  rtl::TEvent m_stop;
 };

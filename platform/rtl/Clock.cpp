@@ -35,6 +35,17 @@ void SystemClock::Sleep(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds((ms + m_scale - 1) / m_scale));
 }
 
+bool Clock::SleepUnlessSet(uint32_t ms, TEvent& event) {
+  if (!event.m_set) Sleep(ms);
+  return event.m_set;
+}
+
+bool SystemClock::SleepUnlessSet(uint32_t ms, TEvent& event) {
+  std::unique_lock lock(event.m_mutex);
+  return event.m_changed.wait_for(lock, std::chrono::milliseconds((ms + m_scale - 1) / m_scale),
+                                  [&] { return event.m_set.load(); });
+}
+
 int SystemClock::HostWaitFor(uint64_t dueMs) {
   uint64_t now = NowMs();
   if (dueMs <= now) return 0;
@@ -75,6 +86,48 @@ void ManualClock::Sleep(uint32_t ms) {
   m_dues.insert(due);
   m_changed.notify_all();
   m_changed.wait(lock, [&] { return m_now >= due; });
+}
+
+bool ManualClock::SleepUnlessSet(uint32_t ms, TEvent& event) {
+  {
+    std::lock_guard lock(event.m_mutex);
+    if (event.m_set || ms == 0) return event.m_set;
+    event.m_waitingOn = this;
+  }
+  bool set;
+  {
+    std::unique_lock lock(m_mutex);
+    const uint64_t due = m_now + ms;
+    auto sleeper = m_dues.insert(due);
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_now >= due || event.m_set.load(); });
+    set = event.m_set.load();
+    if (m_now < due) m_dues.erase(sleeper);  // woken before its time: no longer a sleeper
+  }
+  std::lock_guard lock(event.m_mutex);
+  event.m_waitingOn = nullptr;
+  return set;
+}
+
+void ManualClock::Wake() {
+  { std::lock_guard lock(m_mutex); }
+  m_changed.notify_all();
+}
+
+void TEvent::SetEvent() {
+  std::lock_guard lock(m_mutex);
+  m_set = true;
+  m_changed.notify_all();
+  if (m_waitingOn) m_waitingOn->Wake();
+}
+
+void TEvent::ResetEvent() {
+  std::lock_guard lock(m_mutex);
+  m_set = false;
+}
+
+TEvent::TWaitResult TEvent::WaitFor(uint32_t ms) {
+  return CurrentClock().SleepUnlessSet(ms, *this) ? TWaitResult::wrSignaled : TWaitResult::wrTimeout;
 }
 
 void ManualClock::Advance(uint64_t ms) {

@@ -2,6 +2,7 @@
 // manual clock that tests advance by hand, so that no test waits on the wall clock.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,33 @@
 
 namespace rtl {
 
+class ManualClock;
+
+// The class library's event object (manual reset): set by one thread, waited for by another for
+// at most a time on the current clock, which tests replace. Setting it wakes a waiter at once.
+class TEvent {
+ public:
+  enum class TWaitResult { wrSignaled, wrTimeout };
+  TEvent() = default;
+  TEvent(const TEvent&) = delete;
+  TEvent& operator=(const TEvent&) = delete;
+
+  void SetEvent();
+  void ResetEvent();
+  // Returns once the event is set (wrSignaled), or when ms have passed on the current clock
+  // (wrTimeout) while it was not.
+  TWaitResult WaitFor(uint32_t ms);
+
+ private:
+  friend class Clock;
+  friend class SystemClock;
+  friend class ManualClock;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::atomic<bool> m_set{false};
+  ManualClock* m_waitingOn = nullptr;  // the manual clock a waiter waits on, which SetEvent wakes
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -17,6 +45,9 @@ class Clock {
   virtual uint64_t NowMs() = 0;
   // Blocks the calling thread for the given time on this clock.
   virtual void Sleep(uint32_t ms) = 0;
+  // The same, ended early when the event is set; true when it was. A clock that knows no better
+  // sleeps the whole time unless the event is set already.
+  virtual bool SleepUnlessSet(uint32_t ms, TEvent& event);
   // How long (host milliseconds, -1 for "until woken") a blocking wait may last to notice that
   // the time dueMs has come. A manual clock answers -1: its Advance wakes the waiters instead.
   virtual int HostWaitFor(uint64_t dueMs) = 0;
@@ -31,6 +62,7 @@ class SystemClock : public Clock {
   explicit SystemClock(uint32_t scale = 1) : m_scale(scale < 1 ? 1 : scale) {}
   uint64_t NowMs() override;
   void Sleep(uint32_t ms) override;
+  bool SleepUnlessSet(uint32_t ms, TEvent& event) override;
   int HostWaitFor(uint64_t dueMs) override;
 
  private:
@@ -43,6 +75,8 @@ class ManualClock : public Clock {
   explicit ManualClock(uint64_t startMs = 1000000) : m_now(startMs) {}
   uint64_t NowMs() override;
   void Sleep(uint32_t ms) override;
+  // A waiter counts among the sleepers until its time comes or the event is set.
+  bool SleepUnlessSet(uint32_t ms, TEvent& event) override;
   int HostWaitFor(uint64_t) override { return -1; }
   // The date and time set last, moved on by Advance (1 January 2026, 00:00:00 until one is set).
   double LocalDateTime() override;
@@ -57,6 +91,10 @@ class ManualClock : public Clock {
   int Sleepers();
 
  private:
+  friend class TEvent;
+  // Wakes the waiters, so that one whose event was set sees it.
+  void Wake();
+
   std::mutex m_mutex;
   std::condition_variable m_changed;
   uint64_t m_now;

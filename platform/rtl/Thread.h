@@ -36,8 +36,11 @@ class TThread : public TObject {
   void Start();
   void Resume() { Start(); }
 
-  // Sets Terminated; the body decides when to look.
-  void Terminate() { m_terminated = true; }
+  // Sets Terminated (then calls TerminatedSet); the body decides when to look.
+  void Terminate() {
+    m_terminated = true;
+    TerminatedSet();
+  }
   bool Terminated() const { return m_terminated; }
   // Waits until the body and the termination handler have ended; on the main thread the waiting
   // goes on serving synchronise calls. Returns ReturnValue. Not for a thread freed on termination.
@@ -62,6 +65,8 @@ class TThread : public TObject {
 
  protected:
   virtual void Execute() = 0;
+  // Called by Terminate: a body that waits for something can be woken here.
+  virtual void TerminatedSet() {}
 
  private:
   void Run();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <thread>
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Thread.h"
@@ -36,6 +38,62 @@ TEST(Thread, SleepsGoByTheReplaceableClock) {
   EXPECT_EQ(poller->WaitFor(), 2u);
   EXPECT_TRUE(poller->Finished());
   delete poller;
+}
+
+// Waits 500 ms per pass on an event that Terminate sets.
+struct EventPoller : TThread {
+  std::atomic<int> passes{0};
+  rtl::TEvent stop;
+  EventPoller() : TThread(false) {}
+  void Execute() override {
+    while (!Terminated()) {
+      ++passes;
+      stop.WaitFor(500);
+    }
+  }
+  void TerminatedSet() override { stop.SetEvent(); }
+};
+
+TEST(Thread, AWaitOnAnEventEndsWhenItsTimeComesOrAtOnceWhenTheEventIsSet) {
+  rtl::ScopedManualClock clock;
+  auto* poller = rtl::New<EventPoller>();
+  clock->WaitForSleepers(1);
+  EXPECT_EQ(poller->passes, 1);
+  clock->Advance(499);
+  EXPECT_EQ(clock->Sleepers(), 1);
+  clock->Advance(1);  // the time is up: the second pass
+  clock->WaitForSleepers(1);
+  EXPECT_EQ(poller->passes, 2);
+  // Terminate sets the event: the thread ends with the clock standing still.
+  const uint64_t now = clock->NowMs();
+  poller->Terminate();
+  poller->WaitFor();
+  EXPECT_TRUE(poller->Finished());
+  EXPECT_EQ(poller->passes, 2);
+  EXPECT_EQ(clock->NowMs(), now);
+  EXPECT_EQ(clock->Sleepers(), 0);  // the wait that the event ended counts no more
+  delete poller;
+}
+
+TEST(Thread, AnEventSetStaysSetUntilReset) {
+  for (bool manual : {true, false}) {
+    SCOPED_TRACE(manual ? "manual clock" : "system clock");
+    std::optional<rtl::ScopedManualClock> clock;
+    if (manual) clock.emplace();
+    rtl::TEvent event;
+    event.SetEvent();
+    EXPECT_EQ(event.WaitFor(0xFFFFFFFF), rtl::TEvent::TWaitResult::wrSignaled);
+    EXPECT_EQ(event.WaitFor(0xFFFFFFFF), rtl::TEvent::TWaitResult::wrSignaled);
+    event.ResetEvent();
+    EXPECT_EQ(event.WaitFor(0), rtl::TEvent::TWaitResult::wrTimeout);
+    // Set by another thread while this one waits.
+    std::thread setter([&] {
+      if (clock) (*clock)->WaitForSleepers(1);
+      event.SetEvent();
+    });
+    EXPECT_EQ(event.WaitFor(0xFFFFFFFF), rtl::TEvent::TWaitResult::wrSignaled);
+    setter.join();
+  }
 }
 
 TEST(Thread, ASuspendedThreadStartsWhenTold) {

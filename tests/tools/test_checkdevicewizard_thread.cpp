@@ -178,6 +178,33 @@ TEST(CheckDeviceWizardThread, PassesRunOnlyWhileActiveAndStopAfterOneSleep) {
   }
 }
 
+TEST(CheckDeviceWizardThread, ActsEveryHalfSecondAndStopsWithoutWaitingOutThePause) {
+  TempMachine m;
+  win::HWND wizard = OpenWindow(m, {"--class", "#32770", "--title", "Found New Hardware Wizard"});
+  std::filesystem::remove(m.Host(kNewdev));  // no title yet: the passes find nothing to close
+  rtl::ScopedManualClock clock;
+  CheckDeviceWizardThread thread(true);
+  thread.m_bActive = true;
+  thread.Start();
+  clock->WaitForSleepers(1);  // the first pass is done
+  WriteNewdev(m, u"Found New Hardware Wizard");
+  clock->Advance(499);
+  EXPECT_EQ(clock->Sleepers(), 1);
+  EXPECT_TRUE(win::IsWindow(wizard));
+  clock->Advance(1);  // half a second after the first pass: the second closes the wizard
+  clock->WaitForSleepers(1);
+  EXPECT_FALSE(win::IsWindow(wizard));
+
+  // Stopping in the pause ends the thread with the clock standing still.
+  const uint64_t now = clock->NowMs();
+  thread.m_bActive = false;
+  thread.Terminate();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.Finished());
+  EXPECT_EQ(clock->NowMs(), now);
+  EXPECT_EQ(clock->Sleepers(), 0);
+}
+
 TEST(CheckDeviceWizardThread, OsCodeOfTheRunningWindows) {
   TempMachine m;
   WizardThreadOn thread;
