@@ -384,6 +384,10 @@ BOOL CreateProcessW(const char16_t* applicationName, const char16_t* commandLine
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
+  // Every signal but SIGXFSZ starts with its default action. SIGXFSZ stays ignored, as it is
+  // here, so that a child's write beyond the file-size limit fails instead of ending it.
+  FailWritesBeyondTheSizeLimit();
+  sigdelset(&all, SIGXFSZ);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

@@ -217,6 +217,40 @@ String NameOrDefault(LPCWSTR name) {
   return name ? String(name) : String();
 }
 
+// Makes the keys of key's path below what parent names (the view may move the path off the
+// parent's: then from the root). Gives the stored names of the path and whether a key was made;
+// nullptr when the key the new ones hang from is gone.
+reg::Key* MakeKeyPath(reg::Key& root, const OpenKey& parent, const OpenKey& key, std::vector<String>& stored,
+                      bool& made) {
+  std::vector<String> base(key.path.begin(), key.path.begin() + static_cast<long>(parent.path.size()));
+  for (size_t i = 0; i < base.size(); ++i) {
+    if (!SameName(base[i], parent.path[i])) base.clear();
+  }
+  reg::Key* k = reg::Find(root, base);
+  if (!k) return nullptr;
+  stored = base;
+  made = false;
+  for (size_t i = base.size(); i < key.path.size(); ++i) {
+    bool created = false;
+    k = k->AddSubkey(key.path[i], &created);
+    made = made || created;
+    stored.push_back(k->Name());
+  }
+  return k;
+}
+
+// The checks of RegCreateKeyExW: the names, the depth and the right to write.
+LSTATUS CheckNewKey(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, OpenKey& parent, OpenKey& key) {
+  if (LSTATUS s = Resolve(hKey, nullptr, 0, parent); s != ERROR_SUCCESS) return s;
+  if (LSTATUS s = Resolve(hKey, lpSubKey, samDesired, key); s != ERROR_SUCCESS) return s;
+  for (const auto& name : reg::SplitPath(lpSubKey)) {
+    if (!reg::ValidKeyName(name)) return ERROR_INVALID_PARAMETER;
+  }
+  if (!reg::ValidKeyDepth(key.path.size())) return ERROR_INVALID_PARAMETER;
+  if ((samDesired & kWriteRights) && !MayWrite(key)) return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
 LSTATUS DeleteKey(const OpenKey& key, bool tree) {
   if (key.path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot go
   if (!MayWrite(key)) return ERROR_ACCESS_DENIED;
@@ -260,15 +294,8 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
                         const void* lpSecurityAttributes, PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
-  OpenKey parent;
-  if (LSTATUS s = Resolve(hKey, nullptr, 0, parent); s != ERROR_SUCCESS) return s;
-  OpenKey key;
-  if (LSTATUS s = Resolve(hKey, lpSubKey, samDesired, key); s != ERROR_SUCCESS) return s;
-  for (const auto& name : reg::SplitPath(lpSubKey)) {
-    if (!reg::ValidKeyName(name)) return ERROR_INVALID_PARAMETER;
-  }
-  if (!reg::ValidKeyDepth(key.path.size())) return ERROR_INVALID_PARAMETER;
-  if ((samDesired & kWriteRights) && !MayWrite(key)) return ERROR_ACCESS_DENIED;
+  OpenKey parent, key;
+  if (LSTATUS s = CheckNewKey(hKey, lpSubKey, samDesired, parent, key); s != ERROR_SUCCESS) return s;
 
   auto findStored = [&](const reg::Key& root, std::vector<String>& stored) {
     const reg::Key* k = &root;
@@ -286,22 +313,8 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
   if (!findStored(*hive.root, stored)) {
     if ((parent.access & KEY_CREATE_SUB_KEY) == 0 || !MayWrite(key)) return ERROR_ACCESS_DENIED;
     LSTATUS s = ChangeHive(*key.machine, key.hive, [&](reg::Key& root) -> LSTATUS {
-      // The key the new one hangs from must still be there.
-      // (A view that moved the path below the parent's makes it hang from the root.)
-      std::vector<String> base(key.path.begin(), key.path.begin() + static_cast<long>(parent.path.size()));
-      for (size_t i = 0; i < base.size(); ++i) {
-        if (!SameName(base[i], parent.path[i])) base.clear();
-      }
-      reg::Key* k = reg::Find(root, base);
-      if (!k) return ERROR_KEY_DELETED;
-      stored = base;
       bool made = false;
-      for (size_t i = base.size(); i < key.path.size(); ++i) {
-        bool created = false;
-        k = k->AddSubkey(key.path[i], &created);
-        made = made || created;
-        stored.push_back(k->Name());
-      }
+      if (!MakeKeyPath(root, parent, key, stored, made)) return ERROR_KEY_DELETED;
       if (!made) return ERROR_ALREADY_EXISTS;  // another process made it meanwhile: nothing to write
       disposition = REG_CREATED_NEW_KEY;
       return ERROR_SUCCESS;
@@ -314,6 +327,22 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
   key.access = samDesired & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
   *phkResult = AddHandle(std::move(key));
   return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKeyWithValues(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired,
+                               const std::vector<RegValueData>& values) {
+  if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+  OpenKey parent, key;
+  if (LSTATUS s = CheckNewKey(hKey, lpSubKey, samDesired | KEY_SET_VALUE, parent, key); s != ERROR_SUCCESS) return s;
+  if ((parent.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
+  return ChangeHive(*key.machine, key.hive, [&](reg::Key& root) -> LSTATUS {
+    std::vector<String> stored;
+    bool made = false;
+    reg::Key* k = MakeKeyPath(root, parent, key, stored, made);
+    if (!k) return ERROR_KEY_DELETED;
+    for (const auto& v : values) k->SetValue(v.name, v.type, v.data);
+    return ERROR_SUCCESS;
+  });
 }
 
 LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPWSTR lpClass,

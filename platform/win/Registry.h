@@ -135,6 +135,18 @@ class RegKey {
 constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
 LSTATUS RegQueryString(HKEY hKey, LPCWSTR lpValueName, String& value);
 
+// One value for RegCreateKeyWithValues: its bytes as RegSetValueExW takes them.
+struct RegValueData {
+  String name;  // "" is the key's default value
+  DWORD type = REG_SZ;
+  std::string data;
+};
+// Creates the key (with the keys above it) when it is missing and sets the values, all in one
+// save of the hive: after a failure, or with the process killed at any moment, the key holds
+// every value or is as it was (absent, if it was). The rights are those of RegCreateKeyExW
+// followed by RegSetValueExW.
+LSTATUS RegCreateKeyWithValues(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, const std::vector<RegValueData>& values);
+
 // ---- for winsim and tests: the registry as text ----------------------------------------
 
 enum class RegView { Default, View32, View64 };

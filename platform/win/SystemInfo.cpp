@@ -159,7 +159,11 @@ BOOL ExitWindowsEx(UINT flags, DWORD reason) {
   try {
     AnsiString line =
         rtl::Format("ExitWindowsEx flags=0x%08X reason=0x%08X process=%u", {flags, reason, GetCurrentProcessId()});
-    AppendJournal(*Machine::Current(), "restart", line);
+    // A request that cannot be recorded (no room for the line) is not made.
+    if (!AppendJournal(*Machine::Current(), "restart", line)) {
+      SetLastError(ErrorFromErrno(errno));
+      return FALSE;
+    }
   } catch (const std::exception&) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

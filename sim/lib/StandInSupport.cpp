@@ -1,16 +1,20 @@
 #include "sim/lib/StandInSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/rtl/CmdLine.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/Failures.h"
 #include "platform/win/Files.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/ProcessRunner.h"
+#include "platform/win/RegistryHive.h"
 
 namespace fs = std::filesystem;
 
@@ -106,22 +110,28 @@ String EntryPath(const String& keyName) {
   return String(kUninstallKey) + u"\\" + keyName;
 }
 
+// Fault points for the tests: machine.ini [Failures] KillBeforeUninstallEntry=1 or
+// KillAfterUninstallEntry=1 ends the stand-in as a kill would, with the entry's values made and
+// not saved, or saved where a second write would have followed.
+void KillAtFaultPoint(const char* point) {
+  if (win::FailureInjected(point)) ::kill(::getpid(), SIGKILL);
+}
+
 }  // namespace
 
 win::LSTATUS WriteUninstallEntry(bool view64, const String& keyName, const std::vector<EntryValue>& values) {
-  win::RegKey key;
-  win::LSTATUS s = win::RegCreateKeyExW(win::HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0, nullptr, 0,
-                                        win::KEY_ALL_ACCESS | View(view64), nullptr, key.put(), nullptr);
+  std::vector<win::RegValueData> data;
   for (const auto& v : values) {
-    if (s != win::ERROR_SUCCESS) break;
-    if (v.type == win::REG_DWORD) {
-      s = win::RegSetValueExW(key.get(), v.name.c_str(), 0, win::REG_DWORD,
-                              reinterpret_cast<const win::BYTE*>(&v.number), sizeof v.number);
-    } else {
-      s = win::RegSetValueExW(key.get(), v.name.c_str(), 0, v.type, reinterpret_cast<const win::BYTE*>(v.text.c_str()),
-                              static_cast<DWORD>((v.text.size() + 1) * sizeof(char16_t)));
-    }
+    std::string bytes = v.type == win::REG_DWORD
+                            ? std::string(reinterpret_cast<const char*>(&v.number), sizeof v.number)
+                            : win::reg::BytesFromUtf16(v.text + u'\0');
+    data.push_back({v.name, v.type, std::move(bytes)});
   }
+  // One save: a kill or a failure leaves the entry whole or absent, never half of it.
+  KillAtFaultPoint("KillBeforeUninstallEntry");
+  win::LSTATUS s = win::RegCreateKeyWithValues(win::HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(),
+                                               win::KEY_ALL_ACCESS | View(view64), data);
+  KillAtFaultPoint("KillAfterUninstallEntry");
   return s;
 }
 
@@ -205,12 +215,27 @@ bool CopyMachineFile(const String& from, const String& to) {
   if (!src || !dst) return false;
   std::error_code ec;
   fs::create_directories(dst->parent_path(), ec);
-  // Through a temporary file and a rename: the target may be a program that runs right now.
-  fs::path tmp = dst->parent_path() / ("." + dst->filename().string() + "." + std::to_string(::getpid()));
-  fs::copy_file(*src, tmp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(tmp, *dst, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  const int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st = {};
+  bool ok = ::fstat(in, &st) == 0;
+  // Through the save path's temporary file and rename (the target may be a program that runs
+  // right now), which also removes the temporaries of copies that were killed part-way. The copy
+  // keeps the source's permissions; it can be made again, so it does not wait for the disk.
+  win::AtomicFileWriter out;
+  ok = ok && out.Open(*dst, st.st_mode & 07777, false);
+  std::vector<char> buffer(ok ? 1 << 20 : 0);
+  while (ok) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = out.Write(buffer.data(), static_cast<size_t>(n));
+  }
+  ::close(in);
+  return ok && out.Commit();
 }
 
 }  // namespace sim

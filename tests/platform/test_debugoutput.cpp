@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +91,35 @@ TEST(OutputDebugString, AForkedChildWritesItsOwnIds) {
       "[" + std::to_string(GetCurrentProcessId()) + ":" + std::to_string(GetCurrentThreadId()) + "] ";
   const std::string childPrefix = "[" + std::to_string(child) + ":" + std::to_string(child) + "] ";
   EXPECT_EQ(JournalLines(m), (std::vector<std::string>{prefix + "parent", childPrefix + "child"}));
+}
+
+// Under the file-size limit a text is written whole (all its lines) or not at all, and the
+// program goes on: a text that does not fit is left out, a shorter one after it is written.
+TEST(OutputDebugString, ATextThatDoesNotFitIsLeftOutWholeAndTheProgramGoesOn) {
+  testsupport::TempMachine m;
+  OutputDebugStringA("earlier line");
+  const auto log = m.Root() / "journal" / "debug.log";
+  std::ifstream in(log, std::ios::binary);
+  const std::string earlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(earlier.empty());
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_DFL);  // as a program that did nothing about it
+    struct rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = earlier.size() + 60;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    OutputDebugStringA("first of two lines\r\nthe second line, which does not fit");
+    OutputDebugStringA("short");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  const auto lines = JournalLines(m);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\[\d+:\d+\] short)"))) << lines[1];
 }
 
 TEST(OutputDebugString, LinesOfTwoThreadsStayWhole) {

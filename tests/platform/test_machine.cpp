@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,63 @@ TEST(AtomicWrite, AFileWithoutWriteRightIsNotReplaced) {
   EXPECT_EQ(testsupport::HostFileBytes(file), "old");
   EXPECT_EQ(Temporaries(file), std::vector<std::string>{});
 }
+
+// ---- journal lines ------------------------------------------------------------------------
+
+// A journal line that the file has no room for (here: beyond the process's file-size limit) is
+// left out whole, also when part of it would fit, and the writer goes on, told why.
+struct JournalRoomCase {
+  const char* name;
+  size_t room;  // bytes the limit allows beyond the journal's earlier lines
+  bool written;
+};
+
+class JournalRoom : public ::testing::TestWithParam<JournalRoomCase> {};
+
+TEST_P(JournalRoom, ALineIsWrittenWholeOrNotAtAllAndTheWriterGoesOn) {
+  TempMachine m;
+  const fs::path file = m.Root() / "journal" / "programs.log";
+  fs::create_directories(file.parent_path());
+  const std::string earlier = "earlier[1]: a line\n";
+  std::ofstream(file, std::ios::binary) << earlier;
+  const std::string line(60, 'n');
+  // In a process of its own, as the limit holds for the whole process; with SIGXFSZ at its
+  // default action, as in a process that did nothing about it.
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit limit = {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = earlier.size() + GetParam().room;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    JournalFile journal(*Machine::Current(), "programs");
+    errno = 0;
+    const int outcome[2] = {journal.Append(line) ? 1 : 0, errno};
+    _exit(::write(result[1], outcome, sizeof outcome) == sizeof outcome ? 0 : 1);
+  }
+  ::close(result[1]);
+  int outcome[2] = {-1, 0};
+  EXPECT_EQ(::read(result[0], outcome, sizeof outcome), static_cast<ssize_t>(sizeof outcome));
+  ::close(result[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer was ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(outcome[0], GetParam().written ? 1 : 0);
+  if (!GetParam().written) {
+    EXPECT_EQ(outcome[1], EFBIG);
+  }
+  EXPECT_EQ(testsupport::HostFileBytes(file), GetParam().written ? earlier + line + "\n" : earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machine, JournalRoom,
+                         ::testing::Values(JournalRoomCase{"RoomForTheLine", 61, true},
+                                           JournalRoomCase{"RoomForPartOfIt", 30, false},
+                                           JournalRoomCase{"RoomForAllButItsEnd", 60, false},
+                                           JournalRoomCase{"NoRoom", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Windows errors of a host error, with the texts a person reads.
 struct ErrnoCase {

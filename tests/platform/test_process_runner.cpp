@@ -1,6 +1,7 @@
 #include "platform/win/ProcessRunner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,36 @@ TEST_F(ProcessAccess, TheOwnPathSetForAMediumIsWhatTheProgramSeesUntilItIsCleare
   EXPECT_EQ(rtl::ExtractFilePath(rtl::ParamStr(0)), u"D:\\Medium\\");
   win::SetModuleFileNameSelf({});
   EXPECT_EQ(win::GetModuleFileNameSelf(), real);
+}
+
+// A program that the runner starts, even one that does nothing about it, has its writes beyond
+// the file-size limit fail instead of being ended by SIGXFSZ; every other signal keeps its
+// default action. Here a shell sends itself the signal: ignored, the shell goes on to its exit.
+TEST_F(ProcessAccess, AChildIgnoresTheFileSizeSignalAndNoOther) {
+  machine.PlaceProgram("C:\\sh.exe", "/bin/sh");
+  struct Case {
+    const char16_t* signal;
+    win::DWORD code;  // 1: ended by the signal
+  } cases[] = {{u"XFSZ", 7}, {u"TERM", 1}};
+  struct sigaction old = {};
+  sigaction(SIGXFSZ, nullptr, &old);
+  signal(SIGXFSZ, SIG_DFL);  // as a runner that did nothing about it has it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.signal));
+    const String line = String(u"C:\\sh.exe -c \"kill -s ") + c.signal + u" $$; exit 7\"";
+    win::STARTUPINFOW si{};
+    si.cb = sizeof si;
+    win::PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(
+        win::CreateProcessW(nullptr, line.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_EQ(win::WaitForSingleObject(pi.hProcess, win::INFINITE), win::WAIT_OBJECT_0);
+    win::DWORD code = 0;
+    EXPECT_TRUE(win::GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, c.code);
+    win::CloseHandle(pi.hProcess);
+    win::CloseHandle(pi.hThread);
+  }
+  sigaction(SIGXFSZ, &old, nullptr);
 }
 
 }  // namespace

@@ -283,6 +283,85 @@ TEST(Registry, DeletingKeys) {
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u""), ERROR_ACCESS_DENIED);  // the root stays
 }
 
+// ---- a key with its values in one save -------------------------------------------------------
+
+std::vector<RegValueData> EntryValues(const String& name) {
+  return {{u"DisplayName", REG_SZ, reg::BytesFromUtf16(name + u'\0')},
+          {u"UninstallString", REG_SZ, reg::BytesFromUtf16(String(u"C:\\App\\uninst.exe") + u'\0')},
+          {u"NoModify", REG_DWORD, std::string("\1\0\0\0", 4)}};
+}
+
+TEST(Registry, AKeyIsMadeWithAllItsValuesInTheViewAsked) {
+  TempMachine m;
+  const String entry = String(kUninstall) + u"\\App";
+  ASSERT_EQ(RegCreateKeyWithValues(HKEY_LOCAL_MACHINE, entry.c_str(), KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                                   EntryValues(u"App 1.0")),
+            ERROR_SUCCESS);
+  EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, entry, KEY_WOW64_64KEY));
+  RegKey k;
+  ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, entry, KEY_ALL_ACCESS | KEY_WOW64_32KEY, k), ERROR_SUCCESS);
+  EXPECT_EQ(GetString(k.get(), u"DisplayName"), u"App 1.0");
+  EXPECT_EQ(GetString(k.get(), u"UninstallString"), u"C:\\App\\uninst.exe");
+  // Again over the key: its values are replaced, the others it has stay.
+  SetString(k.get(), u"Kept", u"kept");
+  ASSERT_EQ(RegCreateKeyWithValues(HKEY_LOCAL_MACHINE, entry.c_str(), KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                                   EntryValues(u"App 2.0")),
+            ERROR_SUCCESS);
+  EXPECT_EQ(GetString(k.get(), u"DisplayName"), u"App 2.0");
+  EXPECT_EQ(GetString(k.get(), u"Kept"), u"kept");
+  DWORD type = 0, number = 0, size = sizeof number;
+  EXPECT_EQ(RegQueryValueExW(k.get(), u"NoModify", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(number, 1u);
+  // Refused like RegCreateKeyExW: without the right, or with a name a key cannot have.
+  m.Machine()->SetSetting("Token", "Admin", "0");
+  EXPECT_EQ(RegCreateKeyWithValues(HKEY_LOCAL_MACHINE, (String(kUninstall) + u"\\Other").c_str(), KEY_ALL_ACCESS,
+                                   EntryValues(u"Other")),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyWithValues(HKEY_CURRENT_USER, u"Software\\Bad\nName", KEY_ALL_ACCESS, EntryValues(u"x")),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, String(kUninstall) + u"\\Other", 0));
+}
+
+// The hive has room for the key's line and a value or two (the file-size limit), not for all
+// of them: nothing is made, where a key saved before its values would have stayed half made.
+TEST(Registry, AKeyWhoseValuesTheHiveHasNoRoomForIsNotMade) {
+  TempMachine m;
+  RegKey software;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software", KEY_ALL_ACCESS, software), ERROR_SUCCESS);
+  const auto hive = m.Root() / "registry" / "HKCU.txt";
+  const std::string before = testsupport::HostFileBytes(hive);
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    struct rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = before.size() + 120;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    LSTATUS s[2] = {
+        RegCreateKeyWithValues(HKEY_CURRENT_USER, u"Software\\Vendor\\App", KEY_ALL_ACCESS, EntryValues(u"App")),
+        ERROR_SUCCESS};
+    const std::string unchanged = testsupport::HostFileBytes(hive);
+    // The key alone fits.
+    RegKey alone;
+    s[1] =
+        unchanged == before ? Create(HKEY_CURRENT_USER, u"Software\\Vendor\\App", KEY_ALL_ACCESS, alone) : ERROR_BADDB;
+    _exit(write(result[1], s, sizeof s) == sizeof s ? 0 : 1);
+  }
+  close(result[1]);
+  LSTATUS status[2] = {ERROR_SUCCESS, ERROR_BADDB};
+  EXPECT_EQ(read(result[0], status, sizeof status), static_cast<ssize_t>(sizeof status));
+  close(result[0]);
+  int exit = 0;
+  waitpid(pid, &exit, 0);
+  EXPECT_TRUE(WIFEXITED(exit));
+  EXPECT_EQ(status[0], ERROR_FILE_TOO_LARGE);
+  EXPECT_EQ(status[1], ERROR_SUCCESS) << "the key alone has room";
+}
+
 TEST(Registry, BadHandlesAndArguments) {
   TempMachine m;
   RegKey k;
