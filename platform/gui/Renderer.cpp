@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
@@ -127,6 +126,12 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
+// The size of a form's window: its client size, else its outer size.
+Box ClientSize(const forms::TCustomForm& form) {
+  return Box{0, 0, form.ClientWidth > 0 ? form.ClientWidth : std::max(form.Width, 1),
+             form.ClientHeight > 0 ? form.ClientHeight : std::max(form.Height, 1)};
+}
+
 // Where a page control puts its sheets, inside its tabs and frame.
 Box SheetBox(const Box& pages) {
   int top = TabStripWidget::kTabHeight + 4;
@@ -166,11 +171,47 @@ forms::TShiftState ShiftState() {
   return forms::TShiftState(flags);
 }
 
-// Menu entries that FLTK shows and a list of the labels they point at.
+// The events by which a person acts on a window.
+bool IsInput(int event) {
+  switch (event) {
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_MOUSEWHEEL:
+    case FL_KEYBOARD:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+    case FL_CLOSE:
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_RELEASE: return true;
+    default: return false;
+  }
+}
+
+// The forms that stand as owner windows above a form, nearest first: its owner when that is a
+// form, else the main form (the owner window of every other top-level form).
+std::vector<const forms::TCustomForm*> OwnerChain(const forms::TCustomForm& form, const forms::TCustomForm* mainForm) {
+  std::vector<const forms::TCustomForm*> chain;
+  const forms::TCustomForm* at = &form;
+  for (;;) {
+    const auto* owner = dynamic_cast<const forms::TCustomForm*>(at->Owner());
+    if (!owner) owner = mainForm;
+    if (!owner || owner == &form || std::find(chain.begin(), chain.end(), owner) != chain.end()) break;
+    chain.push_back(owner);
+    at = owner;
+  }
+  return chain;
+}
+
+// Menu entries that FLTK shows, in the font they are drawn in, and a list of the labels they
+// point at.
 struct MenuEntries {
   std::vector<std::string> labels;
   std::vector<Fl_Menu_Item> items;
-  void Set(const std::vector<std::string>& texts) {
+  TFontChoice font{FL_HELVETICA, 0};
+  void Set(const std::vector<std::string>& texts, const TFontChoice& itemFont) {
+    font = itemFont;
     labels.clear();
     for (const std::string& text : texts) {
       std::string label;
@@ -181,7 +222,11 @@ struct MenuEntries {
       labels.push_back(label);
     }
     items.assign(labels.size() + 1, Fl_Menu_Item{});
-    for (size_t i = 0; i < labels.size(); ++i) items[i].text = labels[i].c_str();
+    for (size_t i = 0; i < labels.size(); ++i) {
+      items[i].text = labels[i].c_str();
+      items[i].labelfont_ = font.Face;
+      items[i].labelsize_ = font.Size;
+    }
   }
 };
 
@@ -219,6 +264,8 @@ struct TScreenRenderer::FormView {
   std::unordered_map<const TControl*, ControlView*> byControl;
   std::vector<const void*> shape;  // the controls and their parents when the widgets were made
   std::string title;
+  Box size{};            // the size the window was last given
+  bool blocked = false;  // a modal form keeps the person from it
 };
 
 namespace {
@@ -274,9 +321,16 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
       return browser;
     }
     case Kind::CheckListBox: {
-      auto* browser = new Fl_Check_Browser(b.x, b.y, b.w, b.h);
-      browser->when(FL_WHEN_CHANGED);
-      return browser;
+      auto* list = new CheckListWidget(b.x, b.y, b.w, b.h);
+      list->format_char(0);
+      list->when(FL_WHEN_CHANGED);
+      // The row's click may close the window before its mark toggles: the view is not used.
+      list->OnToggle = [renderer = cv.renderer, form = cv.form->form, control = cv.control](int row) {
+        renderer->Act(form, control, [control, row] {
+          forms::UserActions::ToggleCheck(static_cast<forms::TCheckListBox&>(*control), row);
+        });
+      };
+      return list;
     }
     case Kind::ListView: {
       auto* group = new Fl_Group(b.x, b.y, b.w, b.h);
@@ -324,6 +378,17 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
   box->box(FL_NO_BOX);
   return box;
 }
+
+// ---- from the controls to the widgets ---------------------------------------------------
+//
+// Before the loop waits, every shown form's widgets are brought up to date from its controls,
+// in two parts. How a control looks (place, visibility, font, caption, entries, columns, tabs)
+// is shown always. The value that the person changes on the widget (a check mark, the selected
+// entry, the text) is shown only while no mouse button is held down on the widget: FLTK keeps a
+// press's outcome in the widget's value until the release (a check button flips on the press,
+// and the release fires only when the value differs from the one before the press), so the
+// control's value written back in between would undo the press. The person's changes flow the
+// other way through OnWidget and UserActions only.
 
 void SetLabel(ControlView& cv, Fl_Widget& widget, const String& caption) {
   std::string label = LabelText(caption);
@@ -373,10 +438,11 @@ bool TextChanged(ControlView& cv, const String& text) {
   return true;
 }
 
-void SetMenu(ControlView& cv, Fl_Menu_& menu, std::vector<std::string> items) {
-  if (items == cv.items && menu.menu()) return;
+// The entries of a drop-down, in the control's font (FLTK's menus otherwise use their own).
+void SetMenu(ControlView& cv, Fl_Menu_& menu, std::vector<std::string> items, const TFontChoice& font) {
+  if (items == cv.items && menu.menu() && cv.menu.font.Face == font.Face && cv.menu.font.Size == font.Size) return;
   cv.items = std::move(items);
-  cv.menu.Set(cv.items);
+  cv.menu.Set(cv.items, font);
   menu.menu(cv.menu.items.data());
 }
 
@@ -384,19 +450,34 @@ void SetSelectedRow(Fl_Browser& browser, int index) {
   if (browser.value() != index + 1) browser.value(index + 1);
 }
 
-void Update(ControlView& cv, const Box& b) {
+// Whether a mouse button is held down on the widget (or on a widget inside it).
+bool HeldByPerson(const Fl_Widget& widget) {
+  const Fl_Widget* pushed = Fl::pushed();
+  return pushed && widget.contains(pushed);
+}
+
+// ---- how a control looks ----
+
+// The control's place in its parent's client area (a page control's sheets fill the area
+// inside its tabs).
+void ShowPlace(ControlView& cv, const Box& b) {
+  Fl_Widget& w = *cv.widget;
+  if (Box{w.x(), w.y(), w.w(), w.h()} == b) return;
+  w.resize(b.x, b.y, b.w, b.h);
+  if (cv.kind == Kind::ListView) {
+    cv.header->resize(b.x, b.y, b.w, ListHeaderWidget::kHeight);
+    cv.inner->resize(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
+  } else if (cv.inner) {
+    cv.inner->resize(b.x, b.y, b.w, b.h);
+  }
+  if (w.parent()) w.parent()->redraw();
+}
+
+// Shown or hidden (a tab sheet only while it is its page control's active page), enabled or
+// greyed.
+void ShowVisibleAndEnabled(ControlView& cv) {
   TControl& c = *cv.control;
   Fl_Widget& w = *cv.widget;
-  if (Box{w.x(), w.y(), w.w(), w.h()} != b) {
-    w.resize(b.x, b.y, b.w, b.h);
-    if (cv.kind == Kind::ListView) {
-      cv.header->resize(b.x, b.y, b.w, ListHeaderWidget::kHeight);
-      cv.inner->resize(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
-    } else if (cv.inner) {
-      cv.inner->resize(b.x, b.y, b.w, b.h);
-    }
-    if (w.parent()) w.parent()->redraw();
-  }
   bool visible = c.Visible;
   if (auto* sheet = dynamic_cast<forms::TTabSheet*>(&c); sheet && sheet->PageControl())
     visible = visible && sheet->PageControl()->ActivePage() == sheet;
@@ -404,183 +485,273 @@ void Update(ControlView& cv, const Box& b) {
   if (!visible && w.visible()) w.hide();
   if (c.Enabled && !w.active()) w.activate();
   if (!c.Enabled && w.active()) w.deactivate();
+}
 
-  TFontChoice font = MapFont(c.Font);
-  SetFont(w, font);
+// The control's font on its caption, and on its text and entries where it has them.
+void ShowFont(ControlView& cv) {
+  TFontChoice font = MapFont(cv.control->Font);
+  SetFont(*cv.widget, font);
   if (cv.inner) SetFont(*cv.inner, font);
   switch (cv.kind) {
-    case Kind::Label: {
-      SetLabel(cv, w, c.Caption);
-      Fl_Align align = FL_ALIGN_INSIDE | FL_ALIGN_TOP;
-      forms::TAlignment alignment = forms::taLeftJustify;
-      if (auto* label = dynamic_cast<forms::TLabel*>(&c)) {
-        alignment = label->Alignment;
-        if (label->WordWrap) align |= FL_ALIGN_WRAP;
-      } else if (auto* text = dynamic_cast<forms::TStaticText*>(&c)) {
-        alignment = text->Alignment;
-      }
-      if (alignment == forms::taLeftJustify) align |= FL_ALIGN_LEFT;
-      if (alignment == forms::taRightJustify) align |= FL_ALIGN_RIGHT;
-      if (w.align() != align) {
-        w.align(align);
-        w.redraw();
-      }
-      break;
-    }
-    case Kind::Button:
-    case Kind::GroupBox: SetLabel(cv, w, c.Caption); break;
-    case Kind::TabSheet: break;  // its caption is on its tab
-    case Kind::CheckBox: {
-      SetLabel(cv, w, c.Caption);
-      auto& button = static_cast<Fl_Button&>(w);
-      int checked = static_cast<forms::TCheckBox&>(c).State() != forms::cbUnchecked ? 1 : 0;
-      if (button.value() != checked) button.value(checked);
-      break;
-    }
-    case Kind::RadioButton: {
-      SetLabel(cv, w, c.Caption);
-      auto& button = static_cast<Fl_Button&>(w);
-      int checked = static_cast<forms::TRadioButton&>(c).Checked() ? 1 : 0;
-      if (button.value() != checked) button.value(checked);
-      break;
-    }
-    case Kind::Edit: {
-      auto& edit = static_cast<forms::TEdit&>(c);
-      auto& input = static_cast<Fl_Input&>(w);
-      SetTextFont(input, font);
-      input.readonly(edit.ReadOnly ? 1 : 0);
-      input.maximum_size(edit.MaxLength > 0 ? edit.MaxLength : 32767);
-      if (TextChanged(cv, edit.Text())) input.value(PlainText(cv.text).c_str());
-      break;
-    }
-    case Kind::Memo: {
-      auto& memo = static_cast<forms::TMemo&>(c);
-      auto& input = static_cast<Fl_Multiline_Input&>(w);
-      SetTextFont(input, font);
-      input.readonly(memo.ReadOnly ? 1 : 0);
-      if (TextChanged(cv, memo.Text())) input.value(MemoText(cv.text).c_str());
-      break;
-    }
-    case Kind::Choice: {
-      auto& combo = static_cast<forms::TComboBox&>(c);
-      auto& choice = static_cast<Fl_Choice&>(w);
-      SetTextFont(choice, font);
-      SetMenu(cv, choice, Strings(*combo.Items));
-      int index = combo.ItemIndex();
-      if (choice.value() != index) {
-        if (index >= 0)
-          choice.value(index);
-        else
-          choice.value(static_cast<const Fl_Menu_Item*>(nullptr));
-        choice.redraw();
-      }
-      break;
-    }
+    case Kind::Edit:
+    case Kind::Memo: SetTextFont(static_cast<Fl_Input_&>(*cv.widget), font); break;
+    case Kind::Choice: SetTextFont(static_cast<Fl_Choice&>(*cv.widget), font); break;
     case Kind::InputChoice: {
-      auto& combo = static_cast<forms::TComboBox&>(c);
-      auto& choice = static_cast<Fl_Input_Choice&>(w);
+      auto& choice = static_cast<Fl_Input_Choice&>(*cv.widget);
       SetTextFont(*choice.input(), font);
-      SetMenu(cv, *choice.menubutton(), Strings(*combo.Items));
-      if (TextChanged(cv, combo.Text())) choice.value(PlainText(cv.text).c_str());
+      SetTextFont(*choice.menubutton(), font);
       break;
     }
-    case Kind::ListBox: {
-      auto& list = static_cast<forms::TListBox&>(c);
-      auto& browser = static_cast<Fl_Browser&>(w);
-      SetTextFont(browser, font);
-      SetRows(cv, browser, Strings(*list.Items));
-      SetSelectedRow(browser, list.ItemIndex());
+    case Kind::ListBox:
+    case Kind::CheckListBox: SetTextFont(static_cast<Fl_Browser&>(*cv.widget), font); break;
+    case Kind::ListView:
+      SetFont(*cv.header, font);
+      SetTextFont(static_cast<Fl_Browser&>(*cv.inner), font);
       break;
-    }
-    case Kind::CheckListBox: {
-      auto& list = static_cast<forms::TCheckListBox&>(c);
-      auto& browser = static_cast<Fl_Check_Browser&>(w);
-      SetTextFont(browser, font);
-      std::vector<std::string> items = Strings(*list.Items);
-      if (items != cv.items || browser.nitems() != static_cast<int>(items.size())) {
-        cv.items = items;
-        browser.clear();
-        for (const std::string& item : items) browser.add(item.c_str());
-      }
-      for (int i = 0; i < list.Count(); ++i)
-        if ((browser.checked(i + 1) != 0) != list.Checked(i)) browser.checked(i + 1, list.Checked(i) ? 1 : 0);
-      break;
-    }
-    case Kind::ListView: {
-      auto& view = static_cast<forms::TListView&>(c);
-      auto& header = static_cast<ListHeaderWidget&>(*cv.header);
-      auto& browser = static_cast<Fl_Browser&>(*cv.inner);
-      SetFont(header, font);
-      SetTextFont(browser, font);
-      std::vector<std::pair<std::string, int>> columns;
-      std::vector<int> widths;
-      for (int i = 0; i < view.Columns->Count(); ++i) {
-        columns.emplace_back(PlainText(view.Columns->Items(i)->Caption), view.Columns->Items(i)->Width);
-        widths.push_back(view.Columns->Items(i)->Width);
-      }
-      widths.push_back(0);
-      if (columns != header.Columns) {
-        header.Columns = columns;
-        header.redraw();
-      }
-      if (widths != cv.columnWidths) {
-        cv.columnWidths = widths;
-        browser.column_widths(cv.columnWidths.data());
-        browser.redraw();
-      }
-      std::vector<std::string> rows;
-      for (int i = 0; i < view.Items->Count(); ++i) {
-        forms::TListItem* item = view.Items->Item(i);
-        std::string row = PlainText(item->Caption());
-        for (int k = 0; k < item->SubItems->Count(); ++k) row += "\t" + PlainText((*item->SubItems)[k]);
-        rows.push_back(row);
-      }
-      SetRows(cv, browser, rows);
-      SetSelectedRow(browser, view.Selected() ? view.Selected()->Index() : -1);
-      break;
-    }
-    case Kind::TabControl:
-    case Kind::PageControl: {
-      auto& strip = static_cast<TabStripWidget&>(*cv.inner);
-      std::vector<std::string> tabs;
-      int selected = -1;
-      if (auto* tabControl = dynamic_cast<forms::TTabControl*>(&c)) {
-        tabs = Strings(*tabControl->Tabs);
-        selected = tabControl->TabIndex();
-      } else {
-        auto& pages = static_cast<forms::TPageControl&>(c);
-        cv.pageOfTab.clear();
-        for (int i = 0; i < pages.PageCount(); ++i) {
-          if (!pages.Pages(i)->TabVisible) continue;
-          if (pages.Pages(i) == pages.ActivePage()) selected = static_cast<int>(tabs.size());
-          tabs.push_back(LabelText(pages.Pages(i)->Caption));
-          cv.pageOfTab.push_back(i);
-        }
-      }
-      if (tabs != strip.Tabs || selected != strip.Selected) {
-        strip.Tabs = tabs;
-        strip.Selected = selected;
-        strip.redraw();
-      }
-      break;
-    }
-    case Kind::Bevel: {
-      auto& bevel = static_cast<forms::TBevel&>(c);
-      auto& widget = static_cast<BevelWidget&>(w);
-      if (widget.Shape != bevel.Shape || widget.Style != bevel.Style) {
-        widget.Shape = bevel.Shape;
-        widget.Style = bevel.Style;
-        widget.redraw();
-      }
-      break;
-    }
-    case Kind::Animate: {
-      static_cast<AnimateWidget&>(w).SetPlaying(static_cast<forms::TAnimate&>(c).Active && c.Visible);
-      break;
-    }
-    case Kind::Panel:
-    case Kind::Other: SetLabel(cv, w, c.Caption); break;
+    default: break;
   }
+}
+
+// A label's or static text's caption, drawn from the top, aligned as the control says.
+void ShowLabelText(ControlView& cv) {
+  TControl& c = *cv.control;
+  Fl_Widget& w = *cv.widget;
+  SetLabel(cv, w, c.Caption);
+  Fl_Align align = FL_ALIGN_INSIDE | FL_ALIGN_TOP;
+  forms::TAlignment alignment = forms::taLeftJustify;
+  if (auto* label = dynamic_cast<forms::TLabel*>(&c)) {
+    alignment = label->Alignment;
+    if (label->WordWrap) align |= FL_ALIGN_WRAP;
+  } else if (auto* text = dynamic_cast<forms::TStaticText*>(&c)) {
+    alignment = text->Alignment;
+  }
+  if (alignment == forms::taLeftJustify) align |= FL_ALIGN_LEFT;
+  if (alignment == forms::taRightJustify) align |= FL_ALIGN_RIGHT;
+  if (w.align() != align) {
+    w.align(align);
+    w.redraw();
+  }
+}
+
+void ShowEditLimits(ControlView& cv) {
+  auto& edit = static_cast<forms::TEdit&>(*cv.control);
+  auto& input = static_cast<Fl_Input&>(*cv.widget);
+  input.readonly(edit.ReadOnly ? 1 : 0);
+  input.maximum_size(edit.MaxLength > 0 ? edit.MaxLength : 32767);
+}
+
+void ShowMemoLimits(ControlView& cv) {
+  static_cast<Fl_Input_&>(*cv.widget).readonly(static_cast<forms::TMemo&>(*cv.control).ReadOnly ? 1 : 0);
+}
+
+void ShowComboEntries(ControlView& cv) {
+  auto& combo = static_cast<forms::TComboBox&>(*cv.control);
+  TFontChoice font = MapFont(combo.Font);
+  if (cv.kind == Kind::Choice)
+    SetMenu(cv, static_cast<Fl_Choice&>(*cv.widget), Strings(*combo.Items), font);
+  else
+    SetMenu(cv, *static_cast<Fl_Input_Choice&>(*cv.widget).menubutton(), Strings(*combo.Items), font);
+}
+
+void ShowListRows(ControlView& cv) {
+  SetRows(cv, static_cast<Fl_Browser&>(*cv.widget), Strings(*static_cast<forms::TListBox&>(*cv.control).Items));
+}
+
+void ShowListViewColumnsAndRows(ControlView& cv) {
+  auto& view = static_cast<forms::TListView&>(*cv.control);
+  auto& header = static_cast<ListHeaderWidget&>(*cv.header);
+  auto& browser = static_cast<Fl_Browser&>(*cv.inner);
+  std::vector<std::pair<std::string, int>> columns;
+  std::vector<int> widths;
+  for (int i = 0; i < view.Columns->Count(); ++i) {
+    columns.emplace_back(PlainText(view.Columns->Items(i)->Caption), view.Columns->Items(i)->Width);
+    widths.push_back(view.Columns->Items(i)->Width);
+  }
+  widths.push_back(0);
+  if (columns != header.Columns) {
+    header.Columns = columns;
+    header.redraw();
+  }
+  if (widths != cv.columnWidths) {
+    cv.columnWidths = widths;
+    browser.column_widths(cv.columnWidths.data());
+    browser.redraw();
+  }
+  std::vector<std::string> rows;
+  for (int i = 0; i < view.Items->Count(); ++i) {
+    forms::TListItem* item = view.Items->Item(i);
+    std::string row = PlainText(item->Caption());
+    for (int k = 0; k < item->SubItems->Count(); ++k) row += "\t" + PlainText((*item->SubItems)[k]);
+    rows.push_back(row);
+  }
+  SetRows(cv, browser, rows);
+}
+
+// The tabs of a tab control, or the visible pages' tabs of a page control, and the selected one
+// (the strip changes it only when the program does).
+void ShowTabs(ControlView& cv) {
+  auto& strip = static_cast<TabStripWidget&>(*cv.inner);
+  std::vector<std::string> tabs;
+  int selected = -1;
+  if (auto* tabControl = dynamic_cast<forms::TTabControl*>(cv.control)) {
+    tabs = Strings(*tabControl->Tabs);
+    selected = tabControl->TabIndex();
+  } else {
+    auto& pages = static_cast<forms::TPageControl&>(*cv.control);
+    cv.pageOfTab.clear();
+    for (int i = 0; i < pages.PageCount(); ++i) {
+      if (!pages.Pages(i)->TabVisible) continue;
+      if (pages.Pages(i) == pages.ActivePage()) selected = static_cast<int>(tabs.size());
+      tabs.push_back(LabelText(pages.Pages(i)->Caption));
+      cv.pageOfTab.push_back(i);
+    }
+  }
+  if (tabs != strip.Tabs || selected != strip.Selected) {
+    strip.Tabs = tabs;
+    strip.Selected = selected;
+    strip.redraw();
+  }
+}
+
+void ShowBevelShape(ControlView& cv) {
+  auto& bevel = static_cast<forms::TBevel&>(*cv.control);
+  auto& widget = static_cast<BevelWidget&>(*cv.widget);
+  if (widget.Shape != bevel.Shape || widget.Style != bevel.Style) {
+    widget.Shape = bevel.Shape;
+    widget.Style = bevel.Style;
+    widget.redraw();
+  }
+}
+
+void ShowLook(ControlView& cv) {
+  switch (cv.kind) {
+    case Kind::Label: ShowLabelText(cv); break;
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+    case Kind::GroupBox:
+    case Kind::Panel:
+    case Kind::Other: SetLabel(cv, *cv.widget, cv.control->Caption); break;
+    case Kind::TabSheet: break;  // its caption is on its tab
+    case Kind::Edit: ShowEditLimits(cv); break;
+    case Kind::Memo: ShowMemoLimits(cv); break;
+    case Kind::Choice:
+    case Kind::InputChoice: ShowComboEntries(cv); break;
+    case Kind::ListBox:
+    case Kind::CheckListBox: ShowListRows(cv); break;
+    case Kind::ListView: ShowListViewColumnsAndRows(cv); break;
+    case Kind::TabControl:
+    case Kind::PageControl: ShowTabs(cv); break;
+    case Kind::Bevel: ShowBevelShape(cv); break;
+    case Kind::Animate: {
+      TControl& c = *cv.control;
+      static_cast<AnimateWidget&>(*cv.widget).SetPlaying(static_cast<forms::TAnimate&>(c).Active && c.Visible);
+      break;
+    }
+  }
+}
+
+// ---- the value the person changes ----
+
+void ShowChecked(ControlView& cv, bool checked) {
+  auto& button = static_cast<Fl_Button&>(*cv.widget);
+  if (button.value() != (checked ? 1 : 0)) button.value(checked ? 1 : 0);
+}
+
+void ShowEditText(ControlView& cv) {
+  auto& edit = static_cast<forms::TEdit&>(*cv.control);
+  if (TextChanged(cv, edit.Text())) static_cast<Fl_Input&>(*cv.widget).value(PlainText(cv.text).c_str());
+}
+
+void ShowMemoText(ControlView& cv) {
+  auto& memo = static_cast<forms::TMemo&>(*cv.control);
+  if (TextChanged(cv, memo.Text())) static_cast<Fl_Input_&>(*cv.widget).value(MemoText(cv.text).c_str());
+}
+
+void ShowChoiceIndex(ControlView& cv) {
+  auto& choice = static_cast<Fl_Choice&>(*cv.widget);
+  int index = static_cast<forms::TComboBox&>(*cv.control).ItemIndex();
+  if (choice.value() == index) return;
+  if (index >= 0)
+    choice.value(index);
+  else
+    choice.value(static_cast<const Fl_Menu_Item*>(nullptr));
+  choice.redraw();
+}
+
+void ShowComboText(ControlView& cv) {
+  auto& combo = static_cast<forms::TComboBox&>(*cv.control);
+  if (TextChanged(cv, combo.Text())) static_cast<Fl_Input_Choice&>(*cv.widget).value(PlainText(cv.text).c_str());
+}
+
+void ShowListSelection(ControlView& cv) {
+  SetSelectedRow(static_cast<Fl_Browser&>(*cv.widget), static_cast<forms::TListBox&>(*cv.control).ItemIndex());
+}
+
+void ShowCheckMarks(ControlView& cv) {
+  auto& list = static_cast<forms::TCheckListBox&>(*cv.control);
+  auto& widget = static_cast<CheckListWidget&>(*cv.widget);
+  std::vector<bool> marks;
+  for (int i = 0; i < list.Count(); ++i) marks.push_back(list.Checked(i));
+  if (marks == widget.Marks) return;
+  widget.Marks = std::move(marks);
+  widget.redraw();
+}
+
+void ShowListViewSelection(ControlView& cv) {
+  auto& view = static_cast<forms::TListView&>(*cv.control);
+  SetSelectedRow(static_cast<Fl_Browser&>(*cv.inner), view.Selected() ? view.Selected()->Index() : -1);
+}
+
+void ShowValue(ControlView& cv) {
+  switch (cv.kind) {
+    case Kind::CheckBox:
+      ShowChecked(cv, static_cast<forms::TCheckBox&>(*cv.control).State() != forms::cbUnchecked);
+      break;
+    case Kind::RadioButton: ShowChecked(cv, static_cast<forms::TRadioButton&>(*cv.control).Checked()); break;
+    case Kind::Edit: ShowEditText(cv); break;
+    case Kind::Memo: ShowMemoText(cv); break;
+    case Kind::Choice: ShowChoiceIndex(cv); break;
+    case Kind::InputChoice: ShowComboText(cv); break;
+    case Kind::ListBox: ShowListSelection(cv); break;
+    case Kind::CheckListBox:
+      ShowCheckMarks(cv);
+      ShowListSelection(cv);
+      break;
+    case Kind::ListView: ShowListViewSelection(cv); break;
+    default: break;
+  }
+}
+
+// The box of a label that sizes itself to its text (as the class library's labels do when their
+// caption changes): as wide and high as the text from its top left, or from its top right when
+// it is right-aligned; any other label keeps the box it was given.
+Box FittedToText(ControlView& cv, const Box& b) {
+  TControl& c = *cv.control;
+  bool autoSize = false;
+  forms::TAlignment alignment = forms::taLeftJustify;
+  if (auto* label = dynamic_cast<forms::TLabel*>(&c)) {
+    autoSize = label->AutoSize && !label->WordWrap;
+    alignment = label->Alignment;
+  } else if (auto* text = dynamic_cast<forms::TStaticText*>(&c)) {
+    autoSize = text->AutoSize;
+    alignment = text->Alignment;
+  }
+  int w = 0, h = 0;
+  if (autoSize) cv.widget->measure_label(w, h);
+  if (w <= 0) return b;
+  Box fitted{b.x, b.y, w, std::max(h, b.h)};
+  if (alignment == forms::taRightJustify) fitted.x = b.x + b.w - w;
+  return fitted;
+}
+
+// The widget as its control is now.
+void Update(ControlView& cv, const Box& b) {
+  ShowVisibleAndEnabled(cv);
+  ShowFont(cv);
+  ShowLook(cv);
+  ShowPlace(cv, cv.kind == Kind::Label ? FittedToText(cv, b) : b);
+  if (!HeldByPerson(*cv.widget)) ShowValue(cv);
 }
 
 bool Contains(const forms::TWinControl& parent, const TControl* control) {
@@ -651,21 +822,12 @@ void OnWidget(Fl_Widget*, void* data) {
       break;
     }
     case Kind::ListBox:
+    case Kind::CheckListBox:
     case Kind::ListView: {
       auto& browser = static_cast<Fl_Browser&>(cv.kind == Kind::ListView ? *cv.inner : *cv.widget);
       int index = browser.value() - 1;
       if (index < 0) return;
       action = [control, index] { forms::UserActions::Select(*control, index); };
-      break;
-    }
-    case Kind::CheckListBox: {
-      auto& browser = static_cast<Fl_Check_Browser&>(*cv.widget);
-      auto& list = static_cast<forms::TCheckListBox&>(*control);
-      int toggled = -1;
-      for (int i = 0; i < list.Count() && i < browser.nitems(); ++i)
-        if ((browser.checked(i + 1) != 0) != list.Checked(i)) toggled = i;
-      if (toggled < 0) return;
-      action = [&list, toggled] { forms::UserActions::ToggleCheck(list, toggled); };
       break;
     }
     default: return;
@@ -728,8 +890,12 @@ Fl_Widget* TScreenRenderer::WidgetOf(const TControl& control) const {
 }
 
 void TScreenRenderer::Act(ControlView& cv, const std::function<void()>& action, const std::optional<String>& typed) {
-  TControl* control = cv.control;
-  if (!Alive(cv.form->form, control)) return;
+  Act(cv.form->form, cv.control, action, typed);
+}
+
+void TScreenRenderer::Act(const forms::TCustomForm* form, TControl* control, const std::function<void()>& action,
+                          const std::optional<String>& typed) {
+  if (!Alive(form, control)) return;
   // The view may be gone when the action returns (a nested loop can close the form): it is
   // looked up again afterwards.
   try {
@@ -752,96 +918,129 @@ void TScreenRenderer::Sync() {
   std::vector<forms::TCustomForm*> shown;
   for (int i = 0; i < forms::Screen.FormCount(); ++i)
     if (forms::Screen.Forms(i)->Visible) shown.push_back(forms::Screen.Forms(i));
-  // Forms gone or hidden lose their windows (deleted once no callback of theirs runs).
+  DropWindowsOfHiddenForms(shown);
+  m_animating = false;
+  for (forms::TCustomForm* form : shown) {
+    FormView* view = ViewOf(form);
+    if (!view) view = MakeWindow(*form);
+    std::vector<const void*> shape;
+    ShapeOf(*form, shape);
+    if (shape != view->shape) {
+      view->shape = std::move(shape);
+      BuildWidgets(*view);
+    }
+    ShowControls(*view);
+    ShowWindow(*view);
+  }
+  ShowModality();
+}
+
+void TScreenRenderer::DropWindowsOfHiddenForms(const std::vector<forms::TCustomForm*>& shown) {
+  // Deleted once no callback of theirs runs.
   std::erase_if(m_views, [&](const std::unique_ptr<FormView>& view) {
     if (std::find(shown.begin(), shown.end(), view->form) != shown.end()) return false;
     view->window->hide();
     Fl::delete_widget(view->window);
     return true;
   });
-  m_animating = false;
-  for (forms::TCustomForm* form : shown) {
-    FormView* view = ViewOf(form);
-    int width = form->ClientWidth > 0 ? form->ClientWidth : std::max(form->Width, 1);
-    int height = form->ClientHeight > 0 ? form->ClientHeight : std::max(form->Height, 1);
-    if (!view) {
-      view = m_views.emplace_back(std::make_unique<FormView>()).get();
-      view->form = form;
-      view->window = new FormWindow(*view, width, height);
-      view->window->end();
-      view->window->resizable(nullptr);
-      view->window->position(form->Left, form->Top);
-      view->window->callback([](Fl_Widget* w, void*) {
-        // Escape that no button took closes nothing; the close box asks the form.
-        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-        auto& view = static_cast<FormWindow*>(w)->View;
-        if (FormExists(view.form)) forms::RunHandler(view.form, [&] { forms::UserActions::CloseBox(*view.form); });
-      });
-    }
-    FormWindow& window = *view->window;
-    std::vector<const void*> shape;
-    ShapeOf(*form, shape);
-    if (shape != view->shape) {
-      // The controls changed: the form's widgets are made again.
-      view->shape = shape;
-      while (window.children() > 0) {
-        Fl_Widget* child = window.child(0);
-        window.remove(child);
-        Fl::delete_widget(child);
+}
+
+TScreenRenderer::FormView* TScreenRenderer::MakeWindow(forms::TCustomForm& form) {
+  FormView* view = m_views.emplace_back(std::make_unique<FormView>()).get();
+  view->form = &form;
+  view->window = new FormWindow(*view, ClientSize(form).w, ClientSize(form).h);
+  view->window->end();
+  view->window->resizable(nullptr);
+  view->window->position(form.Left, form.Top);
+  view->window->callback([](Fl_Widget* w, void*) {
+    // Escape that no button took closes nothing; the close box asks the form.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    auto& view = static_cast<FormWindow*>(w)->View;
+    if (FormExists(view.form)) forms::RunHandler(view.form, [&] { forms::UserActions::CloseBox(*view.form); });
+  });
+  return view;
+}
+
+// The controls changed: the form's widgets are made again.
+void TScreenRenderer::BuildWidgets(FormView& view) {
+  FormWindow& window = *view.window;
+  while (window.children() > 0) {
+    Fl_Widget* child = window.child(0);
+    window.remove(child);
+    Fl::delete_widget(child);
+  }
+  view.controls.clear();
+  view.byControl.clear();
+  window.begin();
+  std::function<void(forms::TWinControl&, int, int, Box)> build = [&](forms::TWinControl& parent, int ox, int oy,
+                                                                      Box sheet) {
+    for (TControl* c : Children(parent)) {
+      auto& cv = *view.controls.emplace_back(std::make_unique<ControlView>());
+      cv.renderer = this;
+      cv.form = &view;
+      cv.control = c;
+      cv.kind = KindOf(*c);
+      view.byControl[c] = &cv;
+      Box b = dynamic_cast<forms::TPageControl*>(&parent) ? sheet : Box{ox + c->Left, oy + c->Top, c->Width, c->Height};
+      cv.widget = Create(cv, b);
+      if (!cv.widget->callback() || cv.widget->callback() == Fl_Widget::default_callback)
+        cv.widget->callback(OnWidget, &cv);
+      if (HoldsControls(cv.kind)) {
+        auto& group = static_cast<Fl_Group&>(*cv.widget);
+        group.begin();
+        build(static_cast<forms::TWinControl&>(*c), b.x, b.y, SheetBox(b));
+        group.end();
       }
-      view->controls.clear();
-      view->byControl.clear();
-      window.begin();
-      std::function<void(forms::TWinControl&, int, int, Box)> build = [&](forms::TWinControl& parent, int ox, int oy,
-                                                                          Box sheet) {
-        for (TControl* c : Children(parent)) {
-          auto& cv = *view->controls.emplace_back(std::make_unique<ControlView>());
-          cv.renderer = this;
-          cv.form = view;
-          cv.control = c;
-          cv.kind = KindOf(*c);
-          view->byControl[c] = &cv;
-          Box b =
-              dynamic_cast<forms::TPageControl*>(&parent) ? sheet : Box{ox + c->Left, oy + c->Top, c->Width, c->Height};
-          cv.widget = Create(cv, b);
-          if (!cv.widget->callback() || cv.widget->callback() == Fl_Widget::default_callback)
-            cv.widget->callback(OnWidget, &cv);
-          if (HoldsControls(cv.kind)) {
-            auto& group = static_cast<Fl_Group&>(*cv.widget);
-            group.begin();
-            build(static_cast<forms::TWinControl&>(*c), b.x, b.y, SheetBox(b));
-            group.end();
-          }
-        }
-      };
-      build(*form, 0, 0, Box{});
-      window.end();
     }
-    // The widgets as the controls are now.
-    std::function<void(forms::TWinControl&, int, int, Box)> update = [&](forms::TWinControl& parent, int ox, int oy,
-                                                                         Box sheet) {
-      for (TControl* c : Children(parent)) {
-        ControlView& cv = *view->byControl.at(c);
-        Box b =
-            dynamic_cast<forms::TPageControl*>(&parent) ? sheet : Box{ox + c->Left, oy + c->Top, c->Width, c->Height};
-        Update(cv, b);
-        if (cv.kind == Kind::Animate && static_cast<AnimateWidget*>(cv.widget)->Playing()) m_animating = true;
-        if (HoldsControls(cv.kind)) update(static_cast<forms::TWinControl&>(*c), b.x, b.y, SheetBox(b));
-      }
-    };
-    update(*form, 0, 0, Box{});
-    std::string title = LabelText(form->Caption);
-    if (title != view->title || !window.label()) {
-      view->title = title;
-      // Window titles take the caption as it stands (no '&' or '@' handling).
-      window.copy_label(rtl::ToUtf8(form->Caption).c_str());
+  };
+  build(*view.form, 0, 0, Box{});
+  window.end();
+}
+
+void TScreenRenderer::ShowControls(FormView& view) {
+  std::function<void(forms::TWinControl&, int, int, Box)> update = [&](forms::TWinControl& parent, int ox, int oy,
+                                                                       Box sheet) {
+    for (TControl* c : Children(parent)) {
+      ControlView& cv = *view.byControl.at(c);
+      Box b = dynamic_cast<forms::TPageControl*>(&parent) ? sheet : Box{ox + c->Left, oy + c->Top, c->Width, c->Height};
+      Update(cv, b);
+      if (cv.kind == Kind::Animate && static_cast<AnimateWidget*>(cv.widget)->Playing()) m_animating = true;
+      if (HoldsControls(cv.kind)) update(static_cast<forms::TWinControl&>(*c), b.x, b.y, SheetBox(b));
     }
-    if (window.w() != width || window.h() != height) window.size(width, height);
-    window.size_range(width, height, width, height);
-    if (!window.shown()) {
-      if (form->Modal()) window.set_modal();
-      window.show();
-    }
+  };
+  update(*view.form, 0, 0, Box{});
+}
+
+// The window's title and fixed size, as the form has them; shown once.
+void TScreenRenderer::ShowWindow(FormView& view) {
+  forms::TCustomForm& form = *view.form;
+  FormWindow& window = *view.window;
+  std::string title = rtl::ToUtf8(form.Caption);
+  if (title != view.title || !window.label()) {
+    view.title = title;
+    // Window titles take the caption as it stands (no '&' or '@' handling).
+    window.copy_label(title.c_str());
+  }
+  // Each size hint given to a shown window is a request to the X server that comes back as an
+  // event, so hints go only with a change of size.
+  const Box size = ClientSize(form);
+  if (size != view.size) {
+    view.size = size;
+    if (window.w() != size.w || window.h() != size.h) window.size(size.w, size.h);
+    window.size_range(size.w, size.h, size.w, size.h);
+  }
+  if (!window.shown()) window.show();
+}
+
+// A modal form keeps the person from the windows of its owner chain (its owner, that one's
+// owner ..., the main form standing as owner of a form that no form owns), which existed
+// before it; a window opened from it or beside it takes input as usual.
+void TScreenRenderer::ShowModality() {
+  for (auto& view : m_views) view->blocked = false;
+  for (auto& modal : m_views) {
+    if (!modal->form->Modal()) continue;
+    for (const forms::TCustomForm* owner : OwnerChain(*modal->form, m_application.MainForm()))
+      if (FormView* blocked = ViewOf(owner)) blocked->blocked = true;
   }
 }
 
@@ -860,6 +1059,11 @@ void TScreenRenderer::Wait() {
 
 int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
   if (g_renderer) {
+    if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && formWindow->View.blocked) {
+      // A window that a modal form keeps from the person takes no input (a press taken before
+      // the modal form came still gets its release).
+      if (IsInput(event) && !((event == FL_RELEASE || event == FL_DRAG) && Fl::pushed())) return 0;
+    }
     Fl_Window* target = Fl::modal() ? Fl::modal() : window;
     if (auto* formWindow = dynamic_cast<FormWindow*>(target)) {
       if (event == FL_KEYBOARD && g_renderer->KeyDown(formWindow->View)) return 1;

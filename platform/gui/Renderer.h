@@ -3,8 +3,10 @@
 // area. The controls' fields carry no change notification, so the renderer brings every shown
 // form's widgets up to date from the controls after each batch of handled messages and screen
 // events, before the loop waits (a change from the program shows at once; a form or control that
-// comes or goes gets or loses its widgets). The person's clicks, keys and edits reach the program
-// through UserActions, the same calls a test script makes. FLTK is touched on the main thread only.
+// comes or goes gets or loses its widgets); a widget whose value the person is changing with the
+// mouse button held down keeps it until the release. The person's clicks, keys and edits reach
+// the program through UserActions, the same calls a test script makes. A modal form keeps the
+// person from the windows of its owner chain only. FLTK is touched on the main thread only.
 #pragma once
 
 #include <functional>
@@ -54,8 +56,19 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   // `typed`: the text an edit, memo or combo box gets from what the person typed; when the control
   // has it afterwards the widget keeps its text as typed, else it shows the program's.
   void Act(ControlView& view, const std::function<void()>& action, const std::optional<forms::String>& typed = {});
+  // The same for a control of a form, which may be gone by now.
+  void Act(const forms::TCustomForm* form, forms::TControl* control, const std::function<void()>& action,
+           const std::optional<forms::String>& typed = {});
 
  private:
+  // The steps of Sync.
+  void DropWindowsOfHiddenForms(const std::vector<forms::TCustomForm*>& shown);
+  FormView* MakeWindow(forms::TCustomForm& form);
+  void BuildWidgets(FormView& view);
+  void ShowControls(FormView& view);
+  void ShowWindow(FormView& view);
+  void ShowModality();
+
   static int Dispatch(int event, Fl_Window* window);
   bool KeyDown(FormView& view);
   bool PopupMenu(FormView& view);

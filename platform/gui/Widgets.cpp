@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
+
 #include "platform/rtl/Strings.h"
 
 namespace gui {
@@ -197,6 +199,54 @@ void ListHeaderWidget::draw() {
     left += width;
   }
   if (left < x() + w()) fl_draw_box(FL_THIN_UP_BOX, left, y(), x() + w() - left, h(), color());
+}
+
+// ---- check list -------------------------------------------------------------------------
+
+int CheckListWidget::BoxSide() const {
+  return std::max(static_cast<int>(textsize()), 9);
+}
+
+int CheckListWidget::item_width(void* item) const {
+  return BoxSide() + 4 + Fl_Hold_Browser::item_width(item);
+}
+
+void CheckListWidget::item_draw(void* item, int x, int y, int w, int h) const {
+  const int side = BoxSide();
+  const int row = lineno(item) - 1;
+  const int top = y + (h - side) / 2;
+  fl_draw_box(FL_DOWN_BOX, x + 1, top, side, side, FL_BACKGROUND2_COLOR);
+  if (row >= 0 && static_cast<size_t>(row) < Marks.size() && Marks[static_cast<size_t>(row)]) {
+    // The tick, as a check button draws it.
+    fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
+    const int left = x + 1 + 3, bottom = top + side - 4, arm = (side - 6) / 3;
+    for (int i = 0; i < 3; ++i) {
+      fl_line(left, bottom - arm - i, left + arm, bottom - i);
+      fl_line(left + arm, bottom - i, left + side - 7, bottom - (side - 7) + arm - i);
+    }
+  }
+  Fl_Hold_Browser::item_draw(item, x + side + 4, y, std::max(w - side - 4, 0), h);
+}
+
+int CheckListWidget::handle(int event) {
+  if (event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE) {
+    int bx, by, bw, bh;
+    bbox(bx, by, bw, bh);
+    void* item = Fl::event_inside(bx, by, bw, bh) ? find_item(Fl::event_y()) : nullptr;
+    const int row = item ? lineno(item) - 1 : -1;
+    const bool onBox = row >= 0 && Fl::event_x() < bx - hposition() + BoxSide() + 3;
+    // The row is selected first (its click runs), then its mark toggles; either may close the
+    // window, which deletes the widget.
+    Fl_Widget_Tracker alive(this);
+    const int used = Fl_Hold_Browser::handle(event);
+    if (onBox && alive.exists() && OnToggle) OnToggle(row);
+    return used;
+  }
+  if (event == FL_KEYBOARD && Fl::event_key() == ' ' && value() > 0) {
+    if (OnToggle) OnToggle(value() - 1);
+    return 1;
+  }
+  return Fl_Hold_Browser::handle(event);
 }
 
 }  // namespace gui

@@ -1,9 +1,11 @@
 // The widgets that FLTK has no match for: a group box with its caption on the frame, a bevel,
-// the file-copy animation, the tab strip of tab and page controls, and a list view's column header.
+// the file-copy animation, the tab strip of tab and page controls, a list view's column header,
+// and a list with a check box on each row.
 #pragma once
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Widget.H>
 
 #include <functional>
@@ -80,6 +82,25 @@ class ListHeaderWidget : public Fl_Widget {
   std::vector<std::pair<std::string, int>> Columns;  // caption, width
   static constexpr int kHeight = 18;
   void draw() override;
+};
+
+// A list of rows with a check box at the start of each: a click on a row selects it (the
+// browser's callback, as a list box's), a click on its check box selects it and then calls
+// OnToggle with its index, and so does Space on the selected row. The marks change only when
+// the program says so.
+class CheckListWidget : public Fl_Hold_Browser {
+ public:
+  CheckListWidget(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+  std::vector<bool> Marks;
+  std::function<void(int)> OnToggle;
+  int handle(int event) override;
+
+ protected:
+  int item_width(void* item) const override;
+  void item_draw(void* item, int x, int y, int w, int h) const override;
+
+ private:
+  int BoxSide() const;
 };
 
 }  // namespace gui

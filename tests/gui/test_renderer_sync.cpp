@@ -4,7 +4,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
@@ -126,6 +125,7 @@ struct Sample : TForm {
     checks->Items->Add(u"x");
     checks->Items->Add(u"y");
     checks->OnClickCheck = [this](TObject*) { log.push_back("checks " + std::to_string(checks->Checked(1))); };
+    checks->OnClick = [this](TObject*) { log.push_back("checks row " + std::to_string(checks->ItemIndex())); };
     tabs->SetBounds(150, 120, 200, 40);
     tabs->Tabs->Add(u"First");
     tabs->Tabs->Add(u"Second");
@@ -214,7 +214,7 @@ TEST_F(Renderer, ShowsAChangeFromTheProgramAtTheNextSync) {
   EXPECT_EQ(list.size(), 3);
   EXPECT_EQ(list.value(), 3);
   EXPECT_EQ(Widget<Fl_Choice>(*form.combo).value(), 1);
-  EXPECT_EQ(Widget<Fl_Check_Browser>(*form.checks).checked(2), 1);
+  EXPECT_EQ(Widget<gui::CheckListWidget>(*form.checks).Marks, (std::vector<bool>{false, true}));
 
   // A control that comes gets its widget; a hidden form loses its window.
   auto* late = new TButton(&form);
@@ -313,13 +313,15 @@ const ActionCase kActions[] = {
        choice.do_callback();
      },
      [](Sample& f, TScriptDriver& d) { d.Select(*f.combo, 2); }},
-    {"CheckListBox",
+    {"CheckListBoxMark", [](Sample& f, auto& s) { On<gui::CheckListWidget>(s, *f.checks).OnToggle(1); },
+     [](Sample& f, TScriptDriver& d) { d.ToggleCheck(*f.checks, 1); }},
+    {"CheckListBoxRow",
      [](Sample& f, auto& s) {
-       auto& checks = On<Fl_Check_Browser>(s, *f.checks);
-       checks.checked(2, 1);
+       auto& checks = On<gui::CheckListWidget>(s, *f.checks);
+       checks.value(2);
        checks.do_callback();
      },
-     [](Sample& f, TScriptDriver& d) { d.ToggleCheck(*f.checks, 1); }},
+     [](Sample& f, TScriptDriver& d) { d.Select(*f.checks, 1); }},
     {"TabControl",
      [](Sample& f, auto& s) {
        auto& group = On<Fl_Group>(s, *f.tabs);

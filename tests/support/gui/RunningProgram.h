@@ -36,6 +36,8 @@ class RunningProgram {
   bool Ended(std::chrono::milliseconds timeout) const {
     return win::WaitForSingleObject(m_info.hProcess, static_cast<win::DWORD>(timeout.count())) == win::WAIT_OBJECT_0;
   }
+  // Its process id (the host's).
+  win::DWORD ProcessId() const { return m_info.dwProcessId; }
   // Its exit code (STILL_ACTIVE while it runs).
   win::DWORD ExitCode() const {
     win::DWORD code = win::STILL_ACTIVE;

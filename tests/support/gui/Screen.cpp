@@ -140,6 +140,14 @@ void Screen::Click(WindowId window, int x, int y) const {
            std::to_string(area.y + y), "click", "1"});
 }
 
+void Screen::HeldClick(WindowId window, int x, int y, std::chrono::milliseconds hold) const {
+  const Rect area = ClientArea(window);
+  const std::string seconds = std::to_string(hold.count() / 1000) + "." + std::to_string(hold.count() % 1000 / 100) +
+                              std::to_string(hold.count() % 100 / 10) + std::to_string(hold.count() % 10);
+  Xdotool({"windowraise", std::to_string(window), "mousemove", "--sync", std::to_string(area.x + x),
+           std::to_string(area.y + y), "mousedown", "1", "sleep", seconds, "mouseup", "1"});
+}
+
 void Screen::Key(WindowId window, std::string_view key) const {
   Xdotool({"windowfocus", "--sync", std::to_string(window), "key", std::string(key)});
 }

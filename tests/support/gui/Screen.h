@@ -43,6 +43,8 @@ class Screen {
   // Raises the window, moves the pointer to a point of its client area and clicks the left
   // button there.
   void Click(WindowId window, int x, int y) const;
+  // The same as a hand clicks: the left button pressed there, held for `hold`, then released.
+  void HeldClick(WindowId window, int x, int y, std::chrono::milliseconds hold = 250ms) const;
   // Gives the window the keyboard focus and types a key (an X key name: Return, Escape ...).
   void Key(WindowId window, std::string_view key) const;
 
