@@ -1,6 +1,9 @@
 // The renderer against a virtual X server: the font mapping, a form's widgets brought up to date
 // from its controls, the person's actions reaching the program as the scripted driver's do, keys,
 // and the loop that wakes for the display and for its own queue together.
+// First: the toolkit's X headers define None, a name that the test framework uses.
+#include <gtest/gtest.h>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
@@ -8,8 +11,9 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Input_.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Window.H>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
@@ -184,6 +188,26 @@ TEST_F(Renderer, ShowsAFormAsAWindowOfItsClientSizeWithEachControlInItsParentsCl
   EXPECT_EQ(radio.x(), 158);
   EXPECT_EQ(radio.y(), 48);
   EXPECT_EQ(radio.parent(), screen->WidgetOf(*form.group));
+}
+
+// FLTK draws a menu's entries in its own default size unless told otherwise.
+TEST_F(Renderer, DropDownsListTheirEntriesInTheFormsFont) {
+  Sample form(&app, log);
+  auto* typed = new TComboBox(&form);
+  typed->SetBounds(150, 260, 120, 21);
+  typed->Items->Add(u"step");
+  form.Show();
+  screen->Sync();
+  const gui::TFontChoice font = gui::MapFont(form.combo->Font);
+  auto& listed = Widget<Fl_Choice>(*form.combo);
+  Fl_Menu_Button& menu = *Widget<Fl_Input_Choice>(*typed).menubutton();
+  for (Fl_Menu_* entries : {static_cast<Fl_Menu_*>(&listed), static_cast<Fl_Menu_*>(&menu)}) {
+    EXPECT_EQ(entries->textsize(), font.Size);
+    EXPECT_EQ(entries->textfont(), font.Face);
+    ASSERT_NE(entries->menu(), nullptr);
+    EXPECT_EQ(entries->menu()[0].labelsize(), font.Size);
+    EXPECT_EQ(entries->menu()[0].labelfont(), font.Face);
+  }
 }
 
 TEST_F(Renderer, ShowsAChangeFromTheProgramAtTheNextSync) {

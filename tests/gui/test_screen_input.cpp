@@ -113,6 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldClickCase{"RadioPair", "uninstallItemsRadioButton", "installItemsRadioButton"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// While the modal editor is open, the main window under it takes no click: Exit, clicked there
+// first, closes nothing, while the editor takes the click that comes after it.
+TEST_F(ScreenInput, WhileTheEditorIsOpenTheMainWindowTakesNoClick) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  HeldClickOn(window, main.Control("exitButton"));
+  EXPECT_TRUE(ToggleShown(shown, editor.Control("saveTextIniFileCheckBox")));
+  EXPECT_FALSE(program->Ended(0ms));
+  EXPECT_NE(screen->Find(editor.caption), 0u);
+}
+
 // An installed program in the 64-bit Uninstall list, under its own subkey name.
 void AddInstalledProgram(const char16_t* subkey, const std::string& name, const std::string& version) {
   auto text = [](const std::string& value) {
