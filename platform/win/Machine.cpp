@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -438,6 +439,9 @@ bool AppendJournal(const Machine& machine, const std::string& name, const std::s
 
 // ---- the machine ------------------------------------------------------------------------
 
+NoMachineError::NoMachineError(const fs::path& folder)
+    : rtl::Exception(rtl::FromUtf8("no machine in " + folder.string() + " (make one with winsim init)")) {}
+
 Machine::Machine(fs::path root) : m_root(std::move(root)) {}
 
 namespace {
@@ -462,13 +466,26 @@ std::shared_ptr<Machine> Machine::Current() {
   if (g_current) return g_current;
   const char* env = std::getenv("WINSIM_MACHINE");
   fs::path root = (env && *env) ? fs::path(env) : DefaultRoot();
-  if (!fs::exists(root / "machine.ini")) {
+  std::error_code ec;
+  if (!fs::exists(root / "machine.ini", ec)) {
+    if (env && *env) throw NoMachineError(root);
     std::string error = Create(root, MachineSpec{});
     if (!error.empty()) throw rtl::Exception(rtl::FromUtf8("Cannot create the machine: " + error));
   }
   g_current = std::make_shared<Machine>(fs::absolute(root));
   if (!env || !*env) setenv("WINSIM_MACHINE", g_current->Root().c_str(), 1);
   return g_current;
+}
+
+bool Machine::OpenCurrentOrSay(const char* who) {
+  try {
+    Current();
+    return true;
+  } catch (const rtl::Exception& e) {
+    std::string line = (who ? std::string(who) + ": " : std::string()) + e.what() + "\n";
+    std::fputs(line.c_str(), stderr);
+    return false;
+  }
 }
 
 void Machine::SetCurrent(const fs::path& root) {

@@ -1,6 +1,7 @@
 // The simulated Windows machine: a folder with machine.ini, the drives, the registry hives,
 // the device and window tables and the journal. Found through WINSIM_MACHINE, else the
-// default machine under the user's data folder, created on first use.
+// default machine under the user's data folder, created on first use. A folder that
+// WINSIM_MACHINE names is never made into a machine here: only winsim init makes one.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/SysUtils.h"
 
 namespace win {
 
@@ -55,12 +58,25 @@ struct VersionValues {
 };
 VersionValues VersionForOsCode(int osCode);
 
+// Raised when WINSIM_MACHINE names a folder that holds no machine; its message is "no machine in
+// FOLDER (make one with winsim init)". A mistyped folder is refused rather than silently made
+// into a new, empty machine.
+class NoMachineError : public rtl::Exception {
+ public:
+  explicit NoMachineError(const std::filesystem::path& folder);
+};
+
 class Machine {
  public:
   explicit Machine(std::filesystem::path root);
 
-  // The machine this process works on: WINSIM_MACHINE, else the default machine.
+  // The machine this process works on: WINSIM_MACHINE, else the default machine (made on first
+  // use). Throws NoMachineError when WINSIM_MACHINE names a folder that holds no machine.
   static std::shared_ptr<Machine> Current();
+  // For a program's start: opens the current machine, or writes why it cannot be had to standard
+  // error ("no machine in FOLDER (make one with winsim init)", after "WHO: " when given) and
+  // returns false, so that the program ends before it does anything.
+  static bool OpenCurrentOrSay(const char* who = nullptr);
   // Switches this process to another machine folder (tests); also sets WINSIM_MACHINE so that
   // child processes use it. An empty path returns to the environment's choice.
   static void SetCurrent(const std::filesystem::path& root);

@@ -1,5 +1,6 @@
 #include "sim/lib/TempMachine.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/rtl/Strings.h"
@@ -16,11 +17,17 @@ TempMachine::TempMachine(const win::MachineSpec& spec) {
   m_root = tmpl;
   std::string error = win::Machine::Create(m_root, spec);
   if (!error.empty()) throw std::runtime_error(error);
+  if (const char* previous = std::getenv("WINSIM_MACHINE")) m_previousMachine = previous;
   win::Machine::SetCurrent(m_root);
 }
 
 TempMachine::~TempMachine() {
   win::Machine::SetCurrent({});
+  if (m_previousMachine) {
+    setenv("WINSIM_MACHINE", m_previousMachine->c_str(), 1);
+  } else {
+    unsetenv("WINSIM_MACHINE");
+  }
   std::error_code ec;
   fs::remove_all(m_root, ec);
 }

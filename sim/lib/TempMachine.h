@@ -1,8 +1,10 @@
 // A simulated machine in a temporary folder, current for this process while the object lives
-// (tests and benchmarks make one each and throw it away).
+// (tests and benchmarks make one each and throw it away). WINSIM_MACHINE names it meanwhile and
+// afterwards names what it named before, never the folder that is gone.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/win/Machine.h"
@@ -27,6 +29,7 @@ class TempMachine {
 
  private:
   std::filesystem::path m_root;
+  std::optional<std::string> m_previousMachine;  // WINSIM_MACHINE before, if it was set
 };
 
 }  // namespace sim

@@ -10,12 +10,16 @@ using Args = std::vector<std::string>;
 
 struct Command {
   const char* name;
-  const char* usage;  // one or more lines for the help text
+  const char* summary;  // its line in winsim's own help
+  const char* usage;    // its whole usage, the lines after "usage: "
   int (*run)(const Args& args);
 };
 
 // Every command that winsim knows, in the order the help lists them.
 const std::vector<Command>& Commands();
+
+// Writes a command's whole usage to standard error and returns 2, the status of a wrong use.
+int Usage(const char* command);
 
 int CmdInit(const Args& args);
 int CmdShow(const Args& args);

@@ -14,10 +14,7 @@ namespace winsim {
 namespace {
 
 int DeviceUsage() {
-  std::cerr << "usage: winsim device list\n"
-               "       winsim device plug HARDWARE-ID... [--instance ID] [--interface GUID|tuner]... [--fault F]\n"
-               "       winsim device unplug INSTANCE-ID|HARDWARE-ID\n";
-  return 2;
+  return Usage("device");
 }
 
 bool SameText(const std::string& a, const std::string& b) {

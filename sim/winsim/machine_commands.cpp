@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -49,16 +48,6 @@ const OsKind* FindOsKind(int code) {
   return nullptr;
 }
 
-// The machine of this process; refuses a WINSIM_MACHINE folder that holds no machine instead of
-// making one there behind the user's back.
-std::shared_ptr<win::Machine> ExistingMachine() {
-  const char* env = std::getenv("WINSIM_MACHINE");
-  if (env && *env && !fs::exists(fs::path(env) / "machine.ini")) {
-    throw std::runtime_error(std::string("no machine in ") + env + " (make one with winsim init)");
-  }
-  return win::Machine::Current();
-}
-
 }  // namespace
 
 int CmdInit(const Args& args) {
@@ -80,14 +69,11 @@ int CmdInit(const Args& args) {
     } else if (dir.empty() && !a.empty() && a[0] != '-') {
       dir = a;
     } else {
-      std::cerr << "winsim init: unexpected argument '" << a << "'\nusage: winsim init DIR [--os CODE] [--no-admin]\n";
-      return 2;
+      std::cerr << "winsim init: unexpected argument '" << a << "'\n";
+      return Usage("init");
     }
   }
-  if (dir.empty()) {
-    std::cerr << "usage: winsim init DIR [--os CODE] [--no-admin]\n";
-    return 2;
-  }
+  if (dir.empty()) return Usage("init");
   if (fs::exists(fs::path(dir) / "machine.ini")) {
     std::cerr << "winsim init: " << dir << " holds a machine already\n";
     return 1;
@@ -104,11 +90,8 @@ int CmdInit(const Args& args) {
 }
 
 int CmdShow(const Args& args) {
-  if (!args.empty()) {
-    std::cerr << "usage: winsim show\n";
-    return 2;
-  }
-  auto machine = ExistingMachine();
+  if (!args.empty()) return Usage("show");
+  auto machine = win::Machine::Current();
   // The OS code the machine was made as; its [Version] and [System] settings below are what the
   // program's version query reports, and may have been changed since.
   int code = static_cast<int>(machine->SettingInt("Version", "OsCode", 0));
@@ -125,11 +108,10 @@ int CmdDebug(const Args& args) {
     if (a == "-f") {
       follow = true;
     } else {
-      std::cerr << "usage: winsim debug [-f]\n";
-      return 2;
+      return Usage("debug");
     }
   }
-  auto machine = ExistingMachine();
+  auto machine = win::Machine::Current();
   fs::path file = machine->JournalDir() / "debug.log";
   std::ifstream in(file, std::ios::binary);
   std::string line;

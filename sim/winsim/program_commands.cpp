@@ -15,6 +15,26 @@ namespace fs = std::filesystem;
 
 namespace winsim {
 
+namespace {
+
+// The journals that the machine's programs write (journal/NAME.log); each may not be there yet.
+const std::string kJournals[] = {"debug", "dialogs", "programs", "restart", "windows"};
+
+// The program of a command line that could not be started, for the message: the one found, else
+// the quoted first token, else the whole line (an unquoted line names it by one of its prefixes).
+std::string ProgramNamed(const String& commandLine) {
+  if (auto program = win::FindProgramOnCommandLine(commandLine)) return rtl::ToUtf8(program->path);
+  std::u16string_view line = commandLine;
+  while (!line.empty() && (line.front() == u' ' || line.front() == u'\t')) line.remove_prefix(1);
+  if (!line.empty() && line.front() == u'"') {
+    const size_t close = line.find(u'"', 1);
+    return rtl::ToUtf8(String(line.substr(1, close == std::u16string_view::npos ? close : close - 1)));
+  }
+  return rtl::ToUtf8(String(line));
+}
+
+}  // namespace
+
 std::string SetUpStandIns(const std::string& machineRoot) {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -24,10 +44,7 @@ std::string SetUpStandIns(const std::string& machineRoot) {
 
 int CmdRun(const Args& args) {
   size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
-  if (first >= args.size()) {
-    std::cerr << "usage: winsim run COMMAND-LINE (one argument, or the words after --)\n";
-    return 2;
-  }
+  if (first >= args.size()) return Usage("run");
   std::string line;
   for (size_t i = first; i < args.size(); ++i) line += (i > first ? " " : "") + args[i];
   String commandLine = rtl::FromUtf8(line);
@@ -36,7 +53,8 @@ int CmdRun(const Args& args) {
   win::PROCESS_INFORMATION pi{};
   if (!win::CreateProcessW(nullptr, commandLine.c_str(), nullptr, nullptr, win::TRUE, win::NORMAL_PRIORITY_CLASS,
                            nullptr, nullptr, &si, &pi)) {
-    std::cerr << "winsim run: cannot start it: " << rtl::ToUtf8(win::LastErrorMessage()) << "\n";
+    const String error = win::LastErrorMessage();
+    std::cerr << "winsim run: cannot start " << ProgramNamed(commandLine) << ": " << rtl::ToUtf8(error) << "\n";
     return 1;
   }
   win::WaitForSingleObject(pi.hProcess, win::INFINITE);
@@ -49,10 +67,7 @@ int CmdRun(const Args& args) {
 }
 
 int CmdStore(const Args& args) {
-  if (args.size() != 1 || args[0] != "list") {
-    std::cerr << "usage: winsim store list\n";
-    return 2;
-  }
+  if (args.size() != 1 || args[0] != "list") return Usage("store");
   String store = sim::DriverStoreDir();
   if (store.empty()) {
     std::cerr << "winsim store: this Windows has no driver store\n";
@@ -75,17 +90,20 @@ int CmdStore(const Args& args) {
 }
 
 int CmdJournal(const Args& args) {
-  if (args.size() > 1) {
-    std::cerr << "usage: winsim journal [NAME]\n";
-    return 2;
-  }
+  if (args.size() > 1) return Usage("journal");
   std::string name = args.empty() ? "programs" : args[0];
-  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
-    std::cerr << "winsim journal: no journal " << name << "\n";
-    return 2;
+  const fs::path file = win::Machine::Current()->JournalDir() / (name + ".log");
+  std::error_code ec;
+  const bool known = std::find(std::begin(kJournals), std::end(kJournals), name) != std::end(kJournals);
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+      (!known && !fs::is_regular_file(file, ec))) {
+    std::cerr << "winsim journal: no journal " << name << " (the journals:";
+    for (const auto& journal : kJournals) std::cerr << ' ' << journal;
+    std::cerr << ")\n";
+    return 1;
   }
-  std::ifstream in(win::Machine::Current()->JournalDir() / (name + ".log"), std::ios::binary);
-  if (!in) return 0;  // nothing written yet
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return 0;  // a journal of the machine that nothing has written yet
   std::cout << in.rdbuf();
   return 0;
 }

@@ -39,11 +39,7 @@ int Fail(const std::string& what, win::LSTATUS status) {
 }
 
 int Usage() {
-  std::cerr << "usage: winsim reg dump [KEY] [--view 32|64]\n"
-               "       winsim reg add KEY NAME TYPE DATA [--view 32|64]\n"
-               "       winsim reg delete KEY [NAME] [--view 32|64]\n"
-               "KEY starts with HKLM or HKCU; NAME @ is the key's default value.\n";
-  return 2;
+  return winsim::Usage("reg");
 }
 
 // Opens the key a person names, in the view asked for (else the native one).

@@ -14,12 +14,7 @@ namespace winsim {
 namespace {
 
 int WindowUsage() {
-  std::cerr << "usage: winsim window open --title TITLE [--class CLASS] [--rect L,T,R,B]\n"
-               "                          [--show normal|hidden|minimized|maximized] [--pid N]\n"
-               "                          [--behaviour normal|ignore-cancel|hung]\n"
-               "       winsim window list\n"
-               "       winsim window close HANDLE\n";
-  return 2;
+  return Usage("window");
 }
 
 int Open(const Args& args) {

@@ -1,0 +1,226 @@
+// What a person meets at the command line: a mistyped machine folder, --help, names that are not
+// there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win/Machine.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/TempMachine.h"
+
+using simtest::RunHost;
+using simtest::Winsim;
+using testsupport::TempMachine;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable (or unsets it, for nullopt) for the children that a test starts,
+// and puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (m_old) {
+      setenv(m_name, m_old->c_str(), 1);
+    } else {
+      unsetenv(m_name);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+std::string Program(const std::string& name) {
+  return std::string(SIM_PROGRAMS_DIR) + "/" + name;
+}
+
+// ---- a WINSIM_MACHINE that names no machine ------------------------------------------------
+
+struct MistypedCase {
+  const char* name;
+  std::vector<std::string> argv;  // the program first
+  int status;                     // -1: any non-zero status
+};
+
+std::ostream& operator<<(std::ostream& out, const MistypedCase& c) {
+  return out << c.name;
+}
+
+class MistypedMachine : public testing::TestWithParam<MistypedCase> {};
+
+TEST_P(MistypedMachine, SaysThereIsNoMachineAndMakesNoFolder) {
+  TempMachine scratch;  // a folder to mistype a machine in
+  const fs::path mistyped = scratch.Root() / "typo" / "machine";
+  ScopedEnv env("WINSIM_MACHINE", mistyped.string());
+
+  const auto result = RunHost(GetParam().argv);
+
+  EXPECT_NE(result.err.find("no machine in " + mistyped.string() + " (make one with winsim init)"), std::string::npos)
+      << result.err;
+  if (GetParam().status < 0) {
+    EXPECT_NE(result.status, 0);
+  } else {
+    EXPECT_EQ(result.status, GetParam().status);
+  }
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(fs::exists(scratch.Root() / "typo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandsAndPrograms, MistypedMachine,
+    testing::Values(MistypedCase{"journal", {WINSIM_EXE, "journal"}, -1},
+                    MistypedCase{"store_list", {WINSIM_EXE, "store", "list"}, -1},
+                    MistypedCase{"reg_dump", {WINSIM_EXE, "reg", "dump"}, -1},
+                    MistypedCase{"reg_add", {WINSIM_EXE, "reg", "add", "HKCU\\Software\\A", "N", "REG_DWORD", "1"}, -1},
+                    MistypedCase{"device_list", {WINSIM_EXE, "device", "list"}, -1},
+                    MistypedCase{"device_plug", {WINSIM_EXE, "device", "plug", "USB\\VID_1234&PID_5678"}, -1},
+                    MistypedCase{"window_list", {WINSIM_EXE, "window", "list"}, -1},
+                    MistypedCase{"run", {WINSIM_EXE, "run", "--", "msiexec", "/x{1}", "/quiet"}, -1},
+                    MistypedCase{"show", {WINSIM_EXE, "show"}, -1}, MistypedCase{"debug", {WINSIM_EXE, "debug"}, -1},
+                    // The program's exit code is 0 whatever happens; it ends at once.
+                    MistypedCase{"Vornel_silent", {VORNEL_EXE, "/S"}, 0},
+                    MistypedCase{"msiexec", {Program("msiexec"), "/x{1}", "/quiet"}, -1},
+                    MistypedCase{"dpinst", {Program("dpinst"), "/sa", "/sw"}, -1},
+                    MistypedCase{"wusa", {Program("wusa"), "C:\\a.msu", "/quiet"}, -1},
+                    MistypedCase{"setup", {Program("samplesetup"), "/S"}, -1}),
+    [](const testing::TestParamInfo<MistypedCase>& info) { return std::string(info.param.name); });
+
+TEST(MistypedMachine, InitMakesTheMachineThatTheOtherCommandsThenUse) {
+  TempMachine scratch;
+  const fs::path folder = scratch.Root() / "m";
+  ScopedEnv env("WINSIM_MACHINE", folder.string());
+  ASSERT_NE(Winsim({"store", "list"}).status, 0);
+  ASSERT_EQ(Winsim({"init", folder.string()}).status, 0);
+  const auto list = Winsim({"store", "list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+}
+
+TEST(DefaultMachine, IsStillMadeOnFirstUseWithoutWinsimMachine) {
+  TempMachine scratch;
+  const fs::path data = scratch.Root() / "data";
+  ScopedEnv home("XDG_DATA_HOME", data.string());
+  ScopedEnv env("WINSIM_MACHINE", std::nullopt);
+  const auto list = Winsim({"device", "list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_TRUE(fs::exists(data / "winsim" / "default" / "machine.ini"));
+}
+
+// ---- --help ---------------------------------------------------------------------------------
+
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> args;  // after winsim
+  const char* usage;              // how the usage begins
+};
+
+std::ostream& operator<<(std::ostream& out, const HelpCase& c) {
+  return out << c.name;
+}
+
+class WinsimHelp : public testing::TestWithParam<HelpCase> {};
+
+// Asked of every command, also where --help could be taken for a key, a program or a folder,
+// and with no machine at all: the usage, nothing done.
+TEST_P(WinsimHelp, PrintsTheCommandsUsageAndDoesNothingElse) {
+  TempMachine scratch;
+  const fs::path nowhere = scratch.Root() / "nowhere";
+  ScopedEnv env("WINSIM_MACHINE", nowhere.string());
+
+  const auto help = Winsim(GetParam().args);
+
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.rfind(std::string("usage: ") + GetParam().usage, 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_FALSE(fs::exists(nowhere));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, WinsimHelp,
+                         testing::Values(HelpCase{"init", {"init", "--help"}, "winsim init DIR"},
+                                         HelpCase{
+                                             "init_after_a_folder", {"init", "/tmp/x", "--help"}, "winsim init DIR"},
+                                         HelpCase{"show", {"show", "--help"}, "winsim show"},
+                                         HelpCase{"debug", {"debug", "-h"}, "winsim debug"},
+                                         HelpCase{"reg", {"reg", "--help"}, "winsim reg dump"},
+                                         HelpCase{"reg_dump", {"reg", "dump", "--help"}, "winsim reg dump"},
+                                         HelpCase{"reg_add", {"reg", "add", "--help"}, "winsim reg dump"},
+                                         HelpCase{"device", {"device", "--help"}, "winsim device list"},
+                                         HelpCase{"device_plug", {"device", "plug", "--help"}, "winsim device list"},
+                                         HelpCase{"window", {"window", "list", "--help"}, "winsim window open"},
+                                         HelpCase{"run", {"run", "--help"}, "winsim run COMMAND-LINE"},
+                                         HelpCase{"store", {"store", "--help"}, "winsim store list"},
+                                         HelpCase{"journal", {"journal", "--help"}, "winsim journal [NAME]"}),
+                         [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
+
+// After "--" the words are the started program's: its --help is its own.
+TEST(WinsimRun, PassesHelpAfterTheSeparatorToTheProgram) {
+  TempMachine m;
+  const auto run = Winsim({"run", "--", "C:\\nosuch.exe", "--help"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.out.find("usage:"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("C:\\nosuch.exe"), std::string::npos) << run.err;
+}
+
+// ---- names that are not there --------------------------------------------------------------
+
+struct MissingCase {
+  const char* name;
+  std::vector<std::string> args;  // after winsim
+  const char* named;              // what the message names
+};
+
+std::ostream& operator<<(std::ostream& out, const MissingCase& c) {
+  return out << c.name;
+}
+
+class WinsimMissing : public testing::TestWithParam<MissingCase> {};
+
+TEST_P(WinsimMissing, NamesWhatIsNotThereAndFails) {
+  TempMachine m;
+  const auto result = Winsim(GetParam().args);
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WinsimMissing,
+    testing::Values(
+        MissingCase{"journal", {"journal", "NOSUCHLOG"}, "no journal NOSUCHLOG"},
+        MissingCase{"journal_outside", {"journal", "../machine"}, "no journal ../machine"},
+        MissingCase{"program", {"run", "C:\\nosuch.exe"}, "cannot start C:\\nosuch.exe"},
+        MissingCase{"quoted_program", {"run", "\"C:\\no such\\setup.exe\" /S"}, "cannot start C:\\no such\\setup.exe"},
+        MissingCase{"program_words", {"run", "--", "nosuch", "/x"}, "cannot start nosuch /x"}),
+    [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+// A journal of the machine that nothing has written yet is there, empty; one that a program wrote
+// is shown whatever its name.
+TEST(WinsimJournal, ShowsTheMachinesJournalsAlsoBeforeTheyAreWritten) {
+  TempMachine m;
+  const auto restart = Winsim({"journal", "restart"});
+  EXPECT_EQ(restart.status, 0) << restart.err;
+  EXPECT_EQ(restart.out, "");
+  win::AppendJournal(*m.Machine(), "extra", "a line");
+  const auto extra = Winsim({"journal", "extra"});
+  EXPECT_EQ(extra.status, 0) << extra.err;
+  EXPECT_EQ(extra.out, "a line\n");
+}
+
+}  // namespace
