@@ -45,10 +45,16 @@ format:
 check-format:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "check-format: every file is formatted"
 
-# The main job: the sample medium installed and uninstalled on a fresh simulated machine.
+# The main job: the sample medium installed and uninstalled on a fresh simulated machine. The
+# build shows its progress, a line each time its percentage moves; its whole output is kept in
+# the log, whose end is shown when it fails.
+demo: SHELL := /bin/bash
+demo: .SHELLFLAGS := -o pipefail -c
 demo: configure
 	@echo "Building Vornel and winsim (output in $(BUILD)/demo-build.log) ..."
-	@cmake --build $(BUILD) -j $(JOBS) --target Vornel winsim >$(BUILD)/demo-build.log 2>&1 || \
+	@cmake --build $(BUILD) -j $(JOBS) --target Vornel winsim 2>&1 | tee $(BUILD)/demo-build.log | \
+	  awk '/^\[ *[0-9]+(%|\/[0-9]+)\]/ { step = substr($$0, 1, index($$0, "]")); \
+	                                     if (step != last) { print "  " $$0; fflush(); last = step } }' || \
 	  { tail -n 30 $(BUILD)/demo-build.log; exit 1; }
 	@demo/run-demo.sh $(BUILD)
 

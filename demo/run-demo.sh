@@ -6,6 +6,13 @@
 # usage: demo/run-demo.sh BUILD-DIR [OS-CODE]     (make demo runs it)
 set -euo pipefail
 
+if [[ ${1-} == --help || ${1-} == -h ]]; then
+  echo "usage: demo/run-demo.sh BUILD-DIR [OS-CODE]     (make demo runs it)"
+  echo "Installs (D:\\Vornel.exe /S) and uninstalls (/S0) the sample medium on a fresh simulated machine"
+  echo "made by BUILD-DIR's winsim as OS-CODE (default 6100064, 64-bit Windows 7), and shows what changed."
+  exit 0
+fi
+
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 os=${2:-6100064}
