@@ -227,7 +227,9 @@ TEST_P(HotKeys, CtrlShiftAltWritesItsDebugLine) {
   EXPECT_EQ(editor, ctrlShift && GetParam().key == 0x53);
   // Ctrl+Shift+A shows the browser, modeless.
   EXPECT_EQ(infFileInfo_Form != nullptr, ctrlShift && GetParam().key == 0x41);
-  if (infFileInfo_Form) EXPECT_TRUE(infFileInfo_Form->Visible);
+  if (infFileInfo_Form) {
+    EXPECT_TRUE(infFileInfo_Form->Visible);
+  }
   EXPECT_EQ(form.Caption, u"Small Setup");
 }
 
@@ -264,7 +266,9 @@ TEST_P(RestartQuestion, IsAskedAtCloseOnlyWhenARunNeedsARestartAndNoSwitchIsGive
   });
   session.driver->Click(*form.exitButton);
   EXPECT_EQ(!question.empty(), c.asked);
-  if (c.asked) EXPECT_EQ(question, u"A reboot is requied to complete the install.\n Do you want to restart PC now?");
+  if (c.asked) {
+    EXPECT_EQ(question, u"A reboot is requied to complete the install.\n Do you want to restart PC now?");
+  }
   // Closing is never refused.
   EXPECT_FALSE(form.Visible);
   EXPECT_TRUE(machine.Journal("restart").empty());

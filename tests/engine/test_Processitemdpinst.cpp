@@ -61,7 +61,9 @@ TEST_P(DPInstStep, NormalInstallWritesTheEntriesInTheNativeView) {
   EXPECT_TRUE(m.Run(false, 2));
   EXPECT_EQ(m.Commands(), Lines{"\"C:\\setup\\DPInst.exe\" /f /lm /d /se /el"});
   EXPECT_EQ(m.Entries(m.Is64()).size(), 2u);
-  if (m.Is64()) EXPECT_EQ(m.Entries(false), Lines{});
+  if (m.Is64()) {
+    EXPECT_EQ(m.Entries(false), Lines{});
+  }
   EXPECT_EQ(sim::UninstallEntryString(m.Is64(), rtl::FromUtf8(TunerEntry()), u"UninstallString").value_or(u""),
             rtl::FromUtf8(m.KeptCopy() + " /u " + TunerInf()));
   EXPECT_EQ(m.config.m_bNeedReboot, 0);  // "if required", and DPInst did not ask

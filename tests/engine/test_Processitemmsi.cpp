@@ -38,7 +38,9 @@ TEST_P(MsiStep, SilentInstallRunsMsiexecQuietAndWritesTheResponseFile) {
   EXPECT_EQ(m.Commands(), Lines{"\"msiExec.exe\" /i \"C:\\setup\\pkg.msi\" /quiet /norestart "});
   EXPECT_EQ(m.posted, (Lines{"INSTALL Step 1", "INSTALL Step 2"}));
   EXPECT_EQ(m.Entries(View(true)), Lines{kCode});
-  if (m.Is64()) EXPECT_EQ(m.Entries(false), Lines{});
+  if (m.Is64()) {
+    EXPECT_EQ(m.Entries(false), Lines{});
+  }
   EXPECT_EQ(m.ReadFile("C:\\result.ini"), "[ResponseResult]\r\nResultCode=0\r\nDateTime=26/03/19 12:00:00\r\n");
   EXPECT_EQ(m.config.m_bNeedReboot, 0);  // an install's exit code sets no reboot flag
 }

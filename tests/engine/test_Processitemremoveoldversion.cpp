@@ -72,7 +72,9 @@ TEST_P(RemoveOldVersionStep, RemovesOldVersionsTheirStorePackagesAndProgramsOfTh
   EXPECT_EQ(m.StoreInfs(), Lines{StoreInf("tuner.inf")});
   // Only the tuner package's entry is left.
   EXPECT_EQ(m.Entries(m.Is64()).size(), 1u);
-  if (m.Is64()) EXPECT_EQ(m.Entries(false), Lines{});
+  if (m.Is64()) {
+    EXPECT_EQ(m.Entries(false), Lines{});
+  }
   EXPECT_EQ(m.config.m_bNeedReboot, 0);
 }
 
