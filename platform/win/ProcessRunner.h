@@ -45,9 +45,10 @@ struct PROCESS_INFORMATION {
 // Starts the program of a command line. Supported as the program uses it: no application name
 // (nullptr; the program comes from the command line) and the caller's environment (nullptr);
 // the security attributes and the start-up record are not used. The child gets the caller's
-// current folder unless currentDirectory names another one. Fails (FALSE, last error set) when
-// the program is not found (ERROR_FILE_NOT_FOUND), is not a program (ERROR_BAD_EXE_FORMAT,
-// ERROR_ACCESS_DENIED) or cannot be started.
+// current folder unless currentDirectory names another one, and every signal's default action
+// but SIGXFSZ's, which stays ignored (a write beyond the file-size limit fails). Fails (FALSE,
+// last error set) when the program is not found (ERROR_FILE_NOT_FOUND), is not a program
+// (ERROR_BAD_EXE_FORMAT, ERROR_ACCESS_DENIED) or cannot be started.
 BOOL CreateProcessW(const char16_t* applicationName, const char16_t* commandLine, const void* processAttributes,
                     const void* threadAttributes, BOOL inheritHandles, DWORD creationFlags, const void* environment,
                     const char16_t* currentDirectory, const STARTUPINFOW* startupInfo,

@@ -92,7 +92,8 @@ constexpr UINT EWX_FORCEIFHUNG = 0x10;
 
 // Asks the machine to log off, shut down or restart: on the NT platform only with
 // SeShutdownPrivilege enabled in the process token (else FALSE, ERROR_PRIVILEGE_NOT_HELD).
-// The request is recorded as one line in journal/restart.log; the host is never touched.
+// The request is recorded as one line in journal/restart.log; the host is never touched. A
+// request that cannot be recorded (no room for the line) fails with the error of the write.
 BOOL ExitWindowsEx(UINT flags, DWORD reason);
 
 }  // namespace win

@@ -221,9 +221,10 @@ bool CopyMachineFile(const String& from, const String& to) {
   bool ok = ::fstat(in, &st) == 0;
   // Through the save path's temporary file and rename (the target may be a program that runs
   // right now), which also removes the temporaries of copies that were killed part-way. The copy
-  // keeps the source's permissions; it can be made again, so it does not wait for the disk.
+  // keeps the source's permissions (writable by its owner, as the next copy replaces it); it can
+  // be made again, so it does not wait for the disk.
   win::AtomicFileWriter out;
-  ok = ok && out.Open(*dst, st.st_mode & 07777, false);
+  ok = ok && out.Open(*dst, (st.st_mode & 0777) | S_IWUSR, false);
   std::vector<char> buffer(ok ? 1 << 20 : 0);
   while (ok) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());

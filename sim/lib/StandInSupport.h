@@ -57,6 +57,9 @@ struct EntryValue {
   String text;       // REG_SZ
   DWORD number = 0;  // REG_DWORD
 };
+// Writes the entry with all its values in one save: a kill or a failure leaves it whole or absent.
+// machine.ini [Failures] KillBeforeUninstallEntry=1 / KillAfterUninstallEntry=1 make the
+// stand-in kill itself right before / right after the save (for the tests).
 win::LSTATUS WriteUninstallEntry(bool view64, const String& keyName, const std::vector<EntryValue>& values);
 win::LSTATUS DeleteUninstallEntry(bool view64, const String& keyName);
 bool UninstallEntryExists(bool view64, const String& keyName);
@@ -88,7 +91,9 @@ int64_t NumberOr(const String& text, int64_t def);
 // Exit codes in the journal: decimal, and hex when large.
 std::string CodeText(DWORD code);
 
-// Copies a file of the machine (both Windows paths), creating the target's folders.
+// Copies a file of the machine (both Windows paths), creating the target's folders; the copy keeps
+// the source's permissions and replaces the target atomically, removing what copies of it that
+// were killed part-way left behind.
 bool CopyMachineFile(const String& from, const String& to);
 
 }  // namespace sim
