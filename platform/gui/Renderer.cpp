@@ -295,7 +295,12 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
     }
     case Kind::Button: return new Fl_Button(b.x, b.y, b.w, b.h);
     case Kind::CheckBox: return new Fl_Check_Button(b.x, b.y, b.w, b.h);
-    case Kind::RadioButton: return new Fl_Round_Button(b.x, b.y, b.w, b.h);
+    case Kind::RadioButton: {
+      // A press on a checked radio button leaves it checked, and the release fires nothing.
+      auto* radio = new Fl_Round_Button(b.x, b.y, b.w, b.h);
+      radio->type(FL_RADIO_BUTTON);
+      return radio;
+    }
     case Kind::Edit: {
       auto* input = new Fl_Input(b.x, b.y, b.w, b.h);
       input->when(FL_WHEN_CHANGED);
