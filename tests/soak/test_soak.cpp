@@ -1,7 +1,8 @@
 // Soak: the program installs and uninstalls the sample medium silently, round after round, on one
 // machine. After the last uninstall the machine is as it was made (registry, driver store,
 // Uninstall entries, files), and nothing grows from round to round: temporary files, the
-// journal's lines per round, this process's open descriptors and memory.
+// journal's lines per round, this process's open descriptors and memory. And the machine's
+// programs run from this one process as the program runs them, round after round, keep nothing.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -16,7 +17,10 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
+#include "platform/win/DebugOutput.h"
+#include "platform/win/ToolHelp.h"
 #include "tests/support/MediumMachine.h"
+#include "tools/Execute_2.h"
 
 namespace {
 
@@ -93,6 +97,27 @@ size_t LiveHeapBytes() {
 #endif
 }
 
+// The live heap after the warm-up and at the end: it may move by a few blocks, but not by a
+// kilobyte per run, so that a leak of a few kilobytes per run fails in a few rounds.
+void ExpectNoHeapGrowthPerRun(size_t heapAfterWarmUp, size_t runsAfterWarmUp) {
+  const size_t heapAtEnd = LiveHeapBytes();
+  const size_t heapGrowth = heapAtEnd > heapAfterWarmUp ? heapAtEnd - heapAfterWarmUp : 0;
+  EXPECT_LT(heapGrowth, 16 * 1024 + 1024 * runsAfterWarmUp)
+      << "bytes of live heap gained over " << runsAfterWarmUp << " runs, from " << heapAfterWarmUp;
+}
+
+// The processes of the machine, from a snapshot, as the program looks for the ones to end.
+size_t MachineProcesses() {
+  win::HANDLE snapshot = win::CreateToolhelp32Snapshot(win::TH32CS_SNAPPROCESS, 0);
+  if (snapshot == win::INVALID_HANDLE_VALUE) return 0;
+  size_t count = 0;
+  win::PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (bool more = win::Process32First(snapshot, &entry); more; more = win::Process32Next(snapshot, &entry)) ++count;
+  win::CloseHandle(snapshot);
+  return count;
+}
+
 // Temporary files of the machine's programs and of the host's temporary folder.
 size_t TemporaryFiles(const fs::path& root) {
   size_t count = 0;
@@ -151,13 +176,8 @@ TEST(Soak, InstallAndUninstallRoundsLeaveTheMachineAsItWasAndGrowNothing) {
   EXPECT_EQ(OpenDescriptors(), descriptorsAfterFirst);
   // Memory may settle a little, but not grow with the rounds.
   EXPECT_LT(ResidentKb(), memoryAfterFirst + 4096) << "kB after the first round: " << memoryAfterFirst;
-  // Running a program keeps nothing: after the warm-up the live heap may move by a few blocks,
-  // but not by a kilobyte per run, so that a leak of a few kilobytes per run fails in a few rounds.
-  const size_t heapAtEnd = LiveHeapBytes();
-  const size_t heapGrowth = heapAtEnd > heapAfterWarmUp ? heapAtEnd - heapAfterWarmUp : 0;
-  const size_t runsAfterWarmUp = 2 * static_cast<size_t>(rounds - warmUpRounds);
-  EXPECT_LT(heapGrowth, 16 * 1024 + 1024 * runsAfterWarmUp)
-      << "bytes of live heap gained over " << runsAfterWarmUp << " runs, from " << heapAfterWarmUp;
+  // Running a program keeps nothing in this process.
+  ExpectNoHeapGrowthPerRun(heapAfterWarmUp, 2 * static_cast<size_t>(rounds - warmUpRounds));
 
   EXPECT_EQ(machine.UninstallEntries(), entriesFresh);
   EXPECT_EQ(machine.DriverStore(), storeFresh);
@@ -176,6 +196,30 @@ TEST(Soak, InstallAndUninstallRoundsLeaveTheMachineAsItWasAndGrowNothing) {
         << "new or changed: C:\\" << name;
   }
   for (const auto& [name, hash] : filesOfCFresh) EXPECT_TRUE(filesOfCAfter.count(name)) << "gone: C:\\" << name;
+}
+
+// The program's own way of running the machine's programs, round after round in one process:
+// the product's package goes in and out as the package step runs it (waiting while this thread's
+// messages are served), and between the runs the Uninstall entries are read, the machine's
+// processes listed and a debug line written. None of it keeps anything per run.
+TEST(Soak, ProgramRunsFromOneProcessKeepNothingPerRun) {
+  MediumMachine machine;
+  const auto entriesFresh = machine.UninstallEntries();
+  const int rounds = Rounds();
+  const int warmUpRounds = std::min(rounds / 2, 5);
+  size_t heapAfterWarmUp = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    ASSERT_EQ(executeProgramAndWait(u"msiExec.exe", u"/i \"D:\\product\\VornelSample.msi\" /quiet"), 0)
+        << "install, round " << round;
+    ASSERT_EQ(machine.UninstallEntries().size(), entriesFresh.size() + 1) << "round " << round;
+    ASSERT_EQ(executeAndWait(u"msiexec.exe /x {6E1C7A4B-2D3F-4A5B-9C8D-0123456789AB} /quiet"), 0)
+        << "uninstall, round " << round;
+    ASSERT_EQ(machine.UninstallEntries(), entriesFresh) << "round " << round;
+    ASSERT_GE(MachineProcesses(), 1u);
+    win::OutputDebugStringW(u"round ended");
+    if (round == warmUpRounds) heapAfterWarmUp = LiveHeapBytes();
+  }
+  ExpectNoHeapGrowthPerRun(heapAfterWarmUp, 2 * static_cast<size_t>(rounds - warmUpRounds));
 }
 
 }  // namespace
