@@ -13,14 +13,16 @@
 #include <map>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
-#endif
-
 #include "platform/win/DebugOutput.h"
 #include "platform/win/ToolHelp.h"
 #include "tests/support/MediumMachine.h"
 #include "tools/Execute_2.h"
+
+// The sanitizers' allocator, which replaces malloc's, tells its own count (the compiler ships no
+// header for it).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
