@@ -259,8 +259,13 @@ StoredName::StoredName(String text, std::string sortKey, bool keepable)
     number = static_cast<uint32_t>(numbers.next);
   }
   std::atomic<std::string_view*>& block = blocks[number >> kBlockBits];
-  if (!block.load(std::memory_order_relaxed))
-    block.store(new std::string_view[size_t{1} << kBlockBits], std::memory_order_release);
+  if (!block.load(std::memory_order_relaxed)) {
+    // Left as the allocator gives it: a block this large comes as fresh pages, of which only
+    // those of the numbers given out are ever touched (each entry is written before it is
+    // read). Clearing the whole megabyte cost a process's first load about 256 page faults.
+    block.store(static_cast<std::string_view*>(::operator new(sizeof(std::string_view) << kBlockBits)),
+                std::memory_order_release);
+  }
   block.load(std::memory_order_relaxed)[number & ((uint32_t{1} << kBlockBits) - 1)] = SortKey;
   // Taken only now that nothing can fail.
   if (reused) {
