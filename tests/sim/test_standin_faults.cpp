@@ -247,6 +247,42 @@ INSTANTIATE_TEST_SUITE_P(StandIns, FileSizeLimit, ::testing::ValuesIn(LimitCases
   return std::string(info.param.standIn.name) + (info.param.byTheRunner ? "_ByTheRunner" : "_ByTheHost");
 });
 
+// A program of the machine that a shell starts with SIGXFSZ at its default action ignores it from
+// its start, before it has written anything: here winsim following the debug output.
+TEST(ProgramStart, AProgramStartedByAShellIgnoresTheFileSizeSignal) {
+  StandInMachine m;
+  fs::create_directories(m.Root() / "journal");
+  std::ofstream(m.Root() / "journal" / "debug.log", std::ios::binary) << "[1:1] a line\n";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  std::string program = WINSIM_EXE, command = "debug", follow = "-f";
+  char* argv[] = {program.data(), command.data(), follow.data(), nullptr};
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    signal(SIGXFSZ, SIG_DFL);
+    execve(argv[0], argv, environ);
+    _exit(127);
+  }
+  close(out[1]);
+  // Once it has printed the line it runs its own code.
+  std::string printed;
+  char c = 0;
+  while (printed.find('\n') == std::string::npos && read(out[0], &c, 1) == 1) printed += c;
+  EXPECT_EQ(printed, "[1:1] a line\n");
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  unsigned long long ignored = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigIgn:", 0) == 0) ignored = std::stoull(line.substr(7), nullptr, 16);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(out[0]);
+  EXPECT_NE(ignored & (1ULL << (SIGXFSZ - 1)), 0u);
+}
+
 // ---- copies cut short ------------------------------------------------------------------------
 
 // The temporary files of DPInst's copies of itself that a kill cut short are removed by its next
