@@ -80,6 +80,24 @@ String TsetupMain_Form::exeFolder() const {
 }
 
 void TsetupMain_Form::FormCreate(TObject* Sender) {
+  try {
+    createOwnedObjects();
+  } catch (...) {
+    // The rest of the creation is skipped; the error is shown now, as for any handler.
+    forms::Application->HandleException(this);
+    afterCutShortCreation();
+  }
+}
+
+void TsetupMain_Form::afterCutShortCreation() {
+  // The command line still decides whether the window is to be seen. A hidden window that has
+  // nothing to run with would wait for ever, unseen: it ends the program once the error has
+  // been shown (the exit code is 0, as always).
+  if (!m_bCommandLineParsed) parseCommandLine();
+  if (!m_bMainFormVisible && (!m_setupIniData || !m_installRegData)) win::PostMessage(Handle(), win::WM_CLOSE, 0, 0);
+}
+
+void TsetupMain_Form::createOwnedObjects() {
   const String vnxPath = exeFolder() + kVnxName;
   const String iniPath = exeFolder() + kIniName;
   rsIniData1->SetFileDir(TrsStreamFileDir::fdCustom);
@@ -111,11 +129,13 @@ void TsetupMain_Form::FormCreate(TObject* Sender) {
 }
 
 void TsetupMain_Form::parseCommandLine() {
+  m_bCommandLineParsed = true;
   TStringList tokens;
   const int count = rtl::ParamCount();
   if (count > 0) {
     for (int i = 1; i <= count; ++i) tokens.Add(rtl::UpperCase(rtl::ParamStr(i)));
-  } else {
+  } else if (m_setupIniData) {
+    // Without a configuration (its reading failed) there is no configured command line.
     splitString(m_setupIniData->CmdLineParameter, &tokens, ' ');
   }
   for (int i = 0; i < tokens.Count(); ++i) {
@@ -141,11 +161,11 @@ void TsetupMain_Form::parseCommandLine() {
       m_bCmdInstall = 0;
       m_bCmdUninstall = 0;
       m_bSilent = false;
-      m_setupIniData->MainFormVisible = 1;
+      if (m_setupIniData) m_setupIniData->MainFormVisible = 1;
       break;
     }
   }
-  m_bMainFormVisible = !(m_bSilent || m_setupIniData->MainFormVisible == 0);
+  m_bMainFormVisible = !(m_bSilent || (m_setupIniData && m_setupIniData->MainFormVisible == 0));
 }
 
 void TsetupMain_Form::Timer1Timer(TObject* Sender) {

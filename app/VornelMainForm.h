@@ -74,6 +74,11 @@ class TsetupMain_Form : public forms::TForm {
  private:
   // Starts one run of the worker over the list of the run mode (3 install, 5 uninstall).
   void startRun(int runMode);
+  // The creation handler's work; FormCreate shows what it raises.
+  void createOwnedObjects();
+  // After an error cut the creation short: the command line's decisions, and the end of a hidden
+  // run that has nothing to run with.
+  void afterCutShortCreation();
   void openSetupOptionForm();
   // The editor's OK: its working copy becomes the live configuration and goes into the storage.
   void takeOverEditedConfiguration(const SetupIniData& edited);
@@ -82,6 +87,7 @@ class TsetupMain_Form : public forms::TForm {
   void openInfFileInfoForm();
   String exeFolder() const;
 
+  bool m_bCommandLineParsed = false;
   // A close asked for while a run lasts: the window is hidden and closes once the run has ended.
   bool m_bCloseAfterRun = false;
   // The snapshot the last run worked with: progress messages still queued may name its records,

@@ -12,6 +12,7 @@ TinstallCompleteForm::TinstallCompleteForm(forms::TComponent* owner) : forms::TF
       .Method("suitempokButtonClick", &TinstallCompleteForm::suitempokButtonClick)
       .Method("suitempcancelButtonClick", &TinstallCompleteForm::suitempcancelButtonClick)
       .Load("TinstallCompleteForm");
+  QuestionName = u"RestartQuestion";
 }
 
 void TinstallCompleteForm::FormCreate(TObject*) {

@@ -1,5 +1,6 @@
 // The restart question shown when the main window closes after a run that needs a restart: OK
-// restarts Windows, No just closes the question.
+// restarts Windows, No just closes the question. With no screen the machine's person answers it
+// as [Person] RestartQuestion says (No by default).
 #pragma once
 
 #include "platform/forms/Forms.h"

@@ -26,9 +26,11 @@ TconfirmUpDownGradeForm::TconfirmUpDownGradeForm(forms::TComponent* owner, OsUni
   if (m_mode == 2) {
     confirmMsgLabel->Caption = u"Do You want to down grade?";
     Caption = u"Confirm DownGrade";
+    QuestionName = u"DownGradeQuestion";
   } else {
     confirmMsgLabel->Caption = u"Do You want to up grade?";
     Caption = u"Confirm UpGrade";
+    QuestionName = u"UpGradeQuestion";
   }
 }
 

@@ -1,5 +1,6 @@
 // The confirmation asked before a step installs over an installed version: shows both versions
-// and asks whether to up-grade or down-grade. Only OK answers yes.
+// and asks whether to up-grade or down-grade. Only OK answers yes. With no screen the machine's
+// person answers it as [Person] UpGradeQuestion or DownGradeQuestion says (Cancel by default).
 #pragma once
 
 #include "model/Installregdata.h"

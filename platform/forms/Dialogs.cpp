@@ -1,9 +1,22 @@
 #include "platform/forms/Dialogs.h"
 
+#include "platform/forms/Person.h"
+
 namespace forms {
 
+namespace {
+
+// Who answers a dialog about to be shown: the screen (opened now when it is wanted first), a test
+// script, or the machine's person; null off a machine with neither.
+TDialogAnswerer* AnswererForDialog() {
+  Application->ScreenWanted();
+  return Application->Answerer ? Application->Answerer : MachinePerson();
+}
+
+}  // namespace
+
 bool TOpenDialog::Execute() {
-  TDialogAnswerer* answerer = Application->Answerer;
+  TDialogAnswerer* answerer = AnswererForDialog();
   String chosen = FileName;
   if (!answerer || !answerer->OpenFile(Title, Filter, InitialDir, chosen)) return false;
   FileName = chosen;
@@ -11,7 +24,7 @@ bool TOpenDialog::Execute() {
 }
 
 bool InputQuery(const String& caption, const String& prompt, String& value) {
-  TDialogAnswerer* answerer = Application->Answerer;
+  TDialogAnswerer* answerer = AnswererForDialog();
   String answer = value;
   if (!answerer || !answerer->InputQuery(caption, prompt, answer)) return false;
   value = answer;

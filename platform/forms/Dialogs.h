@@ -1,5 +1,6 @@
 // The dialogs: file-open dialog, input box and message boxes. Each goes through the application
-// object's answerer (a test script), or takes its headless default.
+// object's answerer (the screen or a test script), else the machine's person (Person.h), else
+// takes its headless default.
 #pragma once
 
 #include "platform/forms/Forms.h"

@@ -1,8 +1,9 @@
 #include "platform/forms/Forms.h"
 
 #include <atomic>
-#include <cstdlib>
+#include <iostream>
 
+#include "platform/forms/Person.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Thread.h"
 #include "platform/win/Machine.h"
@@ -16,20 +17,10 @@ namespace {
 
 std::atomic<TApplication*> g_current{nullptr};
 
-// A program that runs on a machine with no script to answer it has the machine's person before
-// its screen: machine.ini [Person] says what that person does.
-bool OnMachineUnscripted(const TApplication& app) {
-  return !app.Answerer && std::getenv("WINSIM_MACHINE");
-}
-
-int DefaultAnswer(UINT flags) {
-  switch (flags & 0xF) {
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    case MB_YESNOCANCEL:
-    case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
-    default: return IDOK;
-  }
+// Who answers the application's dialogs: its answerer (a test script or the screen), else the
+// machine's person; null off a machine.
+TDialogAnswerer* AnswererOf(const TApplication& app) {
+  return app.Answerer ? app.Answerer : MachinePerson();
 }
 
 void CentreOn(TCustomForm& form, int left, int top, int width, int height) {
@@ -106,6 +97,8 @@ void TCustomForm::GetChildren(const std::function<void(TComponent*)>& proc, TCom
 }
 
 void TCustomForm::Show() {
+  // The screen first, so that the form is placed on it.
+  Application->ScreenWanted();
   if (!m_placed) {
     PlaceOnScreen();
     m_placed = true;
@@ -134,7 +127,7 @@ TModalResult TCustomForm::ShowModal() {
   } endModal{*this};
   Show();
   TApplication& app = *Application;
-  if (app.Answerer) app.Answerer->ModalShown(*this);
+  if (TDialogAnswerer* answerer = AnswererOf(app)) answerer->ModalShown(*this);
   for (;;) {
     if (app.Terminated()) {
       ModalResult = mrCancel;
@@ -322,12 +315,26 @@ void TApplication::Run() {
   if (!m_mainForm) return;
   if (ShowMainForm) {
     m_mainForm->Show();
-    // [Person] CloseMainWindow=1: the person closes the main window as soon as it appears.
-    if (OnMachineUnscripted(*this) && win::Machine::Current()->SettingInt("Person", "CloseMainWindow", 0) == 1) {
-      win::PostMessage(m_mainForm->Handle(), win::WM_CLOSE, 0, 0);
+    // With no screen the machine's person sits before the window: [Person] CloseMainWindow=1
+    // closes it as soon as it appears; otherwise whoever started the program is told that it waits.
+    if (!Answerer && !ScreenLink && MachinePerson()) {
+      if (win::Machine::Current()->SettingInt("Person", "CloseMainWindow", 0) == 1) {
+        win::PostMessage(m_mainForm->Handle(), win::WM_CLOSE, 0, 0);
+      } else {
+        std::cerr << rtl::ToUtf8(DisplayTitle()) << ": no screen to show the window \""
+                  << rtl::ToUtf8(m_mainForm->Caption)
+                  << "\" on: it waits for a person to close it; end it with Ctrl+C, or let machine.ini's [Person] "
+                     "CloseMainWindow=1 close it\n";
+      }
     }
   }
   while (!m_terminated) HandleMessage();
+}
+
+void TApplication::ScreenWanted() {
+  if (m_screenTried || !OnScreenWanted || !rtl::IsMainThread()) return;
+  m_screenTried = true;
+  OnScreenWanted();
 }
 
 void TApplication::Terminate() {
@@ -364,15 +371,22 @@ String TApplication::DisplayTitle() const {
 }
 
 int TApplication::MessageBox(const String& text, const String& caption, UINT flags) {
-  int answer = Answerer ? Answerer->MessageBox(text, caption, flags) : DefaultAnswer(flags);
+  ScreenWanted();
+  TDialogAnswerer* answerer = AnswererOf(*this);
+  int answer = answerer ? answerer->MessageBox(text, caption, flags) : DefaultMessageBoxAnswer(flags);
   MessageLog.push_back(TShownMessage{caption, text, flags, answer});
-  // What the person saw goes to the machine's journal (journal/dialogs.log), one line a box.
-  if (OnMachineUnscripted(*this)) {
-    String line = caption + u": " + text;
-    for (auto& c : line) c = c == u'\r' || c == u'\n' ? u' ' : c;
-    win::AppendJournal(*win::Machine::Current(), "dialogs", rtl::ToUtf8(line));
-  }
   return answer;
+}
+
+int DefaultMessageBoxAnswer(UINT flags) {
+  switch (flags & 0xF) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+  }
 }
 
 void RunHandler(TObject* sender, const std::function<void()>& action) {

@@ -109,6 +109,9 @@ class TCustomForm : public TWinControl {
   int ClientHeight = 0;
   TPosition Position = poDesigned;
   TFormBorderStyle BorderStyle = bsSizeable;
+  // The name under which machine.ini's [Person] section answers this form when it is shown
+  // modally and no screen is there (the form's Name when empty).
+  String QuestionName;
   bool KeyPreview = false;
   // Set during ShowModal (by a button's ModalResult, Close or code) to end the modal loop.
   TModalResult ModalResult = mrNone;
@@ -174,9 +177,10 @@ class TForm : public TCustomForm {
   using TCustomForm::TCustomForm;
 };
 
-// What the dialogs ask of whoever sits before the screen. Headless without a script, a message
-// box takes its first button, an input box and a file-open dialog are cancelled, and a modal
-// form runs its loop until a message or a synchronise call ends it.
+// What the dialogs ask of whoever sits before the screen. Headless without a script, the
+// machine's person answers (Person.h); off a machine a message box takes its default answer,
+// an input box and a file-open dialog are cancelled, and a modal form runs its loop until a
+// message or a synchronise call ends it.
 class TDialogAnswerer {
  public:
   virtual ~TDialogAnswerer() = default;
@@ -207,6 +211,10 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+
+// The answer of a box that nobody answers: its Cancel or No button (nothing is done that a
+// person did not agree to), Abort on Abort/Retry/Ignore, OK on a box with OK alone.
+int DefaultMessageBoxAnswer(UINT flags);
 
 // One message box shown (exception displays included), as tests read it back.
 struct TShownMessage {
@@ -261,6 +269,11 @@ class TApplication : public TComponent {
   TDialogAnswerer* Answerer = nullptr;
   // The screen the forms are shown on; null runs headless.
   TScreenLink* ScreenLink = nullptr;
+  // Opens the screen: run on the main thread the first time a window or a question is to be
+  // shown, before it is (a program attaches its renderer here, which becomes the Answerer and
+  // the ScreenLink). Tried once; without it everything runs headless.
+  std::function<void()> OnScreenWanted;
+  void ScreenWanted();
 
   HWND Handle() const { return m_handle; }
 
@@ -272,6 +285,7 @@ class TApplication : public TComponent {
   HWND m_handle = nullptr;
   TCustomForm* m_mainForm = nullptr;
   bool m_terminated = false;
+  bool m_screenTried = false;
   TApplication* m_previous = nullptr;
 };
 

@@ -1,9 +1,14 @@
 #include "platform/gui/Display.h"
 
+// Before the X headers, whose macros clash with ordinary names.
+#include "platform/forms/Forms.h"
+#include "platform/rtl/Strings.h"
+
 #include <FL/Fl.H>
 #include <FL/x.H>
 
 #include <cstdlib>
+#include <iostream>
 
 namespace gui {
 
@@ -13,7 +18,12 @@ bool OpenDisplay() {
   if (!name || !*name) return false;
   // FLTK's own opening ends the process when the display is not there; open it first.
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
+  if (!display) {
+    // Whoever set DISPLAY expects a screen: say why none comes.
+    std::cerr << rtl::ToUtf8(forms::CurrentApplication().DisplayTitle()) << ": cannot open display \"" << name
+              << "\"; running without a screen\n";
+    return false;
+  }
   fl_open_display(display);
   return true;
 }

@@ -6,7 +6,8 @@
 namespace gui {
 
 // Opens the display that DISPLAY names and gives it to FLTK; false (and nothing touched) when
-// DISPLAY is unset or the display does not open. Once open it stays open for the process.
+// DISPLAY is unset or the display does not open (one line on stderr says so). Once open it stays
+// open for the process.
 bool OpenDisplay();
 bool DisplayOpen();
 // The descriptor of the display connection (-1 when none is open).

@@ -10,6 +10,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/win/Machine.h"
 #include "sim/winsim/Commands.h"
+#include "sim/winsim/PersonSection.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,7 @@ int CmdInit(const Args& args) {
   }
   std::string error = win::Machine::Create(dir, spec);
   if (error.empty()) error = SetUpStandIns(dir);
+  if (error.empty()) error = AddPersonSection(dir);
   if (!error.empty()) {
     std::cerr << "winsim init: " << error << "\n";
     return 1;

@@ -216,13 +216,17 @@ TEST_P(HotKeys, CtrlShiftAltWritesItsDebugLine) {
   MainWindowSession session;
   TsetupMain_Form& form = session.Create();
   // Ctrl+Shift+S opens the editor, which the person leaves with Exit.
+  // The debug line comes after the editor has closed, never while it is open.
   bool editor = false;
+  bool lineWhileEditorOpen = false;
   session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
     editor = dynamic_cast<TsetupOption_Form*>(&dialog) != nullptr;
+    lineWhileEditorOpen = session.DebugContains("bCtlKey+bShiftKey+bAttKey Pressed");
     dialog.ModalResult = forms::mrCancel;
   });
   session.driver->PressKey(form, GetParam().key, GetParam().shift);
   EXPECT_EQ(session.DebugContains("bCtlKey+bShiftKey+bAttKey Pressed"), GetParam().debugLine);
+  EXPECT_FALSE(lineWhileEditorOpen);
   const bool ctrlShift = (GetParam().shift & forms::ssCtrl) && (GetParam().shift & forms::ssShift);
   EXPECT_EQ(editor, ctrlShift && GetParam().key == 0x53);
   // Ctrl+Shift+A shows the browser, modeless.
@@ -278,7 +282,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestartQuestion,
                          ::testing::Values(RestartCase{1, 1, u"", true}, RestartCase{2, 1, u"", true},
                                            RestartCase{3, 1, u"", false}, RestartCase{2, 0, u"", false},
                                            RestartCase{1, 1, u"1", false}, RestartCase{2, 1, u"/X", false},
-                                           RestartCase{2, 1, u"/DRIVER", true}));
+                                           RestartCase{2, 1, u"/DRIVER", true},
+                                           // Silent with no install or uninstall flag: only the silence keeps it away.
+                                           RestartCase{1, 1, u"/S -F2x", false},
+                                           RestartCase{2, 1, u"/S /DRIVER", false}));
 
 TEST_F(MainForm, TheEditorsOkTakesTheEditOverAndTheExitSaveWritesTheVnxFile) {
   machine.WriteConfiguration("[InstallData]\r\nSetupCaption=\"From the INI\"\r\nm_bSaveTextIniFile=1\r\n",
@@ -316,32 +323,54 @@ TEST_F(MainForm, OkInTheRestartQuestionRestartsWindows) {
   EXPECT_FALSE(machine.Journal("restart").empty());
 }
 
-TEST_F(MainForm, AWindowWhoseCreationStoppedPartWayRunsNothingAndClosesCleanly) {
+// A window whose creation stopped part-way: the command line still decides whether it is seen;
+// hidden (a silent run) it ends the program once the error has been shown, since it has nothing
+// to run; shown, it runs nothing and closes cleanly.
+struct CutShortCase {
+  const char* name;
+  const char16_t* arguments;
+  bool shown;
+};
+
+class CutShortCreation : public MainForm, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(CutShortCreation, ShowsTheErrorThenEndsASilentRunOrRunsNothing) {
   // The configuration cannot be read: its creation handler stops after loading it.
   machine.WriteConfiguration("[InstallData]\r\nMaxStepCount=\"many\"\r\n");
   {
-    MainWindowSession session(u"/S");
+    MainWindowSession session(GetParam().arguments);
     TsetupMain_Form& form = session.Create();
     ASSERT_EQ(session.application->MessageLog.size(), 1u);
     EXPECT_EQ(session.application->MessageLog[0].Text, u"'many' is not a valid integer value.");
     EXPECT_EQ(form.m_setupIniData, nullptr);
     EXPECT_EQ(form.m_presentDeviceManager, nullptr);
-    EXPECT_TRUE(form.isMainFormVisible());
-
-    session.driver->Click(*form.installButton);
-    session.driver->Click(*form.uninstallButton);
+    EXPECT_EQ(form.isMainFormVisible(), GetParam().shown);
+    session.driver->Pump();
+    // Hidden, it has closed by itself: the program ends.
+    EXPECT_EQ(session.application->Terminated(), !GetParam().shown);
+    if (GetParam().shown) {
+      session.driver->Click(*form.installButton);
+      session.driver->Click(*form.uninstallButton);
+      session.driver->PressKey(form, 0x53, forms::ssCtrl | forms::ssShift);
+    }
     form.Timer1Timer(nullptr);
-    session.driver->PressKey(form, 0x53, forms::ssCtrl | forms::ssShift);
     auto record = InterfaceRecord(u"\\\\?\\usb#vid_1234&pid_5678#1#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}", true);
     form.Perform(win::WM_DEVICECHANGE, win::DBT_DEVICEARRIVAL, reinterpret_cast<win::LPARAM>(record.data()));
     EXPECT_EQ(form.m_installThread, nullptr);
     EXPECT_TRUE(form.installButton->Enabled);
-    session.driver->Click(*form.exitButton);
+    if (GetParam().shown) session.driver->Click(*form.exitButton);
     EXPECT_FALSE(form.Visible);
     EXPECT_EQ(session.application->MessageLog.size(), 1u);
   }
   EXPECT_TRUE(machine.StartedPrograms().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, CutShortCreation,
+                         ::testing::Values(CutShortCase{"Silent", u"/S", false},
+                                           CutShortCase{"SilentUninstall", u"/S0", false},
+                                           CutShortCase{"NoArguments", u"", true},
+                                           CutShortCase{"InstallSwitchOnly", u"1", true}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(MainForm, AConfigurationWhoseLoadFailedIsNeverSavedAndNoBoxIsShownAtExit) {
   // An unknown value type stops the load part-way.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "tests/support/MediumMachine.h"
 
@@ -23,16 +25,25 @@ class StartUp : public ::testing::Test {
   StartUp() {
     // The program's one-second timer and its pauses between steps pass fifty times faster.
     setenv("WINSIM_CLOCK_SCALE", "50", 1);
+    // No screen: a box the program shows is answered by the machine's person.
+    if (const char* display = std::getenv("DISPLAY")) m_display = display;
+    unsetenv("DISPLAY");
     machine.PlaceVornel(VORNEL_EXE);
     machine.WriteConfiguration(kOneStep);
   }
-  ~StartUp() override { unsetenv("WINSIM_CLOCK_SCALE"); }
+  ~StartUp() override {
+    unsetenv("WINSIM_CLOCK_SCALE");
+    if (m_display) setenv("DISPLAY", m_display->c_str(), 1);
+  }
   void SetPrivilege(const char* state) const { machine.Machine()->SetSetting("Token", "SeLoadDriverPrivilege", state); }
   bool Contains(const std::vector<std::string>& lines, const std::string& text) const {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
   }
 
   MediumMachine machine;
+
+ private:
+  std::optional<std::string> m_display;
 };
 
 struct PrivilegeCase {
@@ -73,10 +84,10 @@ TEST_F(StartUp, WithoutArgumentsAndWithoutTheDriverLoadingPrivilegeWritesAnEmpty
 }
 
 TEST_F(StartUp, AnExceptionInTheWindowsCreationIsShownOnceAndTheProgramEndsWithZero) {
-  // A step count that is no number stops the creation handler while it reads the configuration;
-  // the window is then shown (nothing hid it) and its person closes it.
+  // A step count that is no number stops the creation handler while it reads the configuration.
+  // With no screen the machine's person answers the error's box; the silent command line then
+  // ends the program, which shows no window.
   machine.WriteConfiguration("[InstallData]\r\nMaxStepCount=\"many\"\r\n");
-  machine.Machine()->SetSetting("Person", "CloseMainWindow", "1");
   std::string before;
   ASSERT_TRUE(win::ReadHostFile(machine.Host("D:\\Vornel.vnx"), before));
 
@@ -84,7 +95,7 @@ TEST_F(StartUp, AnExceptionInTheWindowsCreationIsShownOnceAndTheProgramEndsWithZ
 
   auto dialogs = machine.JournalLines("dialogs");
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0], "Vornel: 'many' is not a valid integer value.");
+  EXPECT_EQ(dialogs[0], "Vornel: 'many' is not a valid integer value. -> OK ([Person] MessageBox)");
   EXPECT_TRUE(machine.StartedPrograms().empty());
   std::string after;
   ASSERT_TRUE(win::ReadHostFile(machine.Host("D:\\Vornel.vnx"), after));

@@ -335,7 +335,8 @@ TEST_F(Fixture, DialogsTakeTheScriptedAnswersInOrder) {
 
 TEST_F(Fixture, HeadlessDialogsWithoutAScriptTakeTheirDefaults) {
   app.Answerer = nullptr;
-  EXPECT_EQ(MessageBox(u"Restart?", u"Setup", MB_YESNO), IDYES);
+  // Nothing is done that nobody agreed to: No, not Yes.
+  EXPECT_EQ(MessageBox(u"Restart?", u"Setup", MB_YESNO), IDNO);
   EXPECT_EQ(InputBox(u"Caption", u"Name", u"old"), u"old");
   TOpenDialog dialog(nullptr);
   EXPECT_FALSE(dialog.Execute());

@@ -117,6 +117,87 @@ TEST_P(RestartQuestionOnScreen, OkRestartsWindowsAndNoDoesNot) {
 INSTANTIATE_TEST_SUITE_P(Answers, RestartQuestionOnScreen, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Ok" : "No"; });
 
+// The same driver install in a window hidden by the configuration, not silent: the main window is
+// never shown, yet the restart question at the run's end comes on the screen and waits for the
+// person there; answered, the program ends.
+constexpr const char* kHiddenDriverThatNeedsARestart =
+    "[InstallData]\r\nMaxStepCount=1\r\nOsRestartType=1\r\nMainFormVisible=0\r\n"
+    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=2\r\nSetupApName=\"Encoder driver\"\r\n"
+    "DPInstFile=\"encoder\\DPInst.exe\"\r\nNoItemInProgramAndFeature=0\r\nm_nextSetupItem=\"\"\r\n";
+
+class HiddenRunsRestartQuestionOnScreen : public ScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HiddenRunsRestartQuestionOnScreen, ComesOnTheScreenAndTheProgramEndsWhenItIsAnswered) {
+  const bool ok = GetParam();
+  machine.WriteConfiguration(kHiddenDriverThatNeedsARestart);
+  machine.Machine()->SetSetting("Token", "SeShutdownPrivilege", "enabled");
+  const FormLayout main = FormLayout::Of("TsetupMain_Form");
+  const FormLayout form = FormLayout::Of("TinstallCompleteForm");
+  const WindowId dialog = Start(form.caption);
+  ASSERT_NE(dialog, 0u);
+  CheckForm(dialog, form);
+  ExpectLabel(dialog, form.Control("completeMsgStaticText"),
+              "A reboot is requied to complete the install.\n Do you want to restart PC now?");
+  EXPECT_EQ(screen->Find(main.caption), 0u);
+  // Not answered by the program itself: the question stays until the person answers it.
+  EXPECT_FALSE(program->Ended(0ms));
+  ClickOn(dialog, form.Control(ok ? "okButton" : "noButton"));
+  ASSERT_TRUE(program->Ended(20s));
+  EXPECT_EQ(program->ExitCode(), 0u);
+  EXPECT_EQ(machine.Journal("restart").empty(), !ok);
+  // The person at the screen answered, not the machine's person.
+  EXPECT_TRUE(machine.Journal("dialogs").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HiddenRunsRestartQuestionOnScreen, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Ok" : "No"; });
+
+// A configuration value that cannot be read: the error's box comes on the screen before the main
+// window, which shows once the box is answered.
+TEST_F(ScreenTest, AnErrorBeforeTheMainWindowIsShownOnTheScreenFirst) {
+  machine.WriteConfiguration("[InstallData]\r\nMaxStepCount=eight\r\n");
+  const FormLayout main = FormLayout::Of("TsetupMain_Form");
+  const WindowId box = Start("Vornel");
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(screen->Find(main.caption), 0u);
+  screen->Key(box, "Return");
+  ASSERT_TRUE(screen->WaitGone("Vornel"));
+  const WindowId window = screen->WaitFor(main.caption);
+  ASSERT_NE(window, 0u);
+  ClickOn(window, main.Control("exitButton"));
+  ASSERT_TRUE(program->Ended(20s));
+  EXPECT_TRUE(machine.Journal("dialogs").empty());
+}
+
+// A silent run asks the up-grade question too: on a screen it comes there, while the main window
+// never does.
+TEST_F(ScreenTest, ASilentRunsUpGradeQuestionComesOnTheScreenWithoutTheMainWindow) {
+  machine.WriteConfiguration(
+      "[InstallData]\r\nMaxStepCount=2\r\n"
+      "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=3\r\nSetupApName=\"Tools\"\r\nSetupExeName=\"tools\\setup.exe\"\r\n"
+      "SetupParamSilent=\"/S\"\r\nInstallDisplayName=\"Vornel Sample Tools\"\r\nInstallVersion=\"3.0.2.0\"\r\n"
+      "ShowUpgradMsg=1\r\nUpgradelFalse_NextRunItem=\"Utilities\"\r\nm_nextSetupItem=\"\"\r\n"
+      "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=300\r\nSetupApName=\"Utilities\"\r\n"
+      "m_cmdLineExe=\"$(SETUP_EXE_PATH)utilities\\setup.exe\"\r\nm_cmdLineParam_Silent=\"/S\"\r\n");
+  ASSERT_EQ(machine.Run(u"D:\\tools\\setup.exe /S"), 0u);
+  const FormLayout main = FormLayout::Of("TsetupMain_Form");
+  const FormLayout form = FormLayout::Of("TconfirmUpDownGradeForm");
+  program.emplace(u"D:\\Vornel.exe /S");
+  const WindowId dialog = screen->WaitFor("Confirm UpGrade");
+  ASSERT_NE(dialog, 0u);
+  CheckForm(dialog, form);
+  ExpectLabel(dialog, form.Control("confirmMsgLabel"), "Do You want to up grade?");
+  EXPECT_EQ(screen->Find(main.caption), 0u);
+  ClickOn(dialog, form.Control("OKBtn"));
+  ASSERT_TRUE(program->Ended(30s));
+  EXPECT_EQ(program->ExitCode(), 0u);
+  const auto started = machine.StartedPrograms();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[1], "\"D:\\tools\\setup.exe\" /S");
+  EXPECT_EQ(screen->Find(main.caption), 0u);
+  EXPECT_TRUE(machine.Journal("dialogs").empty());
+}
+
 // The maintenance windows: the editor on its hot key and the windows that its buttons open, each
 // with its form's size and buttons.
 TEST_F(ScreenTest, TheMaintenanceWindowsOpenFromTheEditorsHotKeyAndItsButtons) {

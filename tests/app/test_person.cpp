@@ -1,0 +1,245 @@
+// The program on a machine with no screen: every question it asks is answered by the machine's
+// person (machine.ini [Person], else the question's cancel or No answer) and recorded in
+// journal/dialogs.log, every run that asks one ends by itself, and a main window left waiting for
+// a person says so on stderr.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/win/Machine.h"
+#include "tests/support/HostRun.h"
+#include "tests/support/MediumMachine.h"
+
+extern char** environ;
+
+namespace {
+
+using testsupport::MediumMachine;
+using namespace std::chrono_literals;
+
+// The tools at a newer version than the one installed, asking the up-grade question (also in a
+// silent run); without the person's consent the utilities run in their place.
+constexpr const char* kToolsUpGrade =
+    "[InstallData]\r\nbOutputDebugString=1\r\nMaxStepCount=2\r\n"
+    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=3\r\nSetupApName=\"Tools\"\r\nSetupExeName=\"tools\\setup.exe\"\r\n"
+    "SetupParamSilent=\"/S\"\r\nInstallDisplayName=\"Vornel Sample Tools\"\r\nInstallVersion=\"3.0.2.0\"\r\n"
+    "ShowUpgradMsg=1\r\nUpgradelFalse_NextRunItem=\"Utilities\"\r\nm_nextSetupItem=\"\"\r\n"
+    "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=300\r\nSetupApName=\"Utilities\"\r\n"
+    "m_cmdLineExe=\"$(SETUP_EXE_PATH)utilities\\setup.exe\"\r\nm_cmdLineParam_Silent=\"/S\"\r\n";
+
+// A driver install that needs a restart, in a window hidden by the configuration (not silent):
+// the restart question comes when the run has ended.
+constexpr const char* kHiddenRunThatNeedsARestart =
+    "[InstallData]\r\nMaxStepCount=1\r\nOsRestartType=1\r\nMainFormVisible=0\r\n"
+    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=2\r\nSetupApName=\"Encoder driver\"\r\n"
+    "DPInstFile=\"encoder\\DPInst.exe\"\r\nNoItemInProgramAndFeature=0\r\nm_nextSetupItem=\"\"\r\n";
+
+class NoScreen : public ::testing::Test {
+ protected:
+  NoScreen() {
+    // The program's one-second timer and its pauses between steps pass fifty times faster.
+    setenv("WINSIM_CLOCK_SCALE", "50", 1);
+    if (const char* display = std::getenv("DISPLAY")) m_display = display;
+    unsetenv("DISPLAY");
+    machine.PlaceVornel(VORNEL_EXE);
+  }
+  ~NoScreen() override {
+    unsetenv("WINSIM_CLOCK_SCALE");
+    if (m_display) setenv("DISPLAY", m_display->c_str(), 1);
+  }
+  void SetPerson(const char* key, const char* value) const {
+    if (*value) machine.Machine()->SetSetting("Person", key, value);
+  }
+
+  MediumMachine machine;
+
+ private:
+  std::optional<std::string> m_display;
+};
+
+struct UpGradeCase {
+  const char* name;
+  const char* setting;  // [Person] UpGradeQuestion; "" for none
+  const char* answer;
+  const char* runs;  // the setup that runs after the question
+};
+
+class SilentUpGradeQuestion : public NoScreen, public ::testing::WithParamInterface<UpGradeCase> {};
+
+TEST_P(SilentUpGradeQuestion, IsAnsweredByThePersonAndTheRunEndsByItself) {
+  const UpGradeCase& c = GetParam();
+  machine.WriteConfiguration(kToolsUpGrade);
+  ASSERT_EQ(machine.Run(u"D:\\tools\\setup.exe /S"), 0u);  // version 3.0.1.0
+  SetPerson("UpGradeQuestion", c.setting);
+
+  // Ended by itself within the bound (a run left waiting would be ended, with exit code 1).
+  EXPECT_EQ(machine.Run(u"D:\\Vornel.exe /S"), 0u);
+
+  EXPECT_EQ(machine.JournalLines("dialogs"),
+            std::vector<std::string>{"Confirm UpGrade: Current Version Infomation : Vornel Sample Tools 3.0.1.0 "
+                                     "Install Version Infomation : Vornel Sample Tools 3.0.2.0 Do You want to up "
+                                     "grade? -> " +
+                                     std::string(c.answer) + " ([Person] UpGradeQuestion)"});
+  const auto started = machine.StartedPrograms();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[1].rfind(std::string("\"D:\\") + c.runs + "\\setup.exe\"", 0), 0u) << started[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SilentUpGradeQuestion,
+                         ::testing::Values(UpGradeCase{"None", "", "Cancel", "utilities"},
+                                           UpGradeCase{"Ok", "OK", "OK", "tools"},
+                                           UpGradeCase{"Cancel", "Cancel", "Cancel", "utilities"},
+                                           UpGradeCase{"NoSuchButton", "Yes", "Cancel", "utilities"}),
+                         [](const auto& info) { return info.param.name; });
+
+struct RestartCase {
+  const char* name;
+  const char* setting;  // [Person] RestartQuestion; "" for none
+  const char* answer;
+  bool restarted;
+};
+
+class HiddenRunsRestartQuestion : public NoScreen, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(HiddenRunsRestartQuestion, IsAnsweredByThePersonAndTheProgramEnds) {
+  const RestartCase& c = GetParam();
+  machine.WriteConfiguration(kHiddenRunThatNeedsARestart);
+  machine.Machine()->SetSetting("Token", "SeShutdownPrivilege", "enabled");
+  SetPerson("RestartQuestion", c.setting);
+
+  EXPECT_EQ(machine.Run(u"D:\\Vornel.exe"), 0u);
+
+  EXPECT_EQ(machine.JournalLines("dialogs"),
+            std::vector<std::string>{"Message: A reboot is requied to complete the install. Do you want to restart "
+                                     "PC now? -> " +
+                                     std::string(c.answer) + " ([Person] RestartQuestion)"});
+  EXPECT_EQ(!machine.Journal("restart").empty(), c.restarted);
+  EXPECT_EQ(machine.StartedPrograms().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HiddenRunsRestartQuestion,
+                         ::testing::Values(RestartCase{"None", "", "No", false}, RestartCase{"Ok", "OK", "OK", true},
+                                           RestartCase{"No", "no", "No", false}),
+                         [](const auto& info) { return info.param.name; });
+
+// What a program run from the host wrote on stderr, and whether it ended by itself.
+struct Watched {
+  bool ended = false;
+  std::string err;
+};
+
+// Starts D:\Vornel.exe of the machine with DISPLAY as given (null: unset) and reads its stderr
+// until it ends or `waitFor` shows there, for at most `bound`; a program still running then is
+// ended.
+Watched WatchStderr(const MediumMachine& machine, const char* display, const std::string& waitFor,
+                    std::chrono::milliseconds bound) {
+  Watched watched;
+  int err[2];
+  if (pipe(err) != 0) return watched;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+  if (display) env.push_back(std::string("DISPLAY=") + display);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string program = (machine.Root() / "drive_d" / "Vornel.exe").string();
+  std::string argv0 = "D:\\Vornel.exe";
+  char* argv[] = {argv0.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+  if (rc != 0) {
+    close(err[0]);
+    return watched;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || (!waitFor.empty() && watched.err.find(waitFor) != std::string::npos)) break;
+    pollfd fd{err[0], POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(err[0], buffer, sizeof buffer);
+    if (n <= 0) {
+      watched.ended = true;
+      break;
+    }
+    watched.err.append(buffer, static_cast<size_t>(n));
+  }
+  close(err[0]);
+  if (!watched.ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return watched;
+}
+
+constexpr const char* kWaits =
+    "Vornel: no screen to show the window \"Vornel Sample Setup\" on: it waits for a person to close it; end it "
+    "with Ctrl+C, or let machine.ini's [Person] CloseMainWindow=1 close it\n";
+
+struct WaitingCase {
+  const char* name;
+  const char* display;
+  bool closeMainWindow;
+  std::string said;  // all that stderr holds
+};
+
+class MainWindowWithNoScreen : public NoScreen, public ::testing::WithParamInterface<WaitingCase> {};
+
+TEST_P(MainWindowWithNoScreen, SaysOnStderrThatItWaitsUnlessThePersonClosesIt) {
+  const WaitingCase& c = GetParam();
+  if (c.closeMainWindow) SetPerson("CloseMainWindow", "1");
+  // Waited for until it ends or says that it waits (bounded); a waiting program is ended then.
+  const Watched watched = WatchStderr(machine, c.display, c.closeMainWindow ? "" : kWaits, 60s);
+  EXPECT_EQ(watched.ended, c.closeMainWindow);
+  EXPECT_EQ(watched.err, c.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, MainWindowWithNoScreen,
+                         ::testing::Values(WaitingCase{"DisplayUnset", nullptr, false, kWaits},
+                                           WaitingCase{
+                                               "DisplayThatDoesNotOpen", ":987", false,
+                                               "Vornel: cannot open display \":987\"; running without a screen\n" +
+                                                   std::string(kWaits)},
+                                           WaitingCase{"PersonClosesIt", nullptr, true, ""}),
+                         [](const auto& info) { return info.param.name; });
+
+// winsim init writes every key of the person, commented out: a new machine behaves as one
+// without them, and a user finds them where they are set.
+TEST(PersonSection, WinsimInitWritesEveryKeyCommentedOut) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("person-init-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  const simtest::HostResult made =
+      simtest::RunHost({std::string(SIM_PROGRAMS_DIR) + "/winsim", "init", folder.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string text;
+  ASSERT_TRUE(win::ReadHostFile(folder / "machine.ini", text));
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(text.find("\n[Person]\n"), std::string::npos);
+  const win::MachineIni ini = win::MachineIni::Parse(text);
+  for (const char* key :
+       {"UpGradeQuestion", "DownGradeQuestion", "RestartQuestion", "MessageBox", "CloseMainWindow", "Cancel"}) {
+    EXPECT_NE(text.find(std::string("\n;") + key + "="), std::string::npos) << key;
+    EXPECT_FALSE(ini.Get("Person", key)) << key;
+  }
+  // The rest of the machine's settings are still read.
+  EXPECT_EQ(ini.Get("Token", "SeLoadDriverPrivilege", ""), "enabled");
+}
+
+}  // namespace
