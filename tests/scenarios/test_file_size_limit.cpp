@@ -24,7 +24,7 @@ TEST(FileSizeLimit, ASilentInstallWhoseDebugOutputReachesTheLimitEndsNormallyWit
   machine.PlugTuner();
   // The debug journal starts with a hole (no room taken on the disk) as large as the limit lets
   // every other file be (copies of programs included), then an earlier line.
-  constexpr std::streamoff kHole = 64 << 20;
+  constexpr std::streamoff kHole = std::streamoff(512) << 20;
   const fs::path journal = machine.Root() / "journal" / "debug.log";
   fs::create_directories(journal.parent_path());
   std::ofstream(journal, std::ios::binary).close();

@@ -213,7 +213,7 @@ TEST_P(FileSizeLimit, TheProgramEndsNormallyAndItsJournalLinesAreWhole) {
   c.standIn.prepare(m);
   // The journal starts with a hole (which takes no room on the disk) as large as the limit lets
   // every other file of the program be, and a few earlier lines.
-  constexpr std::streamoff kHole = 64 << 20;
+  constexpr std::streamoff kHole = std::streamoff(512) << 20;
   const fs::path journal = m.Root() / "journal" / "programs.log";
   fs::create_directories(journal.parent_path());
   std::ofstream(journal, std::ios::binary).close();
