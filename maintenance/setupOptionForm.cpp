@@ -20,8 +20,10 @@ namespace {
 using Form = TsetupOption_Form;
 using Step = OneSetupParam;
 
-// The longest step list the configuration reads; the step count must stay within 0 and this.
+// The longest step list the configuration reads.
 constexpr int kMaxStepCountLimit = 1000;
+// The step count that a Max Step text which is no number stands for.
+constexpr int kDefaultMaxStepCount = 6;
 constexpr int kRunModeInstall = 3;
 constexpr int kRunModeUninstall = 5;
 
@@ -223,7 +225,6 @@ TsetupOption_Form::TsetupOption_Form(TComponent* owner, const SetupIniData* setu
                                      InstallRegData* installRegData, PresentDeviceManager* presentDeviceManager)
     : TForm(owner),
       m_setupIniData(*setupIniData),
-      m_openedSetupIniData(*setupIniData),
       m_installRegData(installRegData),
       m_tabIndexData(tabIndexTable()),
       m_presentDeviceManager(presentDeviceManager) {
@@ -564,18 +565,10 @@ void TsetupOption_Form::pasteOsMenuClick(TObject*) {
 // ---- OK, Exit and the other windows -----------------------------------------------------
 
 void TsetupOption_Form::okButtonClick(TObject*) {
-  const String maxStepText = maxStepEdit->Text();
-  int maxStepCount = 0;
-  if (!rtl::TryStrToInt(maxStepText, maxStepCount) || maxStepCount < 0 || maxStepCount > kMaxStepCountLimit) {
-    const String kept = rtl::IntToStr(m_setupIniData.MaxStepCount);
-    maxStepEdit->SetText(kept);
-    ShowMessage(u"Max Step Number: \"" + maxStepText + u"\" is not a number from 0 to " +
-                rtl::IntToStr(kMaxStepCountLimit) + u"; it stays " + kept + u".");
-    return;
-  }
   m_setupIniData.setCmdLineParameter(cmdParamEdit->Text());
   m_setupIniData.setSetupCaption(setupCaptionEdit->Text());
-  m_setupIniData.MaxStepCount = maxStepCount;
+  // The count is taken as typed; reading the configuration keeps a list within its limit.
+  m_setupIniData.MaxStepCount = rtl::StrToIntDef(maxStepEdit->Text(), kDefaultMaxStepCount);
   m_setupIniData.MainFormVisible = mainFormVisibleCheckBox->Checked() ? 1 : 0;
   if (osRestartIfRequiredRadioButton->Checked())
     m_setupIniData.OsRestartType = 2;
@@ -586,17 +579,6 @@ void TsetupOption_Form::okButtonClick(TObject*) {
   m_setupIniData.bOutputDebugString = outputDebuMsgCheckBox->Checked() ? 1 : 0;
   g_bOutputDebugString = m_setupIniData.bOutputDebugString;
   m_setupIniData.m_bSaveTextIniFile = saveTextIniFileCheckBox->Checked() ? 1 : 0;
-
-  // Looking around is no edit: when nothing but the selected steps differs from the
-  // configuration as it was opened, the selections go back as they came.
-  SetupIniData unselected = m_setupIniData;
-  for (int osCode : SetupIniData::kOsCodes) {
-    OsSetupParam* entry = unselected.getOsSetupParam(osCode);
-    const OsSetupParam* opened = m_openedSetupIniData.getOsSetupParam(osCode);
-    entry->m_curInstallIndex = opened->m_curInstallIndex;
-    entry->m_curUninstallIndex = opened->m_curUninstallIndex;
-  }
-  if (unselected == m_openedSetupIniData) m_setupIniData = unselected;
 
   m_bOkPressed = true;
   if (Modal())

@@ -207,7 +207,6 @@ class TsetupOption_Form : public forms::TForm {
   // Moves a radio button group's check to the button whose Tag is the value (none: unchanged).
   static void checkByTag(const std::vector<forms::TRadioButton*>& group, int value);
 
-  SetupIniData m_openedSetupIniData;  // as the editor was opened, to hand its selections back
   OneSetupParam* m_curSetupParam = nullptr;
   std::unique_ptr<OneSetupParam> m_clipboardSetupParam;
   OsSetupParam* m_curOsSetupParam = nullptr;

@@ -256,10 +256,10 @@ TEST_F(Editor, EditingEveryPageWritesTheGoldenFile) {
 
 // Showing never changes a step: values that the controls cannot show as they are (a kind, a
 // silence rule or a path type without a button or entry, flags above 1, lists with blanks, links
-// that name no step) survive a look at every tab, list, step and page, and the file is left alone.
-TEST_F(Editor, LookingAtEverythingAndOkWithoutEditsLeavesTheFileAlone) {
+// that name no step) survive a look at every tab, list, step and page. What the look leaves
+// behind is the selected step of each list, which travels with OK like any edit.
+TEST_F(Editor, LookingAtEverythingChangesNoStepOnlyTheSelection) {
   Open("odd-values.utf8.ini");
-  const std::string before = FileBytes(kConfigFile);
   ASSERT_TRUE(Edit([&](TsetupOption_Form& f) {
     for (int tab = 0; tab < f.osTabControl->Tabs->Count(); ++tab) {
       driver.Select(*f.osTabControl, tab);
@@ -279,15 +279,53 @@ TEST_F(Editor, LookingAtEverythingAndOkWithoutEditsLeavesTheFileAlone) {
     driver.Click(*f.okButton);
   }));
   EXPECT_TRUE(app.MessageLog.empty());
-  EXPECT_TRUE(*live == *snapshot);
   EXPECT_EQ(live->OsRestartType, 0);
   const OneSetupParam& driverStep = live->getOsSetupParam(6100064)->m_installItems[0];
   EXPECT_EQ(driverStep.DeviceString, u"USB\\VID_1234&PID_5678;  PCI\\VEN_8086&DEV_1234 ; ");
   EXPECT_EQ(driverStep.bUnLockApDll, 2);
   EXPECT_EQ(driverStep.MsiDPinstExeType, 55);
   EXPECT_EQ(driverStep.m_nextSetupItem, u"NoSuchStep");
-  EXPECT_FALSE(ExitSave());
-  EXPECT_EQ(FileBytes(kConfigFile), before);
+  // Only the selection differs from the configuration as it was opened.
+  EXPECT_EQ(live->getOsSetupParam(6100064)->getCurInstallIndex(), 2);
+  SetupIniData unselected = *live;
+  unselected.getOsSetupParam(6100064)->m_curInstallIndex = 0;
+  EXPECT_TRUE(unselected == *snapshot);
+  // The exit save writes the same settings back.
+  EXPECT_TRUE(ExitSave());
+  storage.Load();
+  EXPECT_TRUE(SetupIniData(&storage) == *snapshot);
+}
+
+// A selection alone is a change: the selected step of each list travels with OK and the exit
+// save follows; Exit forgets it.
+TEST_F(Editor, TheSelectedStepOfEachListTravelsWithOkAndIsSaved) {
+  Open("two-steps.utf8.ini");
+  auto selectSecondSteps = [&](TsetupOption_Form& f) {
+    driver.Select(*f.itemListBox, 1);
+    driver.Check(*f.uninstallItemsRadioButton);
+    driver.Select(*f.itemListBox, 1);
+  };
+  EXPECT_FALSE(Edit([&](TsetupOption_Form& f) {
+    selectSecondSteps(f);
+    driver.Click(*f.exitButton);
+  }));
+  EXPECT_TRUE(*live == *snapshot);
+  ASSERT_TRUE(Edit([&](TsetupOption_Form& f) {
+    selectSecondSteps(f);
+    driver.Click(*f.okButton);
+  }));
+  const OsSetupParam& win7 = *live->getOsSetupParam(6100064);
+  EXPECT_EQ(win7.getCurInstallIndex(), 1);
+  EXPECT_EQ(win7.getCurUninstallIndex(), 1);
+  EXPECT_FALSE(*live == *snapshot);
+  EXPECT_TRUE(ExitSave());
+  // The next editor opens on the steps selected last.
+  EXPECT_FALSE(Edit([&](TsetupOption_Form& f) {
+    EXPECT_EQ(f.itemListBox->ItemIndex(), 1);
+    driver.Check(*f.installItemsRadioButton);
+    EXPECT_EQ(f.itemListBox->ItemIndex(), 1);
+    driver.Click(*f.exitButton);
+  }));
 }
 
 // An edit then a selection: the selection travels with the edited configuration.
@@ -580,46 +618,49 @@ TEST_F(Editor, OpensThePickerTheBrowserAndTheViewerOnceEach) {
 struct MaxStepCase {
   const char* name;
   const char16_t* typed;
-  bool accepted;
   int stored;
 };
 
 class EditorMaxStep : public Editor, public ::testing::WithParamInterface<MaxStepCase> {};
 
-// A text that is no step count within 0 to 1000 is refused with a message naming the field; the
-// editor stays open with the count it had, and a second OK keeps that count.
-TEST_P(EditorMaxStep, KeepsTheCountWithinTheModelsRange) {
+// OK takes the count as typed, with no message: a text that is no integer stands for 6, and a
+// count above the longest list the configuration reads is stored as it is.
+TEST_P(EditorMaxStep, OkStoresTheCountAsTypedOrSixForNoInteger) {
   Open("two-steps.utf8.ini");
   ASSERT_TRUE(Edit([&](TsetupOption_Form& f) {
     driver.Type(*f.maxStepEdit, GetParam().typed);
     driver.Click(*f.okButton);
-    EXPECT_EQ(f.ModalResult, GetParam().accepted ? mrOk : mrNone);
-    if (!GetParam().accepted) {
-      EXPECT_EQ(f.maxStepEdit->Text(), u"2");
-      driver.Click(*f.okButton);
-    }
+    EXPECT_EQ(f.ModalResult, mrOk);
   }));
   EXPECT_EQ(live->MaxStepCount, GetParam().stored);
-  if (GetParam().accepted) {
-    EXPECT_TRUE(app.MessageLog.empty());
-  } else {
-    ASSERT_EQ(app.MessageLog.size(), 1u);
-    EXPECT_EQ(app.MessageLog[0].Text,
-              u"Max Step Number: \"" + String(GetParam().typed) + u"\" is not a number from 0 to 1000; it stays 2.");
-  }
+  EXPECT_TRUE(app.MessageLog.empty()) << rtl::ToUtf8(Messages().front());
   // The lists shown keep their length until the configuration is read again.
   EXPECT_EQ(live->getOsSetupParam(6100064)->m_installItems.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorMaxStep,
-                         ::testing::Values(MaxStepCase{"Ten", u"10", true, 10}, MaxStepCase{"Zero", u"0", true, 0},
-                                           MaxStepCase{"Limit", u"1000", true, 1000},
-                                           MaxStepCase{"Hexadecimal", u"$10", true, 16},
-                                           MaxStepCase{"Text", u"six", false, 2}, MaxStepCase{"Empty", u"", false, 2},
-                                           MaxStepCase{"AboveTheLimit", u"2000", false, 2},
-                                           MaxStepCase{"Negative", u"-1", false, 2},
-                                           MaxStepCase{"Overflow", u"99999999999", false, 2}),
+                         ::testing::Values(MaxStepCase{"Ten", u"10", 10}, MaxStepCase{"Zero", u"0", 0},
+                                           MaxStepCase{"Limit", u"1000", 1000}, MaxStepCase{"Hexadecimal", u"$10", 16},
+                                           MaxStepCase{"Text", u"six", 6}, MaxStepCase{"Empty", u"", 6},
+                                           MaxStepCase{"AboveTheLimit", u"2000", 2000},
+                                           MaxStepCase{"Negative", u"-1", -1},
+                                           MaxStepCase{"Overflow", u"99999999999", 6}),
                          CaseName());
+
+// 2000 is written as typed and read back as lists of at most 1000 steps.
+TEST_F(Editor, ACountAboveTheLimitIsSavedAsTypedAndReadAsTheLongestList) {
+  Open("two-steps.utf8.ini");
+  ASSERT_TRUE(Edit([&](TsetupOption_Form& f) {
+    driver.Type(*f.maxStepEdit, u"2000");
+    driver.Click(*f.okButton);
+  }));
+  EXPECT_TRUE(ExitSave());
+  storage.Load();
+  SetupIniData reread(&storage);
+  EXPECT_EQ(reread.MaxStepCount, 2000);
+  EXPECT_EQ(reread.getOsSetupParam(6100064)->m_installItems.size(), 1000u);
+  EXPECT_EQ(reread.getOsSetupParam(6100064)->m_uninstallItems.size(), 1000u);
+}
 
 TEST_F(Editor, UncheckingTheDebugSwitchStopsDebugLinesAtOkAlready) {
   Open("two-steps.utf8.ini");
