@@ -65,7 +65,8 @@ class ProcessItemBase {
   // Shared by the uninstall and removal kinds.
   // Makes an installed program's uninstall command silent for the step's kind in a silent run.
   bool buildUninstallCmdLine(String& cmdLine, OneSetupParam* param);
-  // Makes an old version's uninstall command quiet; false when a DPInst command's INF is gone.
+  // Makes an old version's uninstall command quiet; false when a DPInst command names no INF
+  // file by a drive path, or the file is gone.
   bool makeOldVersionUninstallCmd(String& cmdLine);
   // Removes every installed program that matches the display name and GUID.
   bool removeOldVersion(String displayName, String guid);

@@ -1,5 +1,6 @@
 #include "engine/steps/Processitemshared.h"
 
+#include "platform/rtl/Strings.h"
 #include "platform/win/Files.h"
 #include "tools/Execute_2.h"
 #include "tools/Mydebugmsg.h"
@@ -22,6 +23,9 @@ bool uninstallMatchingPrograms(ProcessItemBase& item, OneSetupParam* param) {
   for (int i = 0; i < installed.Count(); ++i) {
     auto* entry = static_cast<OsUninstallData*>(installed.Objects(i));
     item.postUninstallMsg(entry, kProgressStart);
+    // An entry left without its command (its installer ended part-way) cannot be removed by it.
+    if (rtl::Trim(entry->uninstallString).empty())
+      myDebugMsgW((u"UninstallString is empty, nothing to run for :" + entry->keyName).c_str());
     String cmdLine = entry->uninstallString;
     item.buildUninstallCmdLine(cmdLine, param);
     int exitCode = executeAndWait(cmdLine.c_str());

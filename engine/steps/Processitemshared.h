@@ -13,7 +13,7 @@ bool reportFileExists(const String& path);
 // Runs the uninstall command of every installed program that matches the step's
 // UninstallDisplayName and UninstallGuid, made silent by buildUninstallCmdLine, with a
 // WM_UNINSTALL_MSG pair around each; for an MSI uninstall the exit code sets the reboot flag.
-// Returns true.
+// An entry without a command gets a debug line. Returns true.
 bool uninstallMatchingPrograms(ProcessItemBase& item, OneSetupParam* param);
 
 // The install of kinds 2 and 91: the step's DPInst program from the installer's folder with

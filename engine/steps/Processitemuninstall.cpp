@@ -58,7 +58,7 @@ std::pair<size_t, size_t> findDPInstName(const String& upperCmdLine) {
 
 // The INF path of an old DPInst command: the first token after the program that begins with a
 // drive ("X:"), a double-quoted text or the text up to the next " /" or the end. Empty when the
-// command holds no such token.
+// command holds no such token (a relative path, or no path at all).
 String dpinstInfPath(const String& cmdLine, size_t from) {
   for (size_t colon = cmdLine.find(u':', from); colon != npos; colon = cmdLine.find(u':', colon + 1)) {
     if (colon == 0 || colon - 1 < from) continue;
@@ -127,10 +127,10 @@ bool ProcessItemBase::makeOldVersionUninstallCmd(String& cmdLine) {
   auto [pos, length] = findDPInstName(upper);
   if (pos == npos) return true;
   size_t afterName = afterProgramName(cmdLine, pos, length);
-  String infPath = dpinstInfPath(cmdLine, afterName);
-  // A command whose INF path cannot be told runs as it stands.
-  if (infPath.empty()) return true;
-  if (!win::FileExists(infPath)) return false;
+  // Without an INF path that names an existing file the package cannot be removed: the caller
+  // drops the entry instead of running a command that would not be quiet.
+  const String infPath = dpinstInfPath(cmdLine, afterName);
+  if (infPath.empty() || !win::FileExists(infPath)) return false;
   cmdLine.insert(afterName, u" /sw ");
   return true;
 }

@@ -100,7 +100,9 @@ TEST_P(RemoveOldVersionStep, AnOldDPInstEntryWithItsInfRunsTheKeptCopyQuietly) {
   EXPECT_EQ(m.StoreInfs(), Lines{StoreInf("other.inf")});
 }
 
-TEST_P(RemoveOldVersionStep, EmptyOrGarbageCommandsAndAMissingKeptCopyLeaveTheMachineAsItWas) {
+// Nothing runs; of the three entries only the DPInst one goes, since its command names no INF path
+// from a drive letter and so cannot remove its package.
+TEST_P(RemoveOldVersionStep, EmptyOrGarbageCommandsAndAMissingKeptCopyRunNothing) {
   sim::WriteUninstallEntry(false, u"BrokenEmpty",
                            {{u"DisplayName", win::REG_SZ, u"Broken One"}, {u"UninstallString", win::REG_SZ, u""}});
   sim::WriteUninstallEntry(
@@ -119,7 +121,11 @@ TEST_P(RemoveOldVersionStep, EmptyOrGarbageCommandsAndAMissingKeptCopyLeaveTheMa
   EXPECT_EQ(m.posted,
             (Lines{"INSTALL Step 1", "UNINSTALL Broken Three 1", "UNINSTALL Broken Three 2", "UNINSTALL Broken One 1",
                    "UNINSTALL Broken One 2", "UNINSTALL Broken Two 1", "UNINSTALL Broken Two 2", "INSTALL Step 2"}));
-  EXPECT_EQ(Joined(AllEntries()), Joined(entries));
+  Lines expected;
+  for (const auto& entry : entries)
+    if (entry != "BrokenDPInst") expected.push_back(entry);
+  ASSERT_EQ(expected.size(), entries.size() - 1);
+  EXPECT_EQ(Joined(AllEntries()), Joined(expected));
   EXPECT_EQ(m.StoreInfs(), store);
 }
 

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "engine/steps/Processitemkinds.h"
 #include "storage/rsStorage.h"
 #include "tests/support/TempMachine.h"
+#include "tests/support/engine/StepMachine.h"
 
 namespace {
 
@@ -128,12 +129,51 @@ INSTANTIATE_TEST_SUITE_P(
         OldVersionCase{"C:\\P\\dpinst.exe /u C:\\Drv Files\\a.inf /q", "C:\\Drv Files\\a.inf",
                        "C:\\P\\dpinst.exe /sw  /u C:\\Drv Files\\a.inf /q", true},
         OldVersionCase{"C:\\P\\dpinst.exe /u C:\\W\\folder.inf", "", "C:\\P\\dpinst.exe /u C:\\W\\folder.inf", false},
-        // Commands whose INF path cannot be told run as they stand.
-        OldVersionCase{"C:\\P\\dpinst.exe /u a.inf", "", "C:\\P\\dpinst.exe /u a.inf", true},
-        OldVersionCase{"C:\\P\\dpinst.exe /u:C:\\W\\a.inf", "", "C:\\P\\dpinst.exe /u:C:\\W\\a.inf", true},
-        OldVersionCase{"C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", "", "C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", true},
-        OldVersionCase{"C:\\P\\dpinst.exe", "", "C:\\P\\dpinst.exe", true},
+        // A DPInst command without an INF path from a drive letter cannot remove its package: false,
+        // and the command stays as it was.
+        OldVersionCase{"C:\\P\\dpinst.exe /u a.inf", "", "C:\\P\\dpinst.exe /u a.inf", false},
+        OldVersionCase{"C:\\P\\dpinst.exe /u:C:\\W\\a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /u:C:\\W\\a.inf", false},
+        OldVersionCase{"C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", "", "C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", false},
+        OldVersionCase{"C:\\P\\dpinst.exe", "", "C:\\P\\dpinst.exe", false},
         OldVersionCase{"\"C:\\P\\un.exe\" /x", "", "\"C:\\P\\un.exe\" /x", true}, OldVersionCase{"", "", "", true},
         OldVersionCase{"@@ garbage ::", "", "@@ garbage ::", true}));
+
+// An installed program whose entry lost its uninstall command: the uninstall kinds name it in the
+// debug output, run nothing and leave the entry to the person.
+class EntryWithoutCommand : public ::testing::TestWithParam<int> {};
+
+TEST_P(EntryWithoutCommand, IsNamedInTheDebugOutputAndNothingRuns) {
+  steptest::StepMachine m;
+  ASSERT_EQ(sim::WriteUninstallEntry(
+                false, u"HalfEntry",
+                {{u"DisplayName", win::REG_SZ, u"Half Product"}, {u"DisplayVersion", win::REG_SZ, u"1.0"}}),
+            win::ERROR_SUCCESS);
+  m.step.MsiDPinstExeType = GetParam();
+  m.step.UninstallDisplayName = u"Half Product";
+  m.step.SetupParamSilent = u"/S";
+  EXPECT_TRUE(m.Run(true));
+  EXPECT_THAT(m.debug, ::testing::Contains("UninstallString is empty, nothing to run for "
+                                           ":SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\HalfEntry"));
+  EXPECT_EQ(m.Commands(), steptest::Lines{});
+  EXPECT_EQ(m.posted, (steptest::Lines{"UNINSTALL Half Product 1", "UNINSTALL Half Product 2"}));
+  EXPECT_TRUE(sim::UninstallEntryExists(false, u"HalfEntry"));
+}
+
+INSTANTIATE_TEST_SUITE_P(UninstallKinds, EntryWithoutCommand,
+                         ::testing::Values(kStepMsiUninstall, kStepDPInstUninstall, kStepAutoDPInstUninstall,
+                                           kStepSetupExeUninstall, kStepCmdLineUninstall, kStepHotfixUninstall));
+
+// An entry with its command says nothing of the kind.
+TEST(EntryWithCommand, WritesNoEmptyCommandLine) {
+  steptest::StepMachine m;
+  ASSERT_EQ(sim::WriteUninstallEntry(false, u"WholeEntry",
+                                     {{u"DisplayName", win::REG_SZ, u"Whole Product"},
+                                      {u"UninstallString", win::REG_SZ, u"C:\\P\\gone.exe /x"}}),
+            win::ERROR_SUCCESS);
+  m.step.MsiDPinstExeType = kStepSetupExeUninstall;
+  m.step.UninstallDisplayName = u"Whole Product";
+  EXPECT_TRUE(m.Run(true));
+  for (const std::string& line : m.debug) EXPECT_EQ(line.find("UninstallString is empty"), std::string::npos) << line;
+}
 
 }  // namespace

@@ -156,13 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\P\\DIFX\\X\\dpinst.exe /u C:\\setup\\tuner.inf",
                  None,
                  {"C:\\P\\DIFX\\X\\dpinst.exe /sw  /u C:\\setup\\tuner.inf"}},
-        EdgeCase{931,
-                 12,
-                 false,
-                 "",
-                 "C:\\P\\DIFX\\X\\dpinst.exe /u tuner.inf",
-                 None,
-                 {"C:\\P\\DIFX\\X\\dpinst.exe /u tuner.inf"}},
+        // An INF path without its drive cannot be found: the entry goes instead.
+        EdgeCase{931, 12, false, "", "C:\\P\\DIFX\\X\\dpinst.exe /u tuner.inf", None, {}},
         EdgeCase{931, 12, false, "", "\"C:\\P\\un.exe\" /x", None, {"\"C:\\P\\un.exe\" /x"}},
         // MSI install (1).
         EdgeCase{1, 13, true, "", "", MsiPackage, {"\"msiExec.exe\" /i \"C:\\setup\\pkg.msi\" /quiet /norestart "}},
