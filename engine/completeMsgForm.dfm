@@ -5,9 +5,12 @@ object installCompleteForm: TinstallCompleteForm
   Caption = 'Message'
   ClientHeight = 134
   ClientWidth = 333
+  Constraints.MinHeight = 33
+  Constraints.MinWidth = 270
   Font.Name = 'MS Sans Serif'
   Font.Size = 8
   Position = poScreenCenter
+  Scaled = False
   OnCreate = FormCreate
   object completeMsgStaticText: TStaticText
     Left = 0

@@ -54,6 +54,14 @@ const TClassInfo& TFont::StaticClassInfo() {
   return info;
 }
 
+const TClassInfo& TSizeConstraints::StaticClassInfo() {
+  static const TClassInfo info = TClassBuilder<TSizeConstraints>("TSizeConstraints", TPersistent::StaticClassInfo())
+                                     .Ordinal("MinHeight", &TSizeConstraints::MinHeight, 0)
+                                     .Ordinal("MinWidth", &TSizeConstraints::MinWidth, 0)
+                                     .Build();
+  return info;
+}
+
 const TClassInfo& TControl::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TControl>("TControl", TComponent::StaticClassInfo())
@@ -102,11 +110,13 @@ const TClassInfo& TCustomForm::StaticClassInfo() {
                 {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, bsSizeable)
           .Ordinal("ClientHeight", &TCustomForm::ClientHeight, std::nullopt)
           .Ordinal("ClientWidth", &TCustomForm::ClientWidth, std::nullopt)
+          .Object("Constraints", [](TCustomForm& f) { return &f.Constraints; })
           .Bool("KeyPreview", &TCustomForm::KeyPreview, false)
           .Enum(
               "Position", &TCustomForm::Position,
               {"poDesigned", "poDefault", "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"},
               poDesigned)
+          .Bool("Scaled", &TCustomForm::Scaled, true)
           .Bool("Visible", &TCustomForm::Visible, false)
           .Event("OnClose", &TCustomForm::OnClose)
           .Event("OnCloseQuery", &TCustomForm::OnCloseQuery)

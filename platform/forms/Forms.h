@@ -33,6 +33,14 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
+// The smallest size a window may be given (0: no limit), as its form resource says.
+class TSizeConstraints : public TPersistent {
+  RTL_PUBLISHED
+ public:
+  int MinWidth = 0;
+  int MinHeight = 0;
+};
+
 // Modifier keys held with a key.
 enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 class TShiftState {
@@ -113,6 +121,9 @@ class TCustomForm : public TWinControl {
   // modally and no screen is there (the form's Name when empty).
   String QuestionName;
   bool KeyPreview = false;
+  TSizeConstraints Constraints;
+  // Whether the resource's sizes are to follow the screen's text size; kept, never applied.
+  bool Scaled = true;
   // Set during ShowModal (by a button's ModalResult, Close or code) to end the modal loop.
   TModalResult ModalResult = mrNone;
 

@@ -127,6 +127,9 @@ TEST_F(Dialogs, RestartQuestionIsLaidOutWithItsText) {
   EXPECT_EQ(form->ClientHeight, 134);
   EXPECT_EQ(form->BorderStyle, forms::bsDialog);
   EXPECT_EQ(form->Position, forms::poScreenCenter);
+  EXPECT_EQ(form->Constraints.MinWidth, 270);
+  EXPECT_EQ(form->Constraints.MinHeight, 33);
+  EXPECT_FALSE(form->Scaled);
   EXPECT_EQ(form->completeMsgStaticText->Caption,
             u"A reboot is requied to complete the install.\n Do you want to restart PC now?");
   EXPECT_EQ(form->completeMsgStaticText->Alignment, forms::taCenter);
