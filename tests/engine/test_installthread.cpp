@@ -254,6 +254,79 @@ TEST_F(InstallChain, SkippedStepsPostNothingAndLeadToTheirNext) {
   EXPECT_TRUE(lines.Contains("Abort this setup, Check Cmd Line Param with setup AP Type False"));
 }
 
+// Ending the processes that hold a step's files belongs to a step that runs: it comes after the
+// version decision with its links and after the device and category checks.
+struct UnlockCase {
+  const char* name;
+  void (*configure)(Configuration& config);
+  const char16_t* commandLine;
+  Lines ran;
+  bool ended;
+};
+
+void PrintTo(const UnlockCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnlockFiles : public InstallChain, public testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(UnlockFiles, EndsTheHoldersOnlyForAStepThatRuns) {
+  childprograms::InstallAll(machine);
+  childprograms::MappingChild holder(machine, {"C:\\App\\TUNER.DLL"}, "holder");
+  GetParam().configure(config);
+  rtl::SetCommandLine(GetParam().commandLine);
+  DebugLines lines;
+  Run();
+  EXPECT_EQ(Ran(), GetParam().ran);
+  // The line says whether the holders were to be ended; their end shows a moment later.
+  EXPECT_EQ(lines.Contains("******Kill Process mapfiles.exe ***************"), GetParam().ended);
+  if (GetParam().ended) {
+    // The run has ended it already; the minute is only a guard against a holder left running.
+    EXPECT_EQ(win::WaitForSingleObject(holder.child().Handle(), 60000), win::WAIT_OBJECT_0);
+  } else {
+    EXPECT_TRUE(holder.child().Running());
+  }
+}
+
+OneSetupParam& Unlocking(Configuration& config, const char16_t* name, const char16_t* next = u"") {
+  OneSetupParam& step = config.Add(name, kStepMsiInstall, next);
+  step.bUnLockApDll = 1;
+  step.unLockApDllString = u"tuner.dll";
+  return step;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnlockFiles,
+                         testing::Values(UnlockCase{"StepThatRuns", [](Configuration& c) { Unlocking(c, u"A"); },
+                                                    u"Vornel.exe", Lines{"A install @1000000"}, true},
+                                         UnlockCase{"FlagOtherThanOne",
+                                                    [](Configuration& c) { Unlocking(c, u"A").bUnLockApDll = 2; },
+                                                    u"Vornel.exe", Lines{"A install @1000000"}, false},
+                                         UnlockCase{"SkippedForAMissingDevice",
+                                                    [](Configuration& c) {
+                                                      Unlocking(c, u"A", u"B").DeviceMustExist = 1;
+                                                      c.Add(u"B");
+                                                    },
+                                                    u"Vornel.exe", Lines{"B install @1000500"}, false},
+                                         UnlockCase{"SkippedByTheCategoryFilter",
+                                                    [](Configuration& c) {
+                                                      Unlocking(c, u"A", u"B").SetupApType = kApTypeDriver;
+                                                      c.Add(u"B");
+                                                    },
+                                                    u"Vornel.exe /ap", Lines{"B install @1000500"}, false},
+                                         UnlockCase{"ReplacedByItsLink",
+                                                    [](Configuration& c) {
+                                                      Unlocking(c, u"A").UpgradelTrue_NextRunItem = u"B";
+                                                      c.Add(u"B");
+                                                    },
+                                                    u"Vornel.exe", Lines{"B install @1000000"}, false},
+                                         UnlockCase{"TheReplacingStepsOwnFiles",
+                                                    [](Configuration& c) {
+                                                      c.Add(u"A").UpgradelTrue_NextRunItem = u"B";
+                                                      Unlocking(c, u"B");
+                                                    },
+                                                    u"Vornel.exe", Lines{"B install @1000000"}, true}),
+                         [](const testing::TestParamInfo<UnlockCase>& info) { return std::string(info.param.name); });
+
 TEST_F(InstallChain, UnknownKindGetsNoObjectAndTheRunGoesOnWithItsNext) {
   config.Add(u"A", kStepMsiInstall, u"Q");
   config.Add(u"Q", 42, u"C");

@@ -1,3 +1,8 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
 #include "maintenance/processViewMain.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Token.h"
@@ -92,6 +97,29 @@ TEST_F(Viewer, StopProcessNeverEndsTheProgramItself) {
   driver.Select(*viewer.processIdListView, RowOf(viewer, win::GetCurrentProcessId()));
   driver.PopupItem(*viewer.processIdListView, u"Stop Process");
   EXPECT_EQ(Messages(), std::vector<String>{u"Stop Process: This program cannot stop its own process."});
+}
+
+// A row whose id now belongs to a process of the host (the listed process ended and its id was
+// given again) is refused with a message, and the host's process lives on.
+TEST_F(Viewer, StopProcessRefusesAProcessThatIsNotTheMachines) {
+  char program[] = "/bin/sleep";
+  char seconds[] = "600";
+  char* argv[] = {program, seconds, nullptr};
+  char* envp[] = {nullptr};
+  pid_t host = 0;
+  ASSERT_EQ(::posix_spawn(&host, program, nullptr, nullptr, argv, envp), 0);
+  TviewProcessForm& viewer = Open();
+  forms::TListItem* row = viewer.processIdListView->Items->Add();
+  row->SetCaption(rtl::IntToStr(static_cast<int64_t>(host)));
+  row->Data = reinterpret_cast<void*>(static_cast<uintptr_t>(host));
+  row->SubItems->Add(u"sleep");
+  driver.Select(*viewer.processIdListView, RowOf(viewer, static_cast<win::DWORD>(host)));
+  driver.PopupItem(*viewer.processIdListView, u"Stop Process");
+  EXPECT_EQ(Messages(), std::vector<String>{u"Stop Process: Only processes of this machine can be stopped."});
+  int status = 0;
+  EXPECT_EQ(::waitpid(host, &status, WNOHANG), 0);  // still running
+  ::kill(host, SIGKILL);
+  ::waitpid(host, &status, 0);
 }
 
 TEST_F(Viewer, RestoresAndShrinksTheRenderWindowOfAnotherProgram) {

@@ -115,4 +115,18 @@ TEST_F(Picker, ANameThatIsNotInstalledSelectsNothingAndStaysConfigured) {
   EXPECT_EQ(config.MyOsUninstallItemString, u"Gone Product");
 }
 
+// The configured name matches an entry's display name only as written, letter case included.
+class PickerLetterCase : public Picker, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(PickerLetterCase, ANameInAnotherLetterCaseSelectsNothingAndStaysConfigured) {
+  AddProgram(u"{B0000000-0000-0000-0000-000000000002}", u"Tuner Suite", u"2.1.0.7");
+  TuninstallSetting_Form& picker = Open(GetParam());
+  EXPECT_EQ(picker.uninstallItemCheckListBox->Count(), 1);
+  EXPECT_EQ(picker.uninstallItemCheckListBox->ItemIndex(), -1);
+  EXPECT_EQ(picker.displayNameLabel->Caption, u"");
+  EXPECT_EQ(config.MyOsUninstallItemString, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PickerLetterCase, ::testing::Values(u"tuner suite", u"TUNER SUITE", u"Tuner suite"));
+
 }  // namespace

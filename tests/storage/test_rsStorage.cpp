@@ -514,4 +514,20 @@ TEST_F(Store, ClearAllRemovesEveryKeyWithItsEventAndRestartsTheIds) {
   EXPECT_EQ(storage.CurrentSectionId(), 1);
 }
 
+// The keys go with the storage without a key event or a notification: whoever handles them may
+// be gone already.
+TEST(StoreLifetime, AStorageBeingDestroyedRaisesNoKeyEvents) {
+  Strings events;
+  Recorder client;
+  {
+    TrsStorage storage;
+    storage.WriteInteger(u"\\A\\K", 1);
+    storage.WriteInteger(u"\\R", 1);
+    storage.SetOnKeyDeletion([&](TrsStorage*, const String& key) { events.push_back(rtl::ToUtf8(key)); });
+    storage.ClientList().Add(&client);
+  }
+  EXPECT_EQ(events, Strings{});
+  EXPECT_EQ(client.log, Strings{});
+}
+
 }  // namespace
