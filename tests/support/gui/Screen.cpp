@@ -144,8 +144,10 @@ void Screen::HeldClick(WindowId window, int x, int y, std::chrono::milliseconds 
   const Rect area = ClientArea(window);
   const std::string seconds = std::to_string(hold.count() / 1000) + "." + std::to_string(hold.count() % 1000 / 100) +
                               std::to_string(hold.count() % 100 / 10) + std::to_string(hold.count() % 10);
-  Xdotool({"windowraise", std::to_string(window), "mousemove", "--sync", std::to_string(area.x + x),
-           std::to_string(area.y + y), "mousedown", "1", "sleep", seconds, "mouseup", "1"});
+  // No --sync on the move: it waits for the pointer to move, which it does not when it is there
+  // already (a second click on the same spot); the server takes the events in order anyway.
+  Xdotool({"windowraise", std::to_string(window), "mousemove", std::to_string(area.x + x), std::to_string(area.y + y),
+           "mousedown", "1", "sleep", seconds, "mouseup", "1"});
 }
 
 void Screen::Key(WindowId window, std::string_view key) const {
