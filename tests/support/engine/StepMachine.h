@@ -59,7 +59,7 @@ class StepMachine : public simtest::StandInMachine {
   }
   ~StepMachine() {
     win::SetDebugOutputHook(previousHook);
-    g_bOutputDebugString = savedDebugSwitch;
+    g_bOutputDebugString = originalDebugSwitch;
     g_responseFileName.clear();
   }
   StepMachine(const StepMachine&) = delete;
@@ -180,6 +180,8 @@ class StepMachine : public simtest::StandInMachine {
       g_pathMacroMap.clear();
     }
   } medium;
+  // As the test found it: reading the configuration below sets the switch from it.
+  int originalDebugSwitch = g_bOutputDebugString.load();
   forms::TApplication application;
   forms::TForm* mainForm = nullptr;
   rtl::ScopedManualClock clock;
@@ -189,7 +191,8 @@ class StepMachine : public simtest::StandInMachine {
   std::unique_ptr<InstallRegData> snapshot;
   Lines posted;  // "INSTALL Step 1", "UNINSTALL <display name> 2"
   Lines debug;   // the debug lines of the last run
-  int savedDebugSwitch = g_bOutputDebugString.exchange(1);
+  // On for the lines of the test itself, after the configuration has set it.
+  int debugSwitchOn = (g_bOutputDebugString = 1);
   win::DebugOutputHook previousHook;
   size_t journalStart = 0;
 
