@@ -1,6 +1,6 @@
 // The machine's table readers on any text, each with its round trip: machine.ini as a whole,
-// and every line as a devices.txt line and as a windows.txt line. What is read is written to a
-// text that reads back to what is written again byte for byte.
+// a setting changed in its text, and every line as a devices.txt line and as a windows.txt line. What is read is
+// written to a text that reads back to what is written again byte for byte.
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -41,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Fail("machine.ini read back is written the same",
                "input: " + fuzz::Printable(input) + "\n--- written:\n" + ini + "--- rewritten:\n" + iniAgain);
   }
+
+  // A setting set in the text is read back, and the other settings read as before.
+  win::MachineIni changed = win::MachineIni::Parse(win::MachineIni::WithSetting(input, "Person", "Cancel", "1"));
+  FUZZ_CHECK(changed.Get("Person", "Cancel", "") == "1", fuzz::Printable(input));
+  changed.Set("Person", "Cancel", "1");
+  win::MachineIni expected = win::MachineIni::Parse(input);
+  expected.Set("Person", "Cancel", "1");
+  FUZZ_CHECK(changed.Serialize() == expected.Serialize(), fuzz::Printable(input));
 
   size_t start = 0;
   while (start <= input.size()) {

@@ -76,19 +76,68 @@ MachineIni MachineIni::Parse(const std::string& text) {
   return ini;
 }
 
+namespace {
+
+// One "key=value" line, the value quoted where the file would not give it back as it is: blanks
+// at its ends, quotes of its own, or a line that would read as a section ("[key=value]").
+std::string KeyLine(const std::string& key, const std::string& v) {
+  bool quote = !v.empty() && (TrimAscii(v) != v || (v.size() >= 2 && v.front() == '"' && v.back() == '"') ||
+                              (!key.empty() && key.front() == '[' && v.back() == ']'));
+  return key + '=' + (quote ? '"' + v + '"' : v) + '\n';
+}
+
+}  // namespace
+
 std::string MachineIni::Serialize() const {
   std::string out;
   for (const auto& s : m_sections) {
     if (!out.empty()) out += '\n';
     out += '[' + s.name + "]\n";
-    for (const auto& kv : s.keys) {
-      const std::string& v = kv.second;
-      // Quoted also when the line would read as a section ("[key=value]").
-      bool quote = !v.empty() && (TrimAscii(v) != v || (v.size() >= 2 && v.front() == '"' && v.back() == '"') ||
-                                  (!kv.first.empty() && kv.first.front() == '[' && v.back() == ']'));
-      out += kv.first + '=' + (quote ? '"' + v + '"' : v) + '\n';
+    for (const auto& kv : s.keys) out += KeyLine(kv.first, kv.second);
+  }
+  return out;
+}
+
+std::string MachineIni::WithSetting(const std::string& text, const std::string& section, const std::string& key,
+                                    const std::string& value) {
+  // The lines as Parse reads them: a section header, or a key line of the section above it.
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + '\n');
+  const std::string newLine = KeyLine(key, value);
+  bool inSection = false, replaced = false;
+  size_t insertAt = lines.size();  // after the last header or key line of the section
+  bool sectionSeen = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string t = TrimAscii(lines[i]);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t.front() == '[' && t.back() == ']') {
+      inSection = SameAscii(t.substr(1, t.size() - 2), section);
+      if (inSection) {
+        sectionSeen = true;
+        insertAt = i + 1;
+      }
+      continue;
+    }
+    const size_t eq = t.find('=');
+    if (!inSection || eq == std::string::npos) continue;
+    insertAt = i + 1;
+    if (SameAscii(TrimAscii(t.substr(0, eq)), key)) {
+      lines[i] = newLine;
+      replaced = true;
     }
   }
+  if (!replaced) {
+    if (sectionSeen) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
+    } else {
+      if (!lines.empty() && !TrimAscii(lines.back()).empty()) lines.push_back("\n");
+      lines.push_back('[' + section + "]\n");
+      lines.push_back(newLine);
+    }
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line;
   return out;
 }
 
@@ -544,9 +593,8 @@ bool Machine::SetSetting(const std::string& section, const std::string& key, con
   if (!lock.Held()) return false;
   std::string text;
   if (!ReadHostFileIfExists(m_root / "machine.ini", text)) return false;
-  MachineIni ini = MachineIni::Parse(text);
-  ini.Set(section, key, value);
-  bool written = WriteFileAtomic(m_root / "machine.ini", ini.Serialize());
+  // Only the setting's line changes: the comments a person reads there stay.
+  bool written = WriteFileAtomic(m_root / "machine.ini", MachineIni::WithSetting(text, section, key, value));
   int saved = errno;
   std::lock_guard guard(m_lock);
   m_cache.reset();

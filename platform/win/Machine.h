@@ -23,6 +23,11 @@ class MachineIni {
  public:
   static MachineIni Parse(const std::string& text);
   std::string Serialize() const;
+  // The file's text with one setting set: its key's lines in that section take the value, or a
+  // line is added to the section (the section to the end); every other line, comments included,
+  // stays as it was.
+  static std::string WithSetting(const std::string& text, const std::string& section, const std::string& key,
+                                 const std::string& value);
 
   std::optional<std::string> Get(const std::string& section, const std::string& key) const;
   std::string Get(const std::string& section, const std::string& key, const std::string& def) const;

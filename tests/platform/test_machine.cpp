@@ -287,6 +287,53 @@ TEST(MachineTables, ReadersOfAFileThatCannotBeReadFailToo) {
 
 // ---- fields the tables cannot hold ------------------------------------------------------------
 
+// A setting changed by a program (winsim, a test) changes its own line only: the commented keys
+// that winsim init writes for a person to find stay where they are.
+struct SettingChange {
+  const char* name;
+  const char* before;
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+class SettingChanges : public ::testing::TestWithParam<SettingChange> {};
+
+TEST_P(SettingChanges, ChangeOnlyTheSettingsLine) {
+  const SettingChange& c = GetParam();
+  const std::string after = MachineIni::WithSetting(c.before, c.section, c.key, c.value);
+  EXPECT_EQ(after, c.after);
+  EXPECT_EQ(MachineIni::Parse(after).Get(c.section, c.key, "<none>"), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machine, SettingChanges,
+    ::testing::Values(SettingChange{"ReplacedInPlace", "[A]\n; a note\nK=1\nL=2\n", "a", "k", "3",
+                                    "[A]\n; a note\nk=3\nL=2\n"},
+                      SettingChange{"AddedAfterTheSectionsLastKey", "[A]\nK=1\n; about B\n[B]\nM=1\n", "A", "N", "2",
+                                    "[A]\nK=1\nN=2\n; about B\n[B]\nM=1\n"},
+                      SettingChange{"AddedToASectionOfCommentsOnly", "[Person]\n;RestartQuestion=OK\n;Cancel=1\n",
+                                    "Person", "Cancel", "1", "[Person]\nCancel=1\n;RestartQuestion=OK\n;Cancel=1\n"},
+                      SettingChange{"ACommentedKeyIsNotTheKey", "[A]\n;K=1\n", "A", "K", "2", "[A]\nK=2\n;K=1\n"},
+                      SettingChange{"ANewSectionAtTheEnd", "[A]\nK=1\n; last words", "Person", "Cancel", "1",
+                                    "[A]\nK=1\n; last words\n\n[Person]\nCancel=1\n"},
+                      SettingChange{"ValueWithBlanksQuoted", "[A]\nK=1\n", "A", "K", " x ", "[A]\nK=\" x \"\n"},
+                      SettingChange{"EveryLineOfARepeatedSection", "[A]\nK=1\n[B]\n[a]\nk=2\n", "A", "K", "5",
+                                    "[A]\nK=5\n[B]\n[a]\nK=5\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MachineTables, ASettingSetOnTheMachineKeepsTheFilesComments) {
+  TempMachine m;
+  const fs::path file = m.Root() / "machine.ini";
+  std::string text = testsupport::HostFileBytes(file) + "\n[Person]\n; who answers\n;Cancel=1\n";
+  ASSERT_TRUE(WriteFileAtomic(file, text));
+  ASSERT_TRUE(m.Machine()->SetSetting("Display", "WorkArea", "0,0,800,600"));
+  const std::string after = testsupport::HostFileBytes(file);
+  EXPECT_NE(after.find("; who answers\n;Cancel=1\n"), std::string::npos) << after;
+  EXPECT_EQ(m.Machine()->Setting("Display", "WorkArea", ""), "0,0,800,600");
+}
+
 TEST(MachineTables, FieldsThatCannotBeWrittenBackAreRefused) {
   TempMachine m;
   const std::string devicesBefore = testsupport::HostFileBytes(m.Root() / "devices.txt");
