@@ -1,4 +1,6 @@
 // winsim: make a simulated Windows machine and look inside it.
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -102,12 +104,21 @@ int main(int argc, char** argv) {
     // Only init makes a machine; every other command works on one that is there.
     const std::string who = std::string("winsim ") + c.name;
     if (std::strcmp(c.name, "init") != 0 && !win::Machine::OpenCurrentOrSay(who.c_str())) return 1;
+    int code = 1;
     try {
-      return c.run(args);
+      code = c.run(args);
     } catch (const std::exception& e) {
       std::cerr << who << ": " << e.what() << "\n";
       return 1;
     }
+    // What a command prints is its result: output that could not all be written (a full disk, a
+    // file-size limit) fails the command instead of passing for a shorter answer.
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::cerr << who << ": cannot write its output: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    return code;
   }
   std::cerr << "winsim: unknown command '" << argv[1] << "'\n";
   Usage(std::cerr);

@@ -2,8 +2,15 @@
 // there.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -221,6 +228,33 @@ TEST(WinsimJournal, ShowsTheMachinesJournalsAlsoBeforeTheyAreWritten) {
   const auto extra = Winsim({"journal", "extra"});
   EXPECT_EQ(extra.status, 0) << extra.err;
   EXPECT_EQ(extra.out, "a line\n");
+}
+
+// What winsim prints is its answer: output that the file it goes to cannot all take (here a
+// file-size limit) fails the command and says so, instead of passing for a shorter answer.
+TEST(WinsimOutput, ThatCannotAllBeWrittenFailsTheCommand) {
+  TempMachine m;
+  win::AppendJournal(*m.Machine(), "extra", std::string(4000, 'x'));
+  const fs::path out = m.Root() / "out.txt", err = m.Root() / "err.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    struct rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execl(WINSIM_EXE, WINSIM_EXE, "journal", "extra", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(fs::file_size(out), 1024u);
+  std::ifstream errText(err);
+  const std::string said((std::istreambuf_iterator<char>(errText)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("winsim journal: cannot write its output"), std::string::npos) << said;
 }
 
 }  // namespace
