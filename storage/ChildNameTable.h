@@ -149,7 +149,9 @@ class ChildNameTable {
 
   void Grow() {
     std::vector<Slot> old = std::move(FSlots);
-    FSlots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    // A small file's few sections fit the first table: it starts at four slots (a quarter of a
+    // kilobyte) and doubles.
+    FSlots.assign(old.empty() ? 4 : old.size() * 2, Slot{});
     const size_t mask = FSlots.size() - 1;
     for (const Slot& slot : old) {
       if (!slot.length) continue;

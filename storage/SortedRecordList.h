@@ -151,6 +151,13 @@ class SortedRecordList {
   // Takes the record in at the place LowerBound gave for its key in its group.
   int32_t InsertAt(int32_t id, Place place, Item&& item);
   bool ValidGroup(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < m_groups.size(); }
+  // Makes the groups up to this one. Room for a few more comes at once: a file being read adds
+  // its groups one by one, and a small file's then fit the first allocation.
+  void AddGroups(int32_t id) {
+    const size_t size = static_cast<size_t>(id) + 1;
+    if (size > m_groups.capacity()) m_groups.reserve(std::max<size_t>({8, size, 2 * m_groups.capacity()}));
+    m_groups.resize(size);
+  }
   // Records of the groups before this one.
   int32_t Before(int32_t id) const;
   // The same for a listed group; the last group (the one a file being read fills) needs no sum.
@@ -239,8 +246,9 @@ void SortedRecordList<Item, Order, RunSize>::AddToCount(int32_t id, int32_t delt
   m_groups[static_cast<size_t>(id)].count += delta;
   m_count += delta;
   if (static_cast<size_t>(id) + 1 >= m_fenwick.size()) {
-    // Rebuilt for twice the groups, from the counts, in linear time.
-    const size_t size = std::max<size_t>(64, 2 * (static_cast<size_t>(id) + 1));
+    // Rebuilt for twice the groups, from the counts, in linear time. It starts small: a small
+    // file's store has a few groups, and each load of one would otherwise build a large tree.
+    const size_t size = std::max<size_t>(4, 2 * (static_cast<size_t>(id) + 1));
     m_fenwick.assign(size + 1, 0);
     for (size_t i = 1; i <= size; ++i) {
       if (i - 1 < m_groups.size()) m_fenwick[i] += m_groups[i - 1].count;
@@ -326,7 +334,7 @@ template <typename Item, typename Order, size_t RunSize>
 int32_t SortedRecordList<Item, Order, RunSize>::Insert(Item&& item) {
   const int32_t id = Order::Group(item);
   if (id < 0) return -1;
-  if (!ValidGroup(id)) m_groups.resize(static_cast<size_t>(id) + 1);
+  if (!ValidGroup(id)) AddGroups(id);
   const Place place = LowerBound(m_groups[static_cast<size_t>(id)], KeyOf(item));
   if (Holds(m_groups[static_cast<size_t>(id)], place, KeyOf(item))) return -1;  // an equal record is present
   return InsertAt(id, place, std::move(item));
@@ -338,7 +346,7 @@ int32_t SortedRecordList<Item, Order, RunSize>::FindOrInsert(int32_t id, const s
                                                              bool& inserted) {
   inserted = false;
   if (id < 0) return -1;
-  if (!ValidGroup(id)) m_groups.resize(static_cast<size_t>(id) + 1);
+  if (!ValidGroup(id)) AddGroups(id);
   const Place place = LowerBound(m_groups[static_cast<size_t>(id)], key);
   if (Holds(m_groups[static_cast<size_t>(id)], place, key)) {
     const int32_t index = Start(id) + place.local;

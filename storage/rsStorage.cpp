@@ -189,7 +189,12 @@ int32_t TrsStorage::AddSection(int32_t parentId, std::u16string_view name) {
   if (index < 0) return -1;
   TrsSectionItem* raw = &FSections.At(index);
   FSectionMaxId = raw->Id;
-  if (FSectionsById.size() <= static_cast<size_t>(raw->Id)) FSectionsById.resize(static_cast<size_t>(raw->Id) + 1);
+  if (FSectionsById.size() <= static_cast<size_t>(raw->Id)) {
+    // Room for a few sections at once: a small file's then take one allocation.
+    if (FSectionsById.capacity() <= static_cast<size_t>(raw->Id))
+      FSectionsById.reserve(std::max<size_t>({8, static_cast<size_t>(raw->Id) + 1, 2 * FSectionsById.capacity()}));
+    FSectionsById.resize(static_cast<size_t>(raw->Id) + 1);
+  }
   FSectionsById[static_cast<size_t>(raw->Id)] = raw;
   FSectionsByName.Set(*raw);
   return raw->Id;
