@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/LargeConfiguration.h"
+#include "bench/SimpleIniCopy.h"
 #include "bench/TimesReporter.h"
 #include "platform/rtl/Strings.h"
 #include "sim/lib/TempMachine.h"
@@ -41,23 +42,9 @@ struct Setting {
     bench::Attach(st, data, file);
     bench::Fill(st, steps);
     st.Save();
-    CSimpleIniA ini(true, false, false);
     st.Load();  // the text exactly as the file has it
     keys = st.GetKeyItemCount();
-    for (int32_t index = -1; index < st.GetSectionItemCount(); ++index) {
-      const int32_t id = index < 0 ? 0 : st.GetSectionItem(index)->Id;
-      int32_t first, end;
-      if (!st.GetKeyRange(id, first, end)) continue;
-      const std::string section = rtl::ToUtf8(st.GetSectionPath(index));
-      for (int32_t k = first; k < end; ++k) {
-        const TrsKeyItem& item = *st.GetKeyItem(k);
-        st.KeyWrapper().SetIndex(k);
-        std::string value = rtl::ToUtf8(st.KeyWrapper().AsString());
-        if (item.Value.kvType == kvtString && !value.empty()) value = "\"" + value + "\"";
-        ini.SetValue(section.c_str(), rtl::ToUtf8(item.Name()).c_str(), value.c_str());
-      }
-    }
-    ini.SaveFile(hostUtf8File.c_str(), true);
+    bench::SaveAsSimpleIni(st, hostUtf8File);
   }
 };
 
