@@ -324,6 +324,32 @@ TEST(Registry, AKeyIsMadeWithAllItsValuesInTheViewAsked) {
   EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, String(kUninstall) + u"\\Other", 0));
 }
 
+// Runs registry writes in a process of its own (a file-size limit holds for the whole process) and
+// gives back the statuses they returned, with how that process ended.
+struct ChildWrites {
+  std::vector<LSTATUS> statuses;
+  int exit = 0;
+};
+
+ChildWrites InAProcessOfItsOwn(size_t count, const std::function<std::vector<LSTATUS>()>& writes) {
+  ChildWrites child{std::vector<LSTATUS>(count, ERROR_BADDB)};
+  int result[2];
+  EXPECT_EQ(pipe(result), 0);
+  const pid_t pid = fork();
+  EXPECT_GE(pid, 0);
+  if (pid == 0) {
+    const std::vector<LSTATUS> s = writes();
+    const ssize_t size = static_cast<ssize_t>(s.size() * sizeof(LSTATUS));
+    _exit(s.size() == count && write(result[1], s.data(), size) == size ? 0 : 1);
+  }
+  close(result[1]);
+  const ssize_t size = static_cast<ssize_t>(count * sizeof(LSTATUS));
+  EXPECT_EQ(read(result[0], child.statuses.data(), size), size);
+  close(result[0]);
+  waitpid(pid, &child.exit, 0);
+  return child;
+}
+
 // The hive has room for the key's line and a value or two (the file-size limit), not for all
 // of them: nothing is made, where a key saved before its values would have stayed half made.
 TEST(Registry, AKeyWhoseValuesTheHiveHasNoRoomForIsNotMade) {
@@ -332,16 +358,12 @@ TEST(Registry, AKeyWhoseValuesTheHiveHasNoRoomForIsNotMade) {
   ASSERT_EQ(Create(HKEY_CURRENT_USER, u"Software", KEY_ALL_ACCESS, software), ERROR_SUCCESS);
   const auto hive = m.Root() / "registry" / "HKCU.txt";
   const std::string before = testsupport::HostFileBytes(hive);
-  int result[2];
-  ASSERT_EQ(pipe(result), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const ChildWrites child = InAProcessOfItsOwn(2, [&] {
     struct rlimit limit = {};
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = before.size() + 120;
     setrlimit(RLIMIT_FSIZE, &limit);
-    LSTATUS s[2] = {
+    std::vector<LSTATUS> s = {
         RegCreateKeyWithValues(HKEY_CURRENT_USER, u"Software\\Vendor\\App", KEY_ALL_ACCESS, EntryValues(u"App")),
         ERROR_SUCCESS};
     const std::string unchanged = testsupport::HostFileBytes(hive);
@@ -349,15 +371,10 @@ TEST(Registry, AKeyWhoseValuesTheHiveHasNoRoomForIsNotMade) {
     RegKey alone;
     s[1] =
         unchanged == before ? Create(HKEY_CURRENT_USER, u"Software\\Vendor\\App", KEY_ALL_ACCESS, alone) : ERROR_BADDB;
-    _exit(write(result[1], s, sizeof s) == sizeof s ? 0 : 1);
-  }
-  close(result[1]);
-  LSTATUS status[2] = {ERROR_SUCCESS, ERROR_BADDB};
-  EXPECT_EQ(read(result[0], status, sizeof status), static_cast<ssize_t>(sizeof status));
-  close(result[0]);
-  int exit = 0;
-  waitpid(pid, &exit, 0);
-  EXPECT_TRUE(WIFEXITED(exit));
+    return s;
+  });
+  const std::vector<LSTATUS>& status = child.statuses;
+  EXPECT_TRUE(WIFEXITED(child.exit));
   EXPECT_EQ(status[0], ERROR_FILE_TOO_LARGE);
   EXPECT_EQ(status[1], ERROR_SUCCESS) << "the key alone has room";
 }
@@ -576,25 +593,14 @@ TEST_P(RegistryWrites, ThatTheFileSystemRefusesKeepTheHive) {
   const auto hive = m.Root() / "registry" / "HKCU.txt";
   const std::string before = testsupport::HostFileBytes(hive);
   // In a process of its own, as the file-size limit holds for the whole process.
-  int result[2];
-  ASSERT_EQ(pipe(result), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const ChildWrites child = InAProcessOfItsOwn(1, [&] {
     GetParam().prepare(hive);
     const std::string big(4096, 'x');
-    LSTATUS s = RegSetValueExW(k.get(), u"Big", 0, REG_BINARY, reinterpret_cast<const BYTE*>(big.data()),
-                               static_cast<DWORD>(big.size()));
-    _exit(write(result[1], &s, sizeof s) == sizeof s ? 0 : 1);
-  }
-  close(result[1]);
-  LSTATUS status = ERROR_SUCCESS;
-  EXPECT_EQ(read(result[0], &status, sizeof status), static_cast<ssize_t>(sizeof status));
-  close(result[0]);
-  int exit = 0;
-  waitpid(pid, &exit, 0);
-  EXPECT_TRUE(WIFEXITED(exit)) << "the writer was ended by signal " << WTERMSIG(exit);
-  EXPECT_EQ(status, GetParam().expected);
+    return std::vector<LSTATUS>{RegSetValueExW(
+        k.get(), u"Big", 0, REG_BINARY, reinterpret_cast<const BYTE*>(big.data()), static_cast<DWORD>(big.size()))};
+  });
+  EXPECT_TRUE(WIFEXITED(child.exit)) << "the writer was ended by signal " << WTERMSIG(child.exit);
+  EXPECT_EQ(child.statuses[0], GetParam().expected);
   EXPECT_EQ(testsupport::HostFileBytes(hive), before);
   for (const auto& entry : std::filesystem::directory_iterator(hive.parent_path())) {
     EXPECT_EQ(entry.path().filename().string().rfind(".HKCU.txt.", 0), std::string::npos) << entry.path();
