@@ -485,7 +485,7 @@ class TrsIniData::Reader {
       const size_t eq = FindEquals(line);
       if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
         m_pos = next;
-        m_storage.SetRootSection(String(line.substr(1, line.size() - 2)));
+        m_storage.SetRootSection(line.substr(1, line.size() - 2));
         continue;
       }
       if (line.empty() || eq == std::u16string_view::npos || IsIniCommentStart(line.front())) {

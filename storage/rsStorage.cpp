@@ -367,11 +367,12 @@ int32_t TrsStorage::SectionIdx() const {
 
 // ---- current section ------------------------------------------------------------------------
 
-void TrsStorage::SetRootSection(const String& value) {
+void TrsStorage::SetRootSection(std::u16string_view value) {
   int32_t id = value.empty() ? 0 : FindSectionId(value, true, Start::Root);
   FSectionId = id < 0 ? 0 : id;
-  FRootSection = value;
-  Notify(scnRootSectionChanged, value);
+  // Into the room the name had: a file being read sets a section per header without allocating.
+  FRootSection.assign(value);
+  Notify(scnRootSectionChanged, FRootSection);
 }
 
 bool TrsStorage::ChangeDownRootSection(const String& section) {

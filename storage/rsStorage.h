@@ -344,7 +344,7 @@ class TrsStorage : public TComponent, public LoadSaveEvents {
   const String& RootSection() const { return FRootSection; }
   // Makes the section at the path (always from the root) current, creating it and its missing
   // parents; "" selects the root. A path that cannot be resolved leaves the root current.
-  void SetRootSection(const String& value);
+  void SetRootSection(std::u16string_view value);
   bool ChangeDownRootSection(const String& section);
   bool ChangeUpRootSection();
 

@@ -108,24 +108,33 @@ std::optional<String> GetFullPathName(std::u16string_view path) {
 
 namespace {
 // The drive's folder and the components of a full path as written.
-std::string AsWritten(const Machine& machine, const String& full) {
-  std::string host = machine.Root().native();
+std::string AsWritten(const Machine& machine, std::u16string_view full) {
+  const std::string& root = machine.Root().native();
+  std::string host;
+  host.reserve(root.size() + 8 + full.size());  // enough when the components are ASCII
+  host = root;
   if (host.empty() || host.back() != '/') host += '/';
   host += "drive_";
-  host += static_cast<char>('a' + (full[0] - u'A'));
+  host += static_cast<char>('a' + (rtl::UpCaseChar(full[0]) - u'A'));
   if (full.size() > 3) {
-    const size_t start = host.size();
     host += '/';
-    host += rtl::ToUtf8(std::u16string_view(full).substr(3));
     // The backslashes are the separators: no component holds one, and UTF-8 makes none inside a
-    // character.
-    std::replace(host.begin() + static_cast<std::ptrdiff_t>(start), host.end(), '\\', '/');
+    // character. ASCII goes straight across, the rest through UTF-8.
+    size_t i = 3;
+    for (; i < full.size() && full[i] < 0x80; ++i) host += full[i] == u'\\' ? '/' : static_cast<char>(full[i]);
+    if (i < full.size()) {
+      const size_t start = host.size();
+      host += rtl::ToUtf8(full.substr(i));
+      std::replace(host.begin() + static_cast<std::ptrdiff_t>(start), host.end(), '\\', '/');
+    }
   }
   return host;
 }
 }  // namespace
 
 std::optional<std::string> HostPathAsWritten(std::u16string_view path) {
+  // A path already in its full form (most are) is used as it stands.
+  if (IsFullForm(path)) return AsWritten(*Machine::Current(), path);
   auto full = GetFullPathName(path);
   if (!full) return std::nullopt;
   return AsWritten(*Machine::Current(), *full);

@@ -45,6 +45,36 @@ TEST(Paths, FullPathFormsAndRefusedForms) {
   }
 }
 
+// The host path of a Windows path taken as written, without looking at the drive: the same for
+// its full form and any other form of it.
+TEST(Paths, HostPathAsWrittenOfEveryForm) {
+  TempMachine m;
+  const std::string drive = (m.Root() / "drive_c").string();
+  struct Case {
+    const char16_t* in;
+    std::string out;  // empty: refused
+  } cases[] = {
+      {u"C:\\Program Files\\Maker\\a.ini", drive + "/Program Files/Maker/a.ini"},
+      {u"c:\\Maker\\a.ini", drive + "/Maker/a.ini"},
+      {u"c:/Maker/./x/../a.ini", drive + "/Maker/a.ini"},
+      {u"C:\\Gr\u00FC\u00DFe\\\u65E5\u672C\\a.ini", drive + "/Gr\xC3\xBC\xC3\x9F"
+                                                            "e/\xE6\x97\xA5\xE6\x9C\xAC/a.ini"},
+      {u"C:\\ab\u00E9\\c\\d", drive + "/ab\xC3\xA9/c/d"},
+      {u"C:\\", drive},
+      {u"\\\\server\\share\\x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.in));
+    auto host = win::HostPathAsWritten(c.in);
+    if (c.out.empty()) {
+      EXPECT_FALSE(host);
+    } else {
+      ASSERT_TRUE(host);
+      EXPECT_EQ(*host, c.out);
+    }
+  }
+}
+
 TEST(Paths, ComponentsAreFoundWithoutRegardToCase) {
   TempMachine m;
   m.WriteFile("C:\\Program Files\\Maker\\Setup.INI", "x");
