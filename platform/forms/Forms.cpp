@@ -6,7 +6,7 @@
 #include "platform/forms/Person.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Thread.h"
-#include "platform/win/Machine.h"
+#include "platform/win/PersonSettings.h"
 #include "platform/win/Process.h"
 
 namespace forms {
@@ -318,7 +318,7 @@ void TApplication::Run() {
     // With no screen the machine's person sits before the window: [Person] CloseMainWindow=1
     // closes it as soon as it appears; otherwise whoever started the program is told that it waits.
     if (!Answerer && !ScreenLink && MachinePerson()) {
-      if (win::Machine::Current()->SettingInt("Person", "CloseMainWindow", 0) == 1) {
+      if (win::PersonSwitch("CloseMainWindow")) {
         win::PostMessage(m_mainForm->Handle(), win::WM_CLOSE, 0, 0);
       } else {
         std::cerr << rtl::ToUtf8(DisplayTitle()) << ": no screen to show the window \""

@@ -5,7 +5,10 @@
 // message box under "MessageBox". A question with no setting, or one naming no button of it, gets
 // its cancel or No answer (a message box with OK alone: OK); an input box and a file-open dialog
 // are always cancelled, since the person types nothing. Each question and the answer taken go to
-// journal/dialogs.log as "Caption: text -> Answer ([Person] Key)".
+// journal/dialogs.log as "Caption: text -> Answer ([Person] Key)"; an answer taken because the
+// key names no button of the question as "-> Answer (default: [Person] Key=Value names no
+// button)", and such a value is said on stderr (platform/win/PersonSettings.h), for MessageBox
+// only when it names no button of any message box.
 #pragma once
 
 #include "platform/forms/Forms.h"

@@ -55,8 +55,9 @@ class NoScreen : public ::testing::Test {
     unsetenv("WINSIM_CLOCK_SCALE");
     if (m_display) setenv("DISPLAY", m_display->c_str(), 1);
   }
+  // Sets [Person] key=value; a null value sets nothing.
   void SetPerson(const char* key, const char* value) const {
-    if (*value) machine.Machine()->SetSetting("Person", key, value);
+    if (value) machine.Machine()->SetSetting("Person", key, value);
   }
 
   MediumMachine machine;
@@ -65,82 +66,18 @@ class NoScreen : public ::testing::Test {
   std::optional<std::string> m_display;
 };
 
-struct UpGradeCase {
-  const char* name;
-  const char* setting;  // [Person] UpGradeQuestion; "" for none
-  const char* answer;
-  const char* runs;  // the setup that runs after the question
-};
-
-class SilentUpGradeQuestion : public NoScreen, public ::testing::WithParamInterface<UpGradeCase> {};
-
-TEST_P(SilentUpGradeQuestion, IsAnsweredByThePersonAndTheRunEndsByItself) {
-  const UpGradeCase& c = GetParam();
-  machine.WriteConfiguration(kToolsUpGrade);
-  ASSERT_EQ(machine.Run(u"D:\\tools\\setup.exe /S"), 0u);  // version 3.0.1.0
-  SetPerson("UpGradeQuestion", c.setting);
-
-  // Ended by itself within the bound (a run left waiting would be ended, with exit code 1).
-  EXPECT_EQ(machine.Run(u"D:\\Vornel.exe /S"), 0u);
-
-  EXPECT_EQ(machine.JournalLines("dialogs"),
-            std::vector<std::string>{"Confirm UpGrade: Current Version Infomation : Vornel Sample Tools 3.0.1.0 "
-                                     "Install Version Infomation : Vornel Sample Tools 3.0.2.0 Do You want to up "
-                                     "grade? -> " +
-                                     std::string(c.answer) + " ([Person] UpGradeQuestion)"});
-  const auto started = machine.StartedPrograms();
-  ASSERT_EQ(started.size(), 2u);
-  EXPECT_EQ(started[1].rfind(std::string("\"D:\\") + c.runs + "\\setup.exe\"", 0), 0u) << started[1];
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, SilentUpGradeQuestion,
-                         ::testing::Values(UpGradeCase{"None", "", "Cancel", "utilities"},
-                                           UpGradeCase{"Ok", "OK", "OK", "tools"},
-                                           UpGradeCase{"Cancel", "Cancel", "Cancel", "utilities"},
-                                           UpGradeCase{"NoSuchButton", "Yes", "Cancel", "utilities"}),
-                         [](const auto& info) { return info.param.name; });
-
-struct RestartCase {
-  const char* name;
-  const char* setting;  // [Person] RestartQuestion; "" for none
-  const char* answer;
-  bool restarted;
-};
-
-class HiddenRunsRestartQuestion : public NoScreen, public ::testing::WithParamInterface<RestartCase> {};
-
-TEST_P(HiddenRunsRestartQuestion, IsAnsweredByThePersonAndTheProgramEnds) {
-  const RestartCase& c = GetParam();
-  machine.WriteConfiguration(kHiddenRunThatNeedsARestart);
-  machine.Machine()->SetSetting("Token", "SeShutdownPrivilege", "enabled");
-  SetPerson("RestartQuestion", c.setting);
-
-  EXPECT_EQ(machine.Run(u"D:\\Vornel.exe"), 0u);
-
-  EXPECT_EQ(machine.JournalLines("dialogs"),
-            std::vector<std::string>{"Message: A reboot is requied to complete the install. Do you want to restart "
-                                     "PC now? -> " +
-                                     std::string(c.answer) + " ([Person] RestartQuestion)"});
-  EXPECT_EQ(!machine.Journal("restart").empty(), c.restarted);
-  EXPECT_EQ(machine.StartedPrograms().size(), 1u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, HiddenRunsRestartQuestion,
-                         ::testing::Values(RestartCase{"None", "", "No", false}, RestartCase{"Ok", "OK", "OK", true},
-                                           RestartCase{"No", "no", "No", false}),
-                         [](const auto& info) { return info.param.name; });
-
 // What a program run from the host wrote on stderr, and whether it ended by itself.
 struct Watched {
   bool ended = false;
+  int exitCode = -1;
   std::string err;
 };
 
-// Starts D:\Vornel.exe of the machine with DISPLAY as given (null: unset) and reads its stderr
-// until it ends or `waitFor` shows there, for at most `bound`; a program still running then is
-// ended.
+// Starts D:\Vornel.exe of the machine with DISPLAY as given (null: unset) and the switch given
+// (null: none), and reads its stderr until it ends or `waitFor` shows there, for at most `bound`;
+// a program still running then is ended.
 Watched WatchStderr(const MediumMachine& machine, const char* display, const std::string& waitFor,
-                    std::chrono::milliseconds bound) {
+                    std::chrono::milliseconds bound, const char* option = nullptr) {
   Watched watched;
   int err[2];
   if (pipe(err) != 0) return watched;
@@ -153,7 +90,8 @@ Watched WatchStderr(const MediumMachine& machine, const char* display, const std
   envp.push_back(nullptr);
   const std::string program = (machine.Root() / "drive_d" / "Vornel.exe").string();
   std::string argv0 = "D:\\Vornel.exe";
-  char* argv[] = {argv0.data(), nullptr};
+  std::string argv1 = option ? option : "";
+  char* argv[] = {argv0.data(), option ? argv1.data() : nullptr, nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
@@ -185,8 +123,97 @@ Watched WatchStderr(const MediumMachine& machine, const char* display, const std
   if (!watched.ended) kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) watched.exitCode = WEXITSTATUS(status);
   return watched;
 }
+
+struct UpGradeCase {
+  const char* name;
+  const char* setting;  // [Person] UpGradeQuestion; null for none
+  const char* answer;   // after "->"
+  const char* runs;     // the setup that runs after the question
+  std::string said;     // on stderr after "Vornel: ", and in the debug output; "" for nothing
+};
+
+class SilentUpGradeQuestion : public NoScreen, public ::testing::WithParamInterface<UpGradeCase> {};
+
+TEST_P(SilentUpGradeQuestion, IsAnsweredByThePersonAndTheRunEndsByItself) {
+  const UpGradeCase& c = GetParam();
+  machine.WriteConfiguration(kToolsUpGrade);
+  ASSERT_EQ(machine.Run(u"D:\\tools\\setup.exe /S"), 0u);  // version 3.0.1.0
+  SetPerson("UpGradeQuestion", c.setting);
+
+  // Ended by itself within the bound (a run left waiting is ended, and fails here).
+  const Watched watched = WatchStderr(machine, nullptr, "", 60s, "/S");
+  EXPECT_TRUE(watched.ended);
+  EXPECT_EQ(watched.exitCode, 0);
+  EXPECT_EQ(watched.err, c.said.empty() ? "" : "Vornel: " + c.said + "\n");
+  std::vector<std::string> saidInDebugOutput;
+  for (const std::string& line : machine.DebugLines())
+    if (line.rfind("machine.ini [Person]", 0) == 0) saidInDebugOutput.push_back(line);
+  EXPECT_EQ(saidInDebugOutput, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+
+  EXPECT_EQ(machine.JournalLines("dialogs"),
+            std::vector<std::string>{"Confirm UpGrade: Current Version Infomation : Vornel Sample Tools 3.0.1.0 "
+                                     "Install Version Infomation : Vornel Sample Tools 3.0.2.0 Do You want to up "
+                                     "grade? -> " +
+                                     std::string(c.answer)});
+  const auto started = machine.StartedPrograms();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[1].rfind(std::string("\"D:\\") + c.runs + "\\setup.exe\"", 0), 0u) << started[1];
+}
+
+// A value that names no button: machine.ini [Person] UpGradeQuestion=... "names no button; ...".
+std::string NamesNoButton(const std::string& value) {
+  return "machine.ini [Person] UpGradeQuestion=" + value +
+         " names no button; it may name OK or Cancel; Cancel is taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SilentUpGradeQuestion,
+    ::testing::Values(UpGradeCase{"None", nullptr, "Cancel ([Person] UpGradeQuestion)", "utilities", ""},
+                      UpGradeCase{"Ok", "OK", "OK ([Person] UpGradeQuestion)", "tools", ""},
+                      UpGradeCase{"OkInOtherCase", "ok", "OK ([Person] UpGradeQuestion)", "tools", ""},
+                      UpGradeCase{"OkWithItsAccessKey", "&OK", "OK ([Person] UpGradeQuestion)", "tools", ""},
+                      UpGradeCase{"Cancel", "Cancel", "Cancel ([Person] UpGradeQuestion)", "utilities", ""},
+                      UpGradeCase{"NoSuchButton", "Yes",
+                                  "Cancel (default: [Person] UpGradeQuestion=Yes names no button)", "utilities",
+                                  NamesNoButton("Yes")},
+                      UpGradeCase{"One", "1", "Cancel (default: [Person] UpGradeQuestion=1 names no button)",
+                                  "utilities", NamesNoButton("1")},
+                      UpGradeCase{"Empty", "", "Cancel (default: [Person] UpGradeQuestion= names no button)",
+                                  "utilities", NamesNoButton("")}),
+    [](const auto& info) { return info.param.name; });
+
+struct RestartCase {
+  const char* name;
+  const char* setting;  // [Person] RestartQuestion; null for none
+  const char* answer;
+  bool restarted;
+};
+
+class HiddenRunsRestartQuestion : public NoScreen, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(HiddenRunsRestartQuestion, IsAnsweredByThePersonAndTheProgramEnds) {
+  const RestartCase& c = GetParam();
+  machine.WriteConfiguration(kHiddenRunThatNeedsARestart);
+  machine.Machine()->SetSetting("Token", "SeShutdownPrivilege", "enabled");
+  SetPerson("RestartQuestion", c.setting);
+
+  EXPECT_EQ(machine.Run(u"D:\\Vornel.exe"), 0u);
+
+  EXPECT_EQ(machine.JournalLines("dialogs"),
+            std::vector<std::string>{"Message: A reboot is requied to complete the install. Do you want to restart "
+                                     "PC now? -> " +
+                                     std::string(c.answer) + " ([Person] RestartQuestion)"});
+  EXPECT_EQ(!machine.Journal("restart").empty(), c.restarted);
+  EXPECT_EQ(machine.StartedPrograms().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HiddenRunsRestartQuestion,
+                         ::testing::Values(RestartCase{"None", nullptr, "No", false},
+                                           RestartCase{"Ok", "OK", "OK", true}, RestartCase{"No", "no", "No", false}),
+                         [](const auto& info) { return info.param.name; });
 
 constexpr const char* kWaits =
     "Vornel: no screen to show the window \"Vornel Sample Setup\" on: it waits for a person to close it; end it "
@@ -195,7 +222,8 @@ constexpr const char* kWaits =
 struct WaitingCase {
   const char* name;
   const char* display;
-  bool closeMainWindow;
+  const char* closeMainWindow;  // [Person] CloseMainWindow; null for none
+  bool closed;
   std::string said;  // all that stderr holds
 };
 
@@ -203,21 +231,25 @@ class MainWindowWithNoScreen : public NoScreen, public ::testing::WithParamInter
 
 TEST_P(MainWindowWithNoScreen, SaysOnStderrThatItWaitsUnlessThePersonClosesIt) {
   const WaitingCase& c = GetParam();
-  if (c.closeMainWindow) SetPerson("CloseMainWindow", "1");
+  SetPerson("CloseMainWindow", c.closeMainWindow);
   // Waited for until it ends or says that it waits (bounded); a waiting program is ended then.
-  const Watched watched = WatchStderr(machine, c.display, c.closeMainWindow ? "" : kWaits, 60s);
-  EXPECT_EQ(watched.ended, c.closeMainWindow);
+  const Watched watched = WatchStderr(machine, c.display, c.closed ? "" : kWaits, 60s);
+  EXPECT_EQ(watched.ended, c.closed);
   EXPECT_EQ(watched.err, c.said);
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, MainWindowWithNoScreen,
-                         ::testing::Values(WaitingCase{"DisplayUnset", nullptr, false, kWaits},
-                                           WaitingCase{
-                                               "DisplayThatDoesNotOpen", ":987", false,
-                                               "Vornel: cannot open display \":987\"; running without a screen\n" +
-                                                   std::string(kWaits)},
-                                           WaitingCase{"PersonClosesIt", nullptr, true, ""}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, MainWindowWithNoScreen,
+    ::testing::Values(WaitingCase{"DisplayUnset", nullptr, nullptr, false, kWaits},
+                      WaitingCase{
+                          "DisplayThatDoesNotOpen", ":987", nullptr, false,
+                          "Vornel: cannot open display \":987\"; running without a screen\n" + std::string(kWaits)},
+                      WaitingCase{"PersonClosesIt", nullptr, "1", true, ""},
+                      WaitingCase{"PersonLeavesIt", nullptr, "0", false, kWaits},
+                      WaitingCase{"SettingNeither0Nor1", nullptr, "yes", false,
+                                  "Vornel: machine.ini [Person] CloseMainWindow=yes is neither 0 nor 1; 0 is taken\n" +
+                                      std::string(kWaits)}),
+    [](const auto& info) { return info.param.name; });
 
 // winsim init writes every key of the person, commented out: a new machine behaves as one
 // without them, and a user finds them where they are set.

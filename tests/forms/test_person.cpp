@@ -1,6 +1,7 @@
 // The machine's person: with no screen and no script, every question gets the answer that
 // machine.ini's [Person] sets for it, else its cancel or No answer, and journal/dialogs.log
-// holds the question with the answer taken.
+// holds the question with the answer taken. A setting that names no button is said (here: in the
+// debug output, which gets the line that stderr gets).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Person.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/win/DebugOutput.h"
 #include "tests/support/TempMachine.h"
 
 using namespace forms;
@@ -18,9 +20,14 @@ namespace {
 struct PersonFixture : ::testing::Test {
   testsupport::TempMachine machine;
   TApplication app;
+  std::vector<std::string> said;  // the debug output's lines
+  win::DebugOutputHook previous =
+      win::SetDebugOutputHook([this](const String& text) { said.push_back(rtl::ToUtf8(text)); });
+  ~PersonFixture() override { win::SetDebugOutputHook(previous); }
 
+  // Sets [Person] key=value; a null value sets nothing.
   void Set(const char* key, const char* value) {
-    if (*value) {
+    if (value) {
       ASSERT_TRUE(machine.Machine()->SetSetting("Person", key, value));
     }
   }
@@ -34,12 +41,23 @@ struct PersonFixture : ::testing::Test {
   }
 };
 
+// The line said of a setting that names no button, as the debug output holds it ("" for none).
+std::vector<std::string> Said(const std::string& line) {
+  return line.empty() ? std::vector<std::string>{} : std::vector<std::string>{"machine.ini [Person] " + line};
+}
+
+constexpr const char* kAnyBox =
+    "names no button; it may name OK, Cancel, Yes, No, Abort, Retry or Ignore; each box's "
+    "default answer is taken";
+
+// Each bad value stands in one case only: a value is said once per process.
 struct BoxCase {
   const char* name;
   UINT flags;
-  const char* setting;  // [Person] MessageBox; "" for none
+  const char* setting;  // [Person] MessageBox; null for none
   int answer;
-  const char* journal;
+  const char* journal;  // after "->"
+  std::string said;     // after "machine.ini [Person] "
 };
 
 class PersonAnswersMessageBoxes : public PersonFixture, public ::testing::WithParamInterface<BoxCase> {};
@@ -50,25 +68,37 @@ TEST_P(PersonAnswersMessageBoxes, WithTheButtonSetElseTheCancelOrNoAnswer) {
   EXPECT_EQ(MessageBox(u"Replace the file\r\nC:\\a.inf?", u"Setup", c.flags), c.answer);
   ASSERT_EQ(app.MessageLog.size(), 1u);
   EXPECT_EQ(app.MessageLog[0].Answer, c.answer);
-  EXPECT_EQ(Dialogs(), std::vector<std::string>{std::string("Setup: Replace the file C:\\a.inf? -> ") + c.journal +
-                                                " ([Person] MessageBox)"});
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{std::string("Setup: Replace the file C:\\a.inf? -> ") + c.journal});
+  EXPECT_EQ(said, Said(c.said));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PersonAnswersMessageBoxes,
-                         ::testing::Values(BoxCase{"OkAlone", MB_OK | MB_ICONERROR, "", IDOK, "OK"},
-                                           BoxCase{"OkAloneAskedForYes", MB_OK, "Yes", IDOK, "OK"},
-                                           BoxCase{"YesNo", MB_YESNO, "", IDNO, "No"},
-                                           BoxCase{"YesNoSetYes", MB_YESNO | MB_ICONQUESTION, "yes", IDYES, "Yes"},
-                                           BoxCase{"YesNoSetNonsense", MB_YESNO, "Maybe", IDNO, "No"},
-                                           BoxCase{"YesNoCancel", MB_YESNOCANCEL, "", IDCANCEL, "Cancel"},
-                                           BoxCase{"YesNoCancelSetNo", MB_YESNOCANCEL, "No", IDNO, "No"},
-                                           BoxCase{"OkCancel", MB_OKCANCEL, "", IDCANCEL, "Cancel"},
-                                           BoxCase{"OkCancelSetOk", MB_OKCANCEL, "OK", IDOK, "OK"},
-                                           BoxCase{"RetryCancel", MB_RETRYCANCEL, "", IDCANCEL, "Cancel"},
-                                           BoxCase{"AbortRetryIgnore", MB_ABORTRETRYIGNORE, "", IDABORT, "Abort"},
-                                           BoxCase{"AbortRetryIgnoreSetIgnore", MB_ABORTRETRYIGNORE, "Ignore", IDIGNORE,
-                                                   "Ignore"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PersonAnswersMessageBoxes,
+    ::testing::Values(
+        BoxCase{"OkAlone", MB_OK | MB_ICONERROR, nullptr, IDOK, "OK ([Person] MessageBox)", ""},
+        // Yes answers the boxes that have it, so it is no fault of the setting.
+        BoxCase{"OkAloneAskedForYes", MB_OK, "Yes", IDOK, "OK (default: [Person] MessageBox=Yes names no button)", ""},
+        BoxCase{"YesNo", MB_YESNO, nullptr, IDNO, "No ([Person] MessageBox)", ""},
+        BoxCase{"YesNoSetYes", MB_YESNO | MB_ICONQUESTION, "yes", IDYES, "Yes ([Person] MessageBox)", ""},
+        BoxCase{"YesNoSetNonsense", MB_YESNO, "Maybe", IDNO, "No (default: [Person] MessageBox=Maybe names no button)",
+                std::string("MessageBox=Maybe ") + kAnyBox},
+        BoxCase{"YesNoSetEmpty", MB_YESNO, "", IDNO, "No (default: [Person] MessageBox= names no button)",
+                std::string("MessageBox= ") + kAnyBox},
+        BoxCase{"YesNoCancel", MB_YESNOCANCEL, nullptr, IDCANCEL, "Cancel ([Person] MessageBox)", ""},
+        BoxCase{"YesNoCancelSetNo", MB_YESNOCANCEL, "No", IDNO, "No ([Person] MessageBox)", ""},
+        BoxCase{"OkCancel", MB_OKCANCEL, nullptr, IDCANCEL, "Cancel ([Person] MessageBox)", ""},
+        BoxCase{"OkCancelSetOk", MB_OKCANCEL, "OK", IDOK, "OK ([Person] MessageBox)", ""},
+        BoxCase{"OkCancelSetOkWithItsAccessKey", MB_OKCANCEL, "&OK", IDOK, "OK ([Person] MessageBox)", ""},
+        BoxCase{"OkCancelSetOne", MB_OKCANCEL, "1", IDCANCEL, "Cancel (default: [Person] MessageBox=1 names no button)",
+                std::string("MessageBox=1 ") + kAnyBox},
+        BoxCase{"RetryCancel", MB_RETRYCANCEL, nullptr, IDCANCEL, "Cancel ([Person] MessageBox)", ""},
+        BoxCase{"RetryCancelSetBogus", MB_RETRYCANCEL, "bogus", IDCANCEL,
+                "Cancel (default: [Person] MessageBox=bogus names no button)",
+                std::string("MessageBox=bogus ") + kAnyBox},
+        BoxCase{"AbortRetryIgnore", MB_ABORTRETRYIGNORE, nullptr, IDABORT, "Abort ([Person] MessageBox)", ""},
+        BoxCase{"AbortRetryIgnoreSetIgnore", MB_ABORTRETRYIGNORE, "Ignore", IDIGNORE, "Ignore ([Person] MessageBox)",
+                ""}),
+    [](const auto& info) { return info.param.name; });
 
 // A question as a modal form: a label, and the buttons given.
 struct Question : TForm {
@@ -106,9 +136,10 @@ struct FormCase {
   const char16_t* questionName;  // "" asks under the form's Name
   bool cancelButton;             // else a button captioned No
   bool buttons;
-  const char* setting;
+  const char* setting;  // null for none
   std::vector<std::string> clicked;
-  const char* journal;
+  const char* journal;  // after "->"
+  std::string said;     // after "machine.ini [Person] "
 };
 
 class PersonAnswersModalForms : public PersonFixture, public ::testing::WithParamInterface<FormCase> {};
@@ -122,21 +153,88 @@ TEST_P(PersonAnswersModalForms, ByPressingTheButtonSetElseTheCancelOrNoButton) {
   EXPECT_NE(result, mrNone);
   EXPECT_FALSE(form.Visible);
   EXPECT_EQ(form.clicked, c.clicked);
-  EXPECT_EQ(Dialogs(), std::vector<std::string>{std::string("Confirm: Install over it? -> ") + c.journal +
-                                                " ([Person] " + rtl::ToUtf8(name) + ")"});
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{std::string("Confirm: Install over it? -> ") + c.journal});
+  EXPECT_EQ(said, Said(c.said));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PersonAnswersModalForms,
-    ::testing::Values(FormCase{"CancelButtonByDefault", u"UpGradeQuestion", true, true, "", {"no"}, "Cancel"},
-                      FormCase{"OkSet", u"UpGradeQuestion", true, true, "OK", {"OK"}, "OK"},
-                      FormCase{"OkSetInOtherCase", u"UpGradeQuestion", true, true, "ok", {"OK"}, "OK"},
-                      FormCase{"NoButtonByDefault", u"RestartQuestion", false, true, "", {"no"}, "No"},
-                      FormCase{"OkSetOverNo", u"RestartQuestion", false, true, "OK", {"OK"}, "OK"},
-                      FormCase{"SettingNamingNoButton", u"RestartQuestion", false, true, "Later", {"no"}, "No"},
-                      FormCase{"UnderTheFormsName", u"", true, true, "OK", {"OK"}, "OK"},
-                      FormCase{"NoButtonsTheCloseBox", u"", true, false, "OK", {}, "close box"}),
+    ::testing::Values(
+        FormCase{"CancelButtonByDefault",
+                 u"UpGradeQuestion",
+                 true,
+                 true,
+                 nullptr,
+                 {"no"},
+                 "Cancel ([Person] UpGradeQuestion)",
+                 ""},
+        FormCase{"OkSet", u"UpGradeQuestion", true, true, "OK", {"OK"}, "OK ([Person] UpGradeQuestion)", ""},
+        FormCase{"OkSetInOtherCase", u"UpGradeQuestion", true, true, "ok", {"OK"}, "OK ([Person] UpGradeQuestion)", ""},
+        FormCase{"OkSetWithItsAccessKey",
+                 u"UpGradeQuestion",
+                 true,
+                 true,
+                 "&OK",
+                 {"OK"},
+                 "OK ([Person] UpGradeQuestion)",
+                 ""},
+        FormCase{"YesSetWhereNoButtonSaysIt",
+                 u"UpGradeQuestion",
+                 true,
+                 true,
+                 "Yes",
+                 {"no"},
+                 "Cancel (default: [Person] UpGradeQuestion=Yes names no button)",
+                 "UpGradeQuestion=Yes names no button; it may name OK or Cancel; Cancel is taken"},
+        FormCase{"OneSet",
+                 u"UpGradeQuestion",
+                 true,
+                 true,
+                 "1",
+                 {"no"},
+                 "Cancel (default: [Person] UpGradeQuestion=1 names no button)",
+                 "UpGradeQuestion=1 names no button; it may name OK or Cancel; Cancel is taken"},
+        FormCase{"EmptyValue",
+                 u"UpGradeQuestion",
+                 true,
+                 true,
+                 "",
+                 {"no"},
+                 "Cancel (default: [Person] UpGradeQuestion= names no button)",
+                 "UpGradeQuestion= names no button; it may name OK or Cancel; Cancel is taken"},
+        FormCase{
+            "NoButtonByDefault", u"RestartQuestion", false, true, nullptr, {"no"}, "No ([Person] RestartQuestion)", ""},
+        FormCase{"OkSetOverNo", u"RestartQuestion", false, true, "OK", {"OK"}, "OK ([Person] RestartQuestion)", ""},
+        FormCase{"SettingNamingNoButton",
+                 u"RestartQuestion",
+                 false,
+                 true,
+                 "Later",
+                 {"no"},
+                 "No (default: [Person] RestartQuestion=Later names no button)",
+                 "RestartQuestion=Later names no button; it may name OK or No; No is taken"},
+        FormCase{"UnderTheFormsName", u"", true, true, "OK", {"OK"}, "OK ([Person] questionForm)", ""},
+        FormCase{"NoButtonsTheCloseBox",
+                 u"",
+                 true,
+                 false,
+                 "OK",
+                 {},
+                 "close box (default: [Person] questionForm=OK names no button)",
+                 "questionForm=OK names no button; the question has none; its close box is taken"}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(PersonFixture, ASettingThatNamesNoButtonIsSaidOnceThoughAskedAgain) {
+  Set("AskedTwice", "Later");
+  for (int i = 0; i < 2; ++i) {
+    Question form(&app, u"questionForm", u"AskedTwice", true, true);
+    form.ShowModal();
+    EXPECT_EQ(form.clicked, std::vector<std::string>{"no"});
+  }
+  const std::string mark = "Confirm: Install over it? -> Cancel (default: [Person] AskedTwice=Later names no button)";
+  EXPECT_EQ(Dialogs(), (std::vector<std::string>{mark, mark}));
+  EXPECT_EQ(said, Said("AskedTwice=Later names no button; it may name OK or Cancel; Cancel is taken"));
+}
 
 TEST_F(PersonFixture, InputBoxesAndFileDialogsAreCancelled) {
   EXPECT_EQ(InputBox(u"Setup AP Name", u"Input Name", u"old"), u"old");
