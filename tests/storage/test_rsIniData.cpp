@@ -478,6 +478,24 @@ TEST(IniReader, AKeyPartThatItsSectionCannotHoldStaysThroughMergeAndRename) {
   EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[S]\r\nK=3\r\n\r\n"));
 }
 
+// A line that begins with a delimiter is a comment, not a key of the root: the store, the saved
+// file and the reload all go without it. A key of the root is kept under the header "[]".
+TEST(IniReader, ALineThatBeginsWithADelimiterNamesNoKeyOfTheRoot) {
+  IniStorage s;
+  s.LoadBytes(Utf16Le(u"[S]\r\nK=1\r\n\\X=1\r\n/Y=2\r\n"));
+  const std::string dump = "S\tK\tinteger\t1\n";
+  EXPECT_EQ(Dump(s.storage), dump);
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[S]\r\nK=1\r\n\r\n"));
+  s.storage.Load();
+  EXPECT_EQ(Dump(s.storage), dump);
+
+  s.storage.SetRootSection(u"S");
+  s.storage.WriteInteger(u"\\X", 1);
+  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[]\r\nX=1\r\n\r\n[S]\r\nK=1\r\n\r\n"));
+  s.storage.Load();
+  EXPECT_EQ(Dump(s.storage), "\tX\tinteger\t1\nS\tK\tinteger\t1\n");
+}
+
 TEST(IniWriter, AKeyThatNoLineCanBringBackFailsTheSaveAndLeavesTheFile) {
   IniStorage s;
   const std::string file = Utf16Le(u"[S]\r\nA\\;k=1\r\n");
