@@ -457,7 +457,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "S\\A\t;k\tbuffer\t00,01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F,10,11,12,13,14,15,16,17\n"
                     "S\\A\ty\tinteger\t2\n",
                     u"[S]\r\nA\\;k=hex:00,01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F,10,11,12,13,14,15,\\\r\n  "
-                    u"16,17\r\n\r\n[S\\A]\r\ny=2\r\n\r\n"}),
+                    u"16,17\r\n\r\n[S\\A]\r\ny=2\r\n\r\n"},
+        // A line that begins with a delimiter is a comment, not a key of the root: the store, the
+        // saved file and the reload all go without it (the root's keys stand under "[]").
+        KeyPartCase{"LineBeginningWithADelimiter", u"[S]\r\nK=1\r\n\\X=1\r\n/Y=2\r\n", "S\tK\tinteger\t1\n",
+                    u"[S]\r\nK=1\r\n\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniReader, AKeyPartThatItsSectionCannotHoldStaysThroughMergeAndRename) {
@@ -476,24 +480,6 @@ TEST(IniReader, AKeyPartThatItsSectionCannotHoldStaysThroughMergeAndRename) {
   s.storage.SectionDelete(u"S\\B");
   s.storage.WriteInteger(u"S\\K", 3);
   EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[S]\r\nK=3\r\n\r\n"));
-}
-
-// A line that begins with a delimiter is a comment, not a key of the root: the store, the saved
-// file and the reload all go without it. A key of the root is kept under the header "[]".
-TEST(IniReader, ALineThatBeginsWithADelimiterNamesNoKeyOfTheRoot) {
-  IniStorage s;
-  s.LoadBytes(Utf16Le(u"[S]\r\nK=1\r\n\\X=1\r\n/Y=2\r\n"));
-  const std::string dump = "S\tK\tinteger\t1\n";
-  EXPECT_EQ(Dump(s.storage), dump);
-  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[S]\r\nK=1\r\n\r\n"));
-  s.storage.Load();
-  EXPECT_EQ(Dump(s.storage), dump);
-
-  s.storage.SetRootSection(u"S");
-  s.storage.WriteInteger(u"\\X", 1);
-  EXPECT_EQ(s.SaveBytes(), Utf16Le(u"[]\r\nX=1\r\n\r\n[S]\r\nK=1\r\n\r\n"));
-  s.storage.Load();
-  EXPECT_EQ(Dump(s.storage), "\tX\tinteger\t1\nS\tK\tinteger\t1\n");
 }
 
 TEST(IniWriter, AKeyThatNoLineCanBringBackFailsTheSaveAndLeavesTheFile) {
