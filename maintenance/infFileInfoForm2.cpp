@@ -25,18 +25,6 @@ PerInfFile* entryInf(const forms::TListBox* list, int index) {
   return reinterpret_cast<PerInfFile*>(list->Items->Objects(index));
 }
 
-// A path with a double quote is no Windows path; on DPInst's command line it would end the
-// quoting and hand DPInst other arguments, so such an INF is never passed on.
-bool quotable(const String& path) {
-  return path.find(u'"') == String::npos;
-}
-
-// The driver-store INF as DPInst's one argument after /U: as it stands, or quoted when it holds a
-// blank, which would otherwise split it into several arguments.
-String storeInfArgument(const String& path) {
-  return path.find(u' ') == String::npos ? path : u"\"" + path + u"\"";
-}
-
 void deleteAll(PerInfFileList& infs) {
   for (PerInfFile* inf : infs) delete inf;
   infs.clear();
@@ -190,7 +178,7 @@ void TinfFileInfo_Form::runKeptDPInst(const String& arguments) {
 
 void TinfFileInfo_Form::installDriverMenuClick(TObject* Sender) {
   const PerInfFile* inf = selectedInf(infFilesListBox);
-  if (!inf || !quotable(inf->m_infFilePath)) return;
+  if (!inf || !passableToDPInst(inf->m_infFilePath)) return;
   // The folder keeps its closing backslash and gets another, so that the backslash before the
   // closing quote does not escape it.
   runKeptDPInst(u" /P /PATH \"" + rtl::ExtractFilePath(inf->m_infFilePath) + u"\\\"");
@@ -198,8 +186,9 @@ void TinfFileInfo_Form::installDriverMenuClick(TObject* Sender) {
 
 void TinfFileInfo_Form::removeFromDriveStoreMenuClick(TObject* Sender) {
   const PerInfFile* inf = selectedInf(driverStoreListBox);
-  if (!inf || !quotable(inf->m_infFilePath)) return;
-  runKeptDPInst(u" /D /U " + storeInfArgument(inf->m_infFilePath));
+  if (!inf) return;
+  const String arguments = storeRemovalArguments(inf->m_infFilePath);
+  if (!arguments.empty()) runKeptDPInst(arguments);
 }
 
 void TinfFileInfo_Form::filterList(const InfSide& side, const PerInfFileList& infs, size_t cut, bool onlyPresent,

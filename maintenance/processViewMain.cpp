@@ -18,10 +18,6 @@ namespace {
 
 const char* const kRenderWindowClass = "eHome Render Window";
 
-String endedText(win::DWORD processId) {
-  return rtl::Format(u"The process %u has ended already.", {processId});
-}
-
 win::DWORD rowProcessId(const TListItem* row) {
   return static_cast<win::DWORD>(reinterpret_cast<uintptr_t>(row->Data));
 }
@@ -90,28 +86,27 @@ void TviewProcessForm::StopProcessMenuClick(TObject* Sender) {
   TListItem* row = processIdListView->Selected();
   if (!row) return;
   const win::DWORD processId = rowProcessId(row);
-  // The program never ends itself, nor a process of another machine; and a row whose process has
-  // ended (its id perhaps given to another process since) is said to be so.
-  String refusal;
+  auto refuse = [](const String& text) {
+    forms::Application->MessageBox(text, u"Stop Process", forms::MB_OK | forms::MB_ICONINFORMATION);
+  };
+  // The program never ends itself, nor a process of another machine, and says so.
   if (processId == win::GetCurrentProcessId()) {
-    refusal = u"This program cannot stop its own process.";
-  } else if (win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, processId)) {
-    const auto started = win::ProcessStartTime(processId);
-    const auto listed = m_startTimes.find(processId);
-    const bool ended = win::WaitForSingleObject(process, 0) != win::WAIT_TIMEOUT || !started ||
-                       listed == m_startTimes.end() || listed->second != *started;
-    win::CloseHandle(process);
-    if (ended) refusal = endedText(processId);
-  } else if (win::GetLastError() == win::ERROR_ACCESS_DENIED) {
-    refusal = u"Only processes of this machine can be stopped.";
-  } else {
-    refusal = endedText(processId);
-  }
-  if (!refusal.empty()) {
-    forms::Application->MessageBox(refusal, u"Stop Process", forms::MB_OK | forms::MB_ICONINFORMATION);
+    refuse(u"This program cannot stop its own process.");
     return;
   }
-  killProcessById(processId, 0);
+  win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, processId);
+  if (!process) {
+    if (win::GetLastError() == win::ERROR_ACCESS_DENIED) refuse(u"Only processes of this machine can be stopped.");
+    return;  // otherwise it has ended
+  }
+  // Only the process the row was listed for is ended: once that has ended, its id may name another
+  // process that nobody chose. A process that cannot be ended is not reported.
+  const auto started = win::ProcessStartTime(processId);
+  const auto listed = m_startTimes.find(processId);
+  const bool listedOneRuns = win::WaitForSingleObject(process, 0) == win::WAIT_TIMEOUT && started &&
+                             listed != m_startTimes.end() && listed->second == *started;
+  win::CloseHandle(process);
+  if (listedOneRuns) killProcessById(processId, 0);
 }
 
 void TviewProcessForm::mceNoFullScreenButtonClick(TObject* Sender) {

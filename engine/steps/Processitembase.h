@@ -66,7 +66,7 @@ class ProcessItemBase {
   // Makes an installed program's uninstall command silent for the step's kind in a silent run.
   bool buildUninstallCmdLine(String& cmdLine, OneSetupParam* param);
   // Makes an old version's uninstall command quiet; false when a DPInst command names no INF
-  // file by a drive path, or the file is gone.
+  // file that exists.
   bool makeOldVersionUninstallCmd(String& cmdLine);
   // Removes every installed program that matches the display name and GUID.
   bool removeOldVersion(String displayName, String guid);

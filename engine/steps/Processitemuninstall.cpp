@@ -56,21 +56,22 @@ std::pair<size_t, size_t> findDPInstName(const String& upperCmdLine) {
   return {npos, 0};
 }
 
-// The INF path of an old DPInst command: the first token after the program that begins with a
-// drive ("X:"), a double-quoted text or the text up to the next " /" or the end. Empty when the
-// command holds no such token (a relative path, or no path at all).
+// The INF path of an old DPInst command, in the text after the program (trimmed). Its first token
+// that begins with a drive ("X:") gives the path: in double quotes up to the closing quote (with
+// none, to the end, as the command line is split), otherwise up to the next " /" or the end. A text
+// without a colon is the path as a whole, relative to the current folder, which DPInst shares.
+// Empty when a colon stands in the text but no token begins with a drive.
 String dpinstInfPath(const String& cmdLine, size_t from) {
-  for (size_t colon = cmdLine.find(u':', from); colon != npos; colon = cmdLine.find(u':', colon + 1)) {
-    if (colon == 0 || colon - 1 < from) continue;
-    size_t start = colon - 1;
-    bool startsToken = start == from || isBlank(cmdLine[start - 1]) || cmdLine[start - 1] == u'"';
-    if (!isAsciiLetter(cmdLine[start]) || !startsToken) continue;
-    if (start > from && cmdLine[start - 1] == u'"') {
-      size_t close = cmdLine.find(u'"', colon);
-      return close == npos ? String() : cmdLine.substr(start, close - start);
-    }
-    size_t end = cmdLine.find(u" /", colon);
-    return rtl::Trim(std::u16string_view(cmdLine).substr(start, end == npos ? npos : end - start));
+  const std::u16string_view tail = rtl::TrimView(std::u16string_view(cmdLine).substr(from));
+  if (tail.find(u':') == npos) return String(tail);
+  for (size_t colon = tail.find(u':'); colon != npos; colon = tail.find(u':', colon + 1)) {
+    if (colon == 0) continue;
+    const size_t start = colon - 1;
+    const bool quoted = start > 0 && tail[start - 1] == u'"';
+    if (!isAsciiLetter(tail[start]) || (start > 0 && !quoted && !isBlank(tail[start - 1]))) continue;
+    const size_t end = tail.find(quoted ? u"\"" : u" /", colon);
+    const std::u16string_view path = tail.substr(start, end == npos ? npos : end - start);
+    return String(quoted ? path : rtl::TrimView(path));
   }
   return {};
 }
@@ -158,7 +159,9 @@ bool ProcessItemBase::removeDrvStorePackages(String infFileName, String vidPid) 
   const String dpinst = findKeptDPInstCopy();
   if (dpinst.empty()) return false;
   for (const PerInfFile* inf : infs.list) {
-    String cmdLine = u"\"" + dpinst + u"\" /D /U " + inf->m_infFilePath;
+    const String arguments = storeRemovalArguments(inf->m_infFilePath);
+    if (arguments.empty()) continue;
+    const String cmdLine = u"\"" + dpinst + u"\"" + arguments;
     executeAndWait(cmdLine.c_str());
   }
   return true;

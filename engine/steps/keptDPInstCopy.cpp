@@ -18,3 +18,13 @@ String findKeptDPInstCopy() {
   }
   return {};
 }
+
+bool passableToDPInst(const String& path) {
+  return path.find(u'"') == String::npos;
+}
+
+String storeRemovalArguments(const String& infPath) {
+  if (!passableToDPInst(infPath)) return {};
+  const bool splits = infPath.find_first_of(u" \t") != String::npos;
+  return u" /D /U " + (splits ? u"\"" + infPath + u"\"" : infPath);
+}

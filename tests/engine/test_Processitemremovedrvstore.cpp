@@ -68,6 +68,36 @@ TEST_P(RemoveDrvStoreStep, AVidPidNarrowsTheCopiesToThoseOfThatDevice) {
   EXPECT_EQ(m.Commands(), Removals({m.Commands()[0].substr(m.Commands()[0].find(" /D /U ") + 7)}));
 }
 
+// DPInst gets the command line split by Windows rules: a path with a blank goes in double quotes, so
+// that it still names the one INF.
+TEST_P(RemoveDrvStoreStep, AStoreCopyWithABlankInItsPathIsRemovedAsOneArgument) {
+  const Lines before = m.StoreInfs();
+  m.PlaceProgram("DPInst.exe", "C:\\setup\\tv\\DPInst.exe");
+  m.WriteFile("C:\\setup\\tv\\My Tuner.inf", steptest::DriverInf("USB\\VID_1234&PID_7777"));
+  executeProgramAndWait(u"C:\\setup\\tv\\DPInst.exe", u"/sw /f /lm /d /se /el");
+  const Lines copies = Infs("\\My Tuner.inf");
+  ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(m.StoreInfs());
+  m.step.UninstallDrvStoreInf = u"my tuner.inf";
+  EXPECT_TRUE(m.Run(true));
+  EXPECT_EQ(m.Commands(),
+            Lines{"\"" + m.ProgramFiles() + "\\DIFX\\270581355A767BF1\\DPINST.EXE\" /D /U \"" + copies[0] + "\""});
+  EXPECT_EQ(m.StoreInfs(), before);
+}
+
+// No Windows path holds a double quote; on the command line it would end the quoting and hand
+// DPInst other arguments. Such a copy is left alone; the others go.
+TEST_P(RemoveDrvStoreStep, AStoreCopyWhosePathHoldsAQuoteIsNeverPassedToDPInst) {
+  const Lines tuners = Infs("\\tuner.inf_");
+  const std::string quoted = m.Store() + "\\tuner.inf_x\" \"y\\tuner.inf";
+  m.WriteFile(quoted, steptest::DriverInf("USB\\VID_1234&PID_5678"));
+  ASSERT_EQ(Infs("\\tuner.inf_").size(), 3u);
+  EXPECT_TRUE(m.Run(true));
+  Lines commands = m.Commands();
+  std::sort(commands.begin(), commands.end());
+  EXPECT_EQ(commands, Removals(tuners));
+  EXPECT_EQ(Infs("\\tuner.inf_"), Lines{quoted});
+}
+
 TEST_P(RemoveDrvStoreStep, WithoutAKeptCopyNothingRunsAndTheStoreStays) {
   ASSERT_TRUE(win::DeleteFileW(rtl::FromUtf8(m.KeptCopy())));
   const Lines before = m.StoreInfs();

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "engine/steps/Processitemkinds.h"
+#include "platform/win/Paths.h"
 #include "storage/rsStorage.h"
 #include "tests/support/TempMachine.h"
 #include "tests/support/engine/StepMachine.h"
@@ -106,7 +109,11 @@ TEST_P(MakeOldVersionUninstallCmd, MakesTheCommandQuietAndTellsAMissingDPInstPac
   Item item(931, false);
   item.step.SilentType = kSilentNever;
   String command = rtl::FromUtf8(c.command);
-  EXPECT_EQ(item.object->makeOldVersionUninstallCmd(command), c.result);
+  const auto previous = std::filesystem::current_path();
+  ASSERT_TRUE(win::SetCurrentDirectory(u"C:\\W"));  // where a relative INF path is looked for
+  const bool result = item.object->makeOldVersionUninstallCmd(command);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(result, c.result);
   EXPECT_EQ(rtl::ToUtf8(command), c.expected);
 }
 
@@ -129,11 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
         OldVersionCase{"C:\\P\\dpinst.exe /u C:\\Drv Files\\a.inf /q", "C:\\Drv Files\\a.inf",
                        "C:\\P\\dpinst.exe /sw  /u C:\\Drv Files\\a.inf /q", true},
         OldVersionCase{"C:\\P\\dpinst.exe /u C:\\W\\folder.inf", "", "C:\\P\\dpinst.exe /u C:\\W\\folder.inf", false},
-        // A DPInst command without an INF path from a drive letter cannot remove its package: false,
-        // and the command stays as it was.
-        OldVersionCase{"C:\\P\\dpinst.exe /u a.inf", "", "C:\\P\\dpinst.exe /u a.inf", false},
-        OldVersionCase{"C:\\P\\dpinst.exe /u:C:\\W\\a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /u:C:\\W\\a.inf", false},
+        // An unclosed quote runs to the end, as the command line is split.
+        OldVersionCase{"C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", "C:\\W\\a.inf",
+                       "C:\\P\\dpinst.exe /sw  /u \"C:\\W\\a.inf", true},
+        OldVersionCase{"C:\\P\\dpinst.exe /u \"C:\\W\\a.inf /q", "C:\\W\\a.inf",
+                       "C:\\P\\dpinst.exe /u \"C:\\W\\a.inf /q", false},
         OldVersionCase{"C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", "", "C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", false},
+        // Without a colon the whole text after the program is the path, in the current folder.
+        OldVersionCase{"C:\\P\\dpinst.exe a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /sw  a.inf", true},
+        OldVersionCase{"\"C:\\P\\dpinst.exe\"  a.inf ", "C:\\W\\a.inf", "\"C:\\P\\dpinst.exe\" /sw   a.inf ", true},
+        OldVersionCase{"C:\\P\\dpinst.exe a.inf", "", "C:\\P\\dpinst.exe a.inf", false},
+        OldVersionCase{"C:\\P\\dpinst.exe /u a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /u a.inf", false},
+        // A colon without a drive path after it names no file.
+        OldVersionCase{"C:\\P\\dpinst.exe /u:C:\\W\\a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /u:C:\\W\\a.inf", false},
         OldVersionCase{"C:\\P\\dpinst.exe", "", "C:\\P\\dpinst.exe", false},
         OldVersionCase{"\"C:\\P\\un.exe\" /x", "", "\"C:\\P\\un.exe\" /x", true}, OldVersionCase{"", "", "", true},
         OldVersionCase{"@@ garbage ::", "", "@@ garbage ::", true}));

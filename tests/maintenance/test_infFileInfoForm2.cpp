@@ -221,6 +221,18 @@ TEST_F(BrowserWithDPInst, AnInfWhosePathHoldsAQuoteIsNeverPassedToDPInst) {
   EXPECT_EQ(machine.Journal().find("DPINST"), std::string::npos);
 }
 
+TEST_F(BrowserWithDPInst, AStoreCopyWhosePathHoldsAQuoteIsNeverPassedToDPInst) {
+  PlaceKeptCopy();
+  machine.WriteFile("C:\\Windows\\System32\\DriverStore\\FileRepository\\tuner.inf_x\" \"y\\tuner.inf",
+                    maintenancetest::kTunerInf);
+  TinfFileInfo_Form& browser = Open();
+  ASSERT_EQ(Lines(*browser.driverStoreListBox->Items), std::vector<String>{u"\\tuner.inf_x\" \"y\\tuner.inf"});
+  driver.Select(*browser.driverStoreListBox, 0);
+  driver.PopupItem(*browser.driverStoreListBox, u"Uninstall From Driver Store");
+  EXPECT_EQ(machine.Journal().find("DPINST"), std::string::npos);
+  EXPECT_EQ(browser.driverStoreListBox->Count(), 1);
+}
+
 TEST_F(BrowserWithDPInst, WithoutAKeptCopyInstallDoesNothing) {
   TinfFileInfo_Form& browser = Open();
   driver.Select(*browser.infFilesListBox, 2);

@@ -29,6 +29,13 @@ class Viewer : public maintenancetest::MaintenanceTest {
     }
     return -1;
   }
+  // A row for the process id as a listing made earlier would have it.
+  static void AddRow(TviewProcessForm& viewer, win::DWORD processId, const String& name) {
+    forms::TListItem* row = viewer.processIdListView->Items->Add();
+    row->SetCaption(rtl::IntToStr(static_cast<int64_t>(processId)));
+    row->Data = reinterpret_cast<void*>(static_cast<uintptr_t>(processId));
+    row->SubItems->Add(name);
+  }
   std::vector<String> Messages() const {
     std::vector<String> texts;
     for (const auto& shown : app.MessageLog) texts.push_back(shown.Caption + u": " + shown.Text);
@@ -75,7 +82,7 @@ TEST_F(Viewer, ListsTheRunningProcessesAndShowsOnlyTheChosenOnesThreadsAndModule
   EXPECT_EQ(viewProcessForm, nullptr);
 }
 
-TEST_F(Viewer, StopProcessEndsTheChosenProcessAndSaysSoOfOneThatHasEnded) {
+TEST_F(Viewer, StopProcessEndsTheChosenProcessAndReportsNothingOfOneThatHasEnded) {
   MappingChild child(machine, {}, "stop");
   TviewProcessForm& viewer = Open();
   driver.PopupItem(*viewer.processIdListView, u"Stop Process");  // no row chosen: nothing
@@ -86,10 +93,22 @@ TEST_F(Viewer, StopProcessEndsTheChosenProcessAndSaysSoOfOneThatHasEnded) {
   EXPECT_EQ(child.child().Wait(), 0u);
   EXPECT_TRUE(Messages().empty());
 
-  // The row stays; the process it names has ended.
+  // The row stays; the process it names has ended and cannot be ended again.
   driver.PopupItem(*viewer.processIdListView, u"Stop Process");
-  EXPECT_EQ(Messages(),
-            std::vector<String>{rtl::Format(u"Stop Process: The process %u has ended already.", {child.child().Id()})});
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A row whose id now names another process of the machine (the listed one ended and its id was
+// given again): that process was never chosen, so it lives on, and nothing is reported.
+TEST_F(Viewer, StopProcessLeavesAProcessThatTookTheIdOfTheListedOne) {
+  TviewProcessForm& viewer = Open();
+  MappingChild later(machine, {}, "later");
+  ASSERT_EQ(RowOf(viewer, later.child().Id()), -1);
+  AddRow(viewer, later.child().Id(), u"mapfiles.exe");
+  driver.Select(*viewer.processIdListView, RowOf(viewer, later.child().Id()));
+  driver.PopupItem(*viewer.processIdListView, u"Stop Process");
+  EXPECT_TRUE(later.child().Running());
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(Viewer, StopProcessNeverEndsTheProgramItself) {
@@ -109,10 +128,7 @@ TEST_F(Viewer, StopProcessRefusesAProcessThatIsNotTheMachines) {
   pid_t host = 0;
   ASSERT_EQ(::posix_spawn(&host, program, nullptr, nullptr, argv, envp), 0);
   TviewProcessForm& viewer = Open();
-  forms::TListItem* row = viewer.processIdListView->Items->Add();
-  row->SetCaption(rtl::IntToStr(static_cast<int64_t>(host)));
-  row->Data = reinterpret_cast<void*>(static_cast<uintptr_t>(host));
-  row->SubItems->Add(u"sleep");
+  AddRow(viewer, static_cast<win::DWORD>(host), u"sleep");
   driver.Select(*viewer.processIdListView, RowOf(viewer, static_cast<win::DWORD>(host)));
   driver.PopupItem(*viewer.processIdListView, u"Stop Process");
   EXPECT_EQ(Messages(), std::vector<String>{u"Stop Process: Only processes of this machine can be stopped."});
