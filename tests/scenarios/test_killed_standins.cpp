@@ -81,13 +81,16 @@ std::vector<std::string> HostCommand(const MediumMachine& m, const std::string& 
   return argv;
 }
 
-// Files of the machine named as the temporaries of atomic writes (".NAME.XXXXXX"), and folders of
-// the driver store that hold no INF.
+// Files of the machine's drives named as the temporaries of atomic writes (".NAME.XXXXXX"), and
+// the folders of the driver store. (A temporary of a registry hive whose write was killed goes with
+// the hive's next write.)
 std::vector<std::string> Leftovers(const MediumMachine& m) {
   static const std::regex temporary(R"(\..+\.[A-Za-z0-9]{6})");
   std::vector<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(m.Root())) {
-    if (std::regex_match(entry.path().filename().string(), temporary)) left.push_back(entry.path().string());
+  for (const char* drive : {"drive_c", "drive_d"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(m.Root() / drive)) {
+      if (std::regex_match(entry.path().filename().string(), temporary)) left.push_back(entry.path().string());
+    }
   }
   for (const auto& folder : fs::directory_iterator(m.Host(rtl::ToUtf8(sim::DriverStoreDir())))) {
     left.push_back(folder.path().string());
@@ -113,7 +116,9 @@ TEST_P(KilledStandIn, LeavesAMachineThatOneSilentUninstallCleans) {
     m.PlugTuner();
     const auto entriesBefore = m.UninstallEntries();
     const auto filesBefore = m.FilesOfC();
-    if (c.installed) ASSERT_EQ(m.Run(u"D:\\Vornel.exe /S"), 0u);
+    if (c.installed) {
+      ASSERT_EQ(m.Run(u"D:\\Vornel.exe /S"), 0u);
+    }
     const std::string command = c.entry ? UninstallCommand(c.entry) : c.command;
     const auto argv = HostCommand(m, command);
     ASSERT_FALSE(argv.empty()) << command;
