@@ -494,10 +494,10 @@ bool AppendJournal(const Machine& machine, const std::string& name, const std::s
 // ---- the machine ------------------------------------------------------------------------
 
 NoMachineError::NoMachineError(const fs::path& folder)
-    : rtl::Exception(rtl::FromUtf8(
-          Machine::HoldsIncompleteMachine(folder)
-              ? folder.string() + " holds an incomplete machine; remove it and run winsim init again"
-              : "no machine in " + folder.string() + " (make one with winsim init)")) {}
+    : rtl::Exception(
+          rtl::FromUtf8(Machine::HoldsIncompleteMachine(folder)
+                            ? folder.string() + " holds an incomplete machine; remove it and run winsim init again"
+                            : "no machine in " + folder.string() + " (make one with winsim init)")) {}
 
 Machine::Machine(fs::path root) : m_root(std::move(root)) {}
 
@@ -715,7 +715,8 @@ std::string Machine::Create(const fs::path& root, const MachineSpec& spec, const
 
   std::string text = ini.Serialize();
   if (!options.settingsTail.empty()) text += "\n" + options.settingsTail;
-  if (!WriteFileAtomic(root / "machine.ini", text)) return "cannot write machine.ini: " + std::string(std::strerror(errno));
+  if (!WriteFileAtomic(root / "machine.ini", text))
+    return "cannot write machine.ini: " + std::string(std::strerror(errno));
   return {};
 }
 

@@ -229,13 +229,14 @@ DWORD Remove(const Invocation& inv, const DPInstArgs& args) {
   }
   for (bool view64 : listedIn) {
     if (win::LSTATUS s = DeleteUninstallEntry(view64, entry); s != win::ERROR_SUCCESS) {
-      Journal(inv, "cannot delete the Uninstall entry " + rtl::ToUtf8(entry) + ": " + rtl::ToUtf8(win::SysErrorMessage(s)));
+      Journal(inv,
+              "cannot delete the Uninstall entry " + rtl::ToUtf8(entry) + ": " + rtl::ToUtf8(win::SysErrorMessage(s)));
       return Finish(inv, DPInstCode(true, false, 1, 0, 0));
     }
   }
   Journal(inv, inStore ? "removed " + rtl::ToUtf8(folder) + " from the driver store"
                        : rtl::ToUtf8(folder) + " was gone from the driver store; removed its Uninstall entry " +
-                                     rtl::ToUtf8(entry));
+                             rtl::ToUtf8(entry));
   return Finish(inv, 0);
 }
 

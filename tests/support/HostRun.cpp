@@ -73,8 +73,10 @@ std::string StracePath() {
 }
 
 HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n) {
-  std::vector<std::string> traced = {StracePath(), "-qq", "-o", "/dev/null", "-e", "trace=rename",
-                                     "-e", "inject=rename:signal=KILL:when=" + std::to_string(n), "--"};
+  std::vector<std::string> traced = {
+      StracePath(), "-qq",          "-o", "/dev/null",
+      "-e",         "trace=rename", "-e", "inject=rename:signal=KILL:when=" + std::to_string(n),
+      "--"};
   traced.insert(traced.end(), argv.begin(), argv.end());
   return RunHost(traced);
 }
