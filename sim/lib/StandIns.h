@@ -16,7 +16,8 @@ namespace sim {
 // changes.
 DWORD RunMsiexec(const Invocation& inv);
 // DPInst and its kept copy: install the driver packages of its folder (or /PATH "DIR"), remove
-// one with /u INF or /D /U INF.
+// one with /u INF or /D /U INF (also its Uninstall entry alone, when the package is gone from the
+// store already).
 DWORD RunDPInst(const Invocation& inv);
 // wusa: "PKG.msu" [/quiet] [/norestart]; /uninstall /kb:NUMBER.
 DWORD RunWusa(const Invocation& inv);

@@ -42,33 +42,6 @@ void PrintTo(const KillCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// The command of the Uninstall entry with this display name.
-std::string UninstallCommand(const std::string& displayName) {
-  for (win::REGSAM view : {win::KEY_WOW64_32KEY, win::KEY_WOW64_64KEY}) {
-    win::RegKey key;
-    if (win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, sim::kUninstallKey, 0, win::KEY_READ | view, key.put()) !=
-        win::ERROR_SUCCESS) {
-      continue;
-    }
-    for (win::DWORD i = 0;; ++i) {
-      char16_t name[256];
-      win::DWORD length = 256;
-      if (win::RegEnumKeyExW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != win::ERROR_SUCCESS) {
-        break;
-      }
-      win::RegKey entry;
-      String text, command;
-      if (win::RegOpenKeyExW(key.get(), name, 0, win::KEY_READ, entry.put()) == win::ERROR_SUCCESS &&
-          win::RegQueryString(entry.get(), u"DisplayName", text) == win::ERROR_SUCCESS &&
-          rtl::ToUtf8(text).rfind(displayName, 0) == 0 &&
-          win::RegQueryString(entry.get(), u"UninstallString", command) == win::ERROR_SUCCESS) {
-        return rtl::ToUtf8(command);
-      }
-    }
-  }
-  return {};
-}
-
 // The host command of a command line of the machine: the program's host file and the arguments.
 std::vector<std::string> HostCommand(const MediumMachine& m, const std::string& commandLine) {
   const String line = rtl::FromUtf8(commandLine);
@@ -119,7 +92,7 @@ TEST_P(KilledStandIn, LeavesAMachineThatOneSilentUninstallCleans) {
     if (c.installed) {
       ASSERT_EQ(m.Run(u"D:\\Vornel.exe /S"), 0u);
     }
-    const std::string command = c.entry ? UninstallCommand(c.entry) : c.command;
+    const std::string command = c.entry ? m.UninstallCommand(c.entry) : c.command;
     const auto argv = HostCommand(m, command);
     ASSERT_FALSE(argv.empty()) << command;
     const auto run = simtest::RunKilledAtRename(argv, n);
