@@ -86,9 +86,8 @@ int CmdInit(const Args& args) {
   std::string error = win::Machine::Create(dir, spec, options);
   if (!error.empty()) {
     std::cerr << "winsim init: " << error << "\n";
-    if (win::Machine::HoldsIncompleteMachine(dir)) {
-      std::cerr << "winsim init: " << dir << " holds an incomplete machine; remove it and run winsim init again\n";
-    }
+    if (win::Machine::HoldsIncompleteMachine(dir))
+      std::cerr << "winsim init: " << win::NoMachineError(dir).what() << "\n";
     return 1;
   }
   std::cout << "made " << FindOsKind(spec.osCode)->text << (spec.admin ? "" : ", no administrator") << " in "
