@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -291,7 +292,7 @@ constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 // Removes the temporary files of earlier writes of the file that nobody writes any more. A
 // writer holds a lock on its temporary file from its making to its rename, and the lock goes
 // with the writer's process, so a file that can be locked is a dead writer's.
-void RemoveDeadTemporaries(const fs::path& dir, const std::string& prefix) {
+void RemoveDeadTemporariesIn(const fs::path& dir, const std::string& prefix) {
   DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!folder) return;
   std::vector<std::string> candidates;
@@ -321,6 +322,10 @@ std::string AtomicTempPrefix(const fs::path& path) {
   return "." + path.filename().string() + ".";
 }
 
+void RemoveDeadTemporaries(const fs::path& path) {
+  RemoveDeadTemporariesIn(path.parent_path(), AtomicTempPrefix(path));
+}
+
 AtomicFileWriter::~AtomicFileWriter() {
   Discard();
 }
@@ -335,7 +340,7 @@ bool AtomicFileWriter::Open(const fs::path& path, unsigned mode, bool flush) {
     return false;
   }
   FailWritesBeyondTheSizeLimit();
-  RemoveDeadTemporaries(path.parent_path(), AtomicTempPrefix(path));
+  RemoveDeadTemporariesIn(path.parent_path(), AtomicTempPrefix(path));
   const std::string tmpl = (path.parent_path() / AtomicTempPrefix(path)).string() + std::string(kTempSuffixLength, 'X');
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string name = tmpl;
@@ -489,7 +494,10 @@ bool AppendJournal(const Machine& machine, const std::string& name, const std::s
 // ---- the machine ------------------------------------------------------------------------
 
 NoMachineError::NoMachineError(const fs::path& folder)
-    : rtl::Exception(rtl::FromUtf8("no machine in " + folder.string() + " (make one with winsim init)")) {}
+    : rtl::Exception(
+          rtl::FromUtf8(Machine::HoldsIncompleteMachine(folder)
+                            ? folder.string() + " holds an incomplete machine; remove it and run winsim init again"
+                            : "no machine in " + folder.string() + " (make one with winsim init)")) {}
 
 Machine::Machine(fs::path root) : m_root(std::move(root)) {}
 
@@ -524,6 +532,12 @@ std::shared_ptr<Machine> Machine::Current() {
   g_current = std::make_shared<Machine>(fs::absolute(root));
   if (!env || !*env) setenv("WINSIM_MACHINE", g_current->Root().c_str(), 1);
   return g_current;
+}
+
+bool Machine::HoldsIncompleteMachine(const fs::path& folder) {
+  std::error_code ec;
+  return !fs::exists(folder / "machine.ini", ec) &&
+         (fs::exists(folder / "drive_c", ec) || fs::exists(folder / "registry", ec));
 }
 
 bool Machine::OpenCurrentOrSay(const char* who) {
@@ -610,7 +624,7 @@ int Machine::ProcessBits() const {
   return static_cast<int>(SettingInt("System", "ProcessBits", 32));
 }
 
-std::string Machine::Create(const fs::path& root, const MachineSpec& spec) {
+std::string Machine::Create(const fs::path& root, const MachineSpec& spec, const CreateOptions& options) {
   std::error_code ec;
   fs::create_directories(root, ec);
   if (ec) return "cannot create " + root.string() + ": " + ec.message();
@@ -661,31 +675,48 @@ std::string Machine::Create(const fs::path& root, const MachineSpec& spec) {
   ini.Set("Regional", "LongTimeFormat", "h:mm:ss AMPM");
   ini.Set("CodePage", "ANSI", std::to_string(spec.codePage));
 
-  if (!WriteFileAtomic(root / "machine.ini", ini.Serialize())) return "cannot write machine.ini";
-
+  // Everything but machine.ini first: the folder counts as a machine only once machine.ini is
+  // there, so a machine made part-way (a kill, a full disk) is never taken for one, and a new
+  // Create completes it.
+  std::string error;
+  auto folder = [&](const fs::path& path) {
+    if (!error.empty()) return;
+    fs::create_directories(path, ec);
+    if (ec) error = "cannot create " + path.string() + ": " + ec.message();
+  };
+  auto file = [&](const fs::path& path, bool written) {
+    if (error.empty() && !written) error = "cannot write " + path.string() + ": " + std::strerror(errno);
+  };
   auto hostFolder = [&](const std::string& winPath) {
     // "C:\a\b" -> root/drive_c/a/b
     std::string rel = winPath.substr(3);
     std::replace(rel.begin(), rel.end(), '\\', '/');
-    fs::create_directories(root / "drive_c" / rel, ec);
+    folder(root / "drive_c" / rel);
   };
-  fs::create_directories(root / "drive_c", ec);
+  folder(root / "drive_c");
   hostFolder(windows + "\\System32");
-  WriteSystemLibraries(root / "drive_c" / windows.substr(3) / "System32");
+  const fs::path system32 = root / "drive_c" / windows.substr(3) / "System32";
+  if (error.empty()) file(system32 / "newdev.dll", WriteSystemLibraries(system32));
   hostFolder(windows + "\\Temp");
   for (const char* key : {"ProgramFiles", "ProgramFiles64", "CommonAppData", "AppData", "LocalAppData"}) {
-    auto folder = ini.Get("Folders", key);
-    if (folder) hostFolder(*folder);
+    if (auto path = ini.Get("Folders", key)) hostFolder(*path);
   }
   // The driver store: DRVSTORE on 32-bit XP and later, FileRepository on 64-bit systems.
   if (v.platformId == 2 && (v.major > 5 || (v.major == 5 && v.minor >= 1))) {
     hostFolder(windows + (v.is64 ? "\\System32\\DriverStore\\FileRepository" : "\\System32\\DRVSTORE"));
   }
-  fs::create_directories(root / "registry", ec);
-  fs::create_directories(root / "journal", ec);
-  for (const char* file : {"devices.txt", "windows.txt"}) {
-    if (!fs::exists(root / file)) WriteFileAtomic(root / file, "");
+  folder(root / "registry");
+  folder(root / "journal");
+  for (const char* name : {"devices.txt", "windows.txt"}) {
+    if (error.empty() && !fs::exists(root / name, ec)) file(root / name, WriteFileAtomic(root / name, ""));
   }
+  if (error.empty() && options.fill) error = options.fill(ini);
+  if (!error.empty()) return error;
+
+  std::string text = ini.Serialize();
+  if (!options.settingsTail.empty()) text += "\n" + options.settingsTail;
+  if (!WriteFileAtomic(root / "machine.ini", text))
+    return "cannot write machine.ini: " + std::string(std::strerror(errno));
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,8 +65,9 @@ struct VersionValues {
 VersionValues VersionForOsCode(int osCode);
 
 // Raised when WINSIM_MACHINE names a folder that holds no machine; its message is "no machine in
-// FOLDER (make one with winsim init)". A mistyped folder is refused rather than silently made
-// into a new, empty machine.
+// FOLDER (make one with winsim init)", or "FOLDER holds an incomplete machine; remove it and run
+// winsim init again" for a machine whose making was cut short. A mistyped folder is refused
+// rather than silently made into a new, empty machine.
 class NoMachineError : public rtl::Exception {
  public:
   explicit NoMachineError(const std::filesystem::path& folder);
@@ -88,9 +90,21 @@ class Machine {
   // The default machine's folder: $XDG_DATA_HOME/winsim/default (or ~/.local/share/...).
   static std::filesystem::path DefaultRoot();
 
+  // What the maker of a machine adds to it: `fill` puts files into the folder (given the settings,
+  // before they are written; an error text, empty on success), `settingsTail` is text appended to
+  // machine.ini.
+  struct CreateOptions {
+    std::function<std::string(const MachineIni&)> fill;
+    std::string settingsTail;
+  };
   // Creates a machine folder with the given settings, writing its settings over any that stand there
-  // (winsim init refuses a folder that holds a machine). Returns an error text, empty on success.
-  static std::string Create(const std::filesystem::path& root, const MachineSpec& spec);
+  // (winsim init refuses a folder that holds a machine). machine.ini is written last, so that a
+  // folder whose making failed or was cut short holds no machine and a new Create completes it.
+  // Returns an error text, empty on success.
+  static std::string Create(const std::filesystem::path& root, const MachineSpec& spec,
+                            const CreateOptions& options = {});
+  // Whether a folder holds a machine whose making was cut short: its parts without machine.ini.
+  static bool HoldsIncompleteMachine(const std::filesystem::path& folder);
 
   const std::filesystem::path& Root() const { return m_root; }
   std::filesystem::path DriveRoot(char16_t letter) const;  // "" when the drive does not exist
@@ -162,6 +176,9 @@ class AtomicFileWriter {
 };
 // The name prefix of the temporary files of atomic writes of a file (".NAME.").
 std::string AtomicTempPrefix(const std::filesystem::path& path);
+// Removes the temporary files that writers of the file, killed before their rename, left beside
+// it; a temporary file whose writer still runs stays.
+void RemoveDeadTemporaries(const std::filesystem::path& path);
 
 // A machine-wide lock (flock on a file in the machine folder) held for the object's lifetime.
 // When the lock file cannot be opened nothing is held: callers check Held() and fail (errno

@@ -149,8 +149,8 @@ std::string MakeStringTableLibrary(const std::vector<std::pair<UINT, String>>& s
   return bytes;
 }
 
-void WriteSystemLibraries(const fs::path& system32) {
-  WriteFileAtomic(system32 / "newdev.dll", MakeStringTableLibrary({{2040, u"Found New Hardware Wizard"}}));
+bool WriteSystemLibraries(const fs::path& system32) {
+  return WriteFileAtomic(system32 / "newdev.dll", MakeStringTableLibrary({{2040, u"Found New Hardware Wizard"}}));
 }
 
 }  // namespace win

@@ -34,6 +34,7 @@ std::string MakeStringTableLibrary(const std::vector<std::pair<UINT, String>>& s
 
 // Writes the system libraries whose strings programs read into a new machine's System32
 // folder (a host folder): newdev.dll with the found-new-hardware wizard's title as string 2040.
-void WriteSystemLibraries(const std::filesystem::path& system32);
+// False (errno kept) when a file cannot be written.
+bool WriteSystemLibraries(const std::filesystem::path& system32);
 
 }  // namespace win

@@ -2,6 +2,9 @@
 // present device whose hardware id it carries, writes its "Windows Driver Package" Uninstall entry
 // (unless /sa) and keeps a copy of itself under Program Files for the removal; removes a package
 // with /u INF or /D /U INF.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/win/DeviceTable.h"
@@ -78,8 +81,19 @@ String KeptCopyPath(const Invocation& inv) {
   return ProgramFilesDir(false) + u"\\" + kDPInstKeptFolder + u"\\" + name;
 }
 
+// A new kept copy is a hard link where the file system allows one, so that a kill leaves it whole
+// or absent and never a temporary file that no removal would find; a program that cannot be
+// written (a medium's) is copied instead, so that a later copy can replace it.
 bool KeepCopy(const Invocation& inv, const String& kept) {
   if (rtl::SameText(win::GetFullPathName(inv.program).value_or(inv.program), kept)) return true;
+  auto src = win::HostPath(inv.program);
+  auto dst = win::HostPath(kept);
+  struct stat st = {};
+  if (src && dst && !win::FileExists(kept) && ::stat(src->c_str(), &st) == 0 && (st.st_mode & S_IWUSR)) {
+    std::error_code ec;
+    fs::create_directories(dst->parent_path(), ec);
+    if (::link(src->c_str(), dst->c_str()) == 0) return true;
+  }
   return CopyMachineFile(inv.program, kept);
 }
 
@@ -143,12 +157,36 @@ DWORD Install(const Invocation& inv, const DPInstArgs& args) {
       continue;
     }
     String store = StoreFolder(p);
+    String storeInf = store + u"\\" + rtl::ExtractFileName(inf);
+    // The Uninstall entry goes first: a kill before the package is whole in the store leaves an
+    // entry whose removal finishes the job (a removal whose package is not in the store removes
+    // the entry), never a package that nothing lists.
+    const bool listed = !args.noEntry && keptOk;
+    const String entry = EntryName(p.contentHash);
+    const bool wasListed = listed && UninstallEntryExists(Is64BitMachine(), entry);
+    if (listed) {
+      String displayName = u"Windows Driver Package - " + p.provider + u" (" +
+                           rtl::ChangeFileExt(rtl::ExtractFileName(inf), u"") + u") " + p.className + u"  (" +
+                           p.driverDate + u" " + p.driverVersion + u")";
+      win::LSTATUS s = WriteUninstallEntry(Is64BitMachine(), entry,
+                                           {{u"DisplayName", win::REG_SZ, displayName},
+                                            {u"DisplayVersion", win::REG_SZ, p.driverVersion},
+                                            {u"Publisher", win::REG_SZ, p.provider},
+                                            {u"UninstallString", win::REG_SZ, kept + u" /u " + storeInf},
+                                            {u"NoModify", win::REG_DWORD, {}, 1},
+                                            {u"NoRepair", win::REG_DWORD, {}, 1}});
+      if (s != win::ERROR_SUCCESS) {
+        Journal(inv, name + ": cannot write the Uninstall entry: " + rtl::ToUtf8(win::SysErrorMessage(s)));
+        ++failed;
+        continue;
+      }
+    }
     if (!CopyToStore(p, store)) {
       Journal(inv, name + ": cannot copy it into the driver store");
+      if (listed && !wasListed) DeleteUninstallEntry(Is64BitMachine(), entry);
       ++failed;
       continue;
     }
-    String storeInf = store + u"\\" + rtl::ExtractFileName(inf);
     std::string device = MatchingDevice(p);
     if (device.empty()) {
       Journal(inv, name + ": put into the driver store as " + rtl::ToUtf8(storeInf));
@@ -158,19 +196,6 @@ DWORD Install(const Invocation& inv, const DPInstArgs& args) {
       ++installed;
     }
     restart = restart || p.forceRestart;
-    if (!args.noEntry && keptOk) {
-      String displayName = u"Windows Driver Package - " + p.provider + u" (" +
-                           rtl::ChangeFileExt(rtl::ExtractFileName(inf), u"") + u") " + p.className + u"  (" +
-                           p.driverDate + u" " + p.driverVersion + u")";
-      win::LSTATUS s = WriteUninstallEntry(Is64BitMachine(), EntryName(p.contentHash),
-                                           {{u"DisplayName", win::REG_SZ, displayName},
-                                            {u"DisplayVersion", win::REG_SZ, p.driverVersion},
-                                            {u"Publisher", win::REG_SZ, p.provider},
-                                            {u"UninstallString", win::REG_SZ, kept + u" /u " + storeInf},
-                                            {u"NoModify", win::REG_DWORD, {}, 1},
-                                            {u"NoRepair", win::REG_DWORD, {}, 1}});
-      if (s != win::ERROR_SUCCESS) Journal(inv, name + ": cannot write the Uninstall entry");
-    }
   }
   if (restart) RequestRestart(inv);
   return Finish(inv, DPInstCode(failed > 0, restart, failed, storeOnly, installed));
@@ -186,19 +211,32 @@ DWORD Remove(const Invocation& inv, const DPInstArgs& args) {
     DriverPackage p;  // a package INF: its store copy
     if (ReadDriverPackage(inf, p)) folder = StoreFolder(p);
   }
-  if (folder.empty() || !win::DirectoryExists(folder)) {
+  const String entry = folder.empty() ? String() : EntryName(rtl::ToUtf8(folder.substr(folder.rfind(u'_') + 1)));
+  const bool inStore = !folder.empty() && win::DirectoryExists(folder);
+  std::vector<bool> listedIn;
+  for (bool view64 : {true, false}) {
+    if (!entry.empty() && UninstallEntryExists(view64, entry)) listedIn.push_back(view64);
+  }
+  if (!inStore && listedIn.empty()) {
     Journal(inv, "no driver-store package of " + rtl::ToUtf8(inf));
     return Finish(inv, DPInstCode(true, false, 1, 0, 0));
   }
-  auto host = win::HostPath(folder);
-  std::error_code ec;
-  if (host) fs::remove_all(*host, ec);
-  String hash = folder.substr(folder.rfind(u'_') + 1);
-  for (bool view64 : {true, false}) {
-    if (UninstallEntryExists(view64, EntryName(rtl::ToUtf8(hash))))
-      DeleteUninstallEntry(view64, EntryName(rtl::ToUtf8(hash)));
+  // The package first, its Uninstall entry last: a removal cut short between the two leaves the
+  // entry, and the entry's removal (this one again) finishes it.
+  if (inStore && !RemoveMachinePath(folder)) {
+    Journal(inv, "cannot remove " + rtl::ToUtf8(folder) + " from the driver store");
+    return Finish(inv, DPInstCode(true, false, 1, 0, 0));
   }
-  Journal(inv, "removed " + rtl::ToUtf8(folder) + " from the driver store");
+  for (bool view64 : listedIn) {
+    if (win::LSTATUS s = DeleteUninstallEntry(view64, entry); s != win::ERROR_SUCCESS) {
+      Journal(inv,
+              "cannot delete the Uninstall entry " + rtl::ToUtf8(entry) + ": " + rtl::ToUtf8(win::SysErrorMessage(s)));
+      return Finish(inv, DPInstCode(true, false, 1, 0, 0));
+    }
+  }
+  Journal(inv, inStore ? "removed " + rtl::ToUtf8(folder) + " from the driver store"
+                       : rtl::ToUtf8(folder) + " was gone from the driver store; removed its Uninstall entry " +
+                             rtl::ToUtf8(entry));
   return Finish(inv, 0);
 }
 
@@ -212,7 +250,13 @@ DWORD RunDPInst(const Invocation& inv) {
     Journal(inv, "bad command line" + (bad.empty() ? std::string() : ": " + rtl::ToUtf8(bad)));
     return Finish(inv, DPInstCode(true, false, 0, 0, 0));
   }
-  return args.remove ? Remove(inv, args) : Install(inv, args);
+  // Copies of the kept copy that a kill cut short go on every run; a removal also takes away the
+  // kept copy's folders when nothing else is left in them.
+  const String kept = KeptCopyPath(inv);
+  if (auto host = win::HostPath(kept)) win::RemoveDeadTemporaries(*host);
+  if (!args.remove) return Install(inv, args);
+  RemoveEmptyFolders(rtl::ExtractFileDir(kept), ProgramFilesDir(false));
+  return Remove(inv, args);
 }
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 // Putting the stand-in programs into a machine.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/win/Machine.h"
@@ -32,9 +34,10 @@ bool Place(const fs::path& from, const fs::path& to, std::string& error) {
 }
 
 // The keys every Windows has, made only in a machine that has no hive yet.
-void SeedHive(const fs::path& root, const char* file, const String& rootName, const std::vector<String>& keys) {
+bool SeedHive(const fs::path& root, const char* file, const String& rootName, const std::vector<String>& keys,
+              std::string& error) {
   fs::path path = root / "registry" / file;
-  if (fs::exists(path)) return;
+  if (fs::exists(path)) return true;
   reg::Key hive(rootName);
   for (const auto& key : keys) {
     reg::Key* k = &hive;
@@ -42,14 +45,19 @@ void SeedHive(const fs::path& root, const char* file, const String& rootName, co
   }
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  win::WriteFileAtomic(path, reg::HiveFileText(hive, rootName));
+  if (win::WriteFileAtomic(path, reg::HiveFileText(hive, rootName))) return true;
+  error = "cannot write " + path.string() + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace
 
 std::string InstallStandIns(const fs::path& machineRoot, const fs::path& programsDir) {
-  win::Machine machine(machineRoot);
-  std::string windows = machine.Setting("Folders", "Windows", "C:\\Windows");
+  return InstallStandIns(machineRoot, programsDir, win::Machine(machineRoot).Settings());
+}
+
+std::string InstallStandIns(const fs::path& machineRoot, const fs::path& programsDir, const win::MachineIni& settings) {
+  std::string windows = settings.Get("Folders", "Windows", "C:\\Windows");
   struct Program {
     const char* built;
     std::string winPath;
@@ -64,9 +72,13 @@ std::string InstallStandIns(const fs::path& machineRoot, const fs::path& program
     if (!Place(programsDir / p.built, OnDriveC(machineRoot, p.winPath), error)) return error;
   }
   std::vector<String> machineKeys = {kUninstallKey};
-  if (machine.Is64Bit()) machineKeys.push_back(u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
-  SeedHive(machineRoot, "HKLM.txt", u"HKEY_LOCAL_MACHINE", machineKeys);
-  SeedHive(machineRoot, "HKCU.txt", u"HKEY_CURRENT_USER", {u"Software"});
+  if (settings.GetInt("System", "NativeArchitecture", 0) == 9) {
+    machineKeys.push_back(u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+  }
+  if (!SeedHive(machineRoot, "HKLM.txt", u"HKEY_LOCAL_MACHINE", machineKeys, error) ||
+      !SeedHive(machineRoot, "HKCU.txt", u"HKEY_CURRENT_USER", {u"Software"}, error)) {
+    return error;
+  }
   return {};
 }
 

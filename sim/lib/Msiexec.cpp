@@ -4,6 +4,8 @@
 //             is installed and msiexec ends with it)
 // An install writes the product's Uninstall entry in the package's view; that entry is what
 // msiexec knows of installed products.
+#include <cstring>
+
 #include "platform/rtl/IniFiles.h"
 #include "platform/win/Files.h"
 #include "sim/lib/StandIns.h"
@@ -90,12 +92,35 @@ DWORD AfterChange(const Invocation& inv, const MsiArgs& args, bool restart) {
   return Finish(inv, kMsiRestartInitiated);
 }
 
+// Takes an installed product away with its Uninstall entry.
+DWORD RemoveProduct(const Invocation& inv, const MsiArgs& args, const String& code, bool view64) {
+  bool restart = UninstallEntryNumber(view64, code, u"RestartOnChange").value_or(0) != 0;
+  if (win::LSTATUS s = DeleteUninstallEntry(view64, code); s != win::ERROR_SUCCESS) {
+    Journal(inv, "cannot delete the Uninstall entry: " + rtl::ToUtf8(win::SysErrorMessage(s)));
+    return Finish(inv, kMsiFatalError);
+  }
+  Journal(inv, "removed " + rtl::ToUtf8(code));
+  return AfterChange(inv, args, restart);
+}
+
 DWORD Install(const Invocation& inv, const MsiArgs& args) {
   if (IsProductCode(args.target)) {
-    // Maintenance of an installed product: the person would see its pages; nothing changes.
-    if (!InstalledView(rtl::UpperCase(args.target))) return Finish(inv, kMsiUnknownProduct);
-    Journal(inv, "maintenance of " + rtl::ToUtf8(args.target) + ": nothing changed");
-    return Finish(inv, kMsiSuccess);
+    // Maintenance of an installed product. With its full interface it shows the maintenance
+    // page, where the machine's person (who asked for the product's removal to get there)
+    // chooses Remove, or Cancel with [Person] Cancel=1; without it nothing changes.
+    String code = rtl::UpperCase(args.target);
+    std::optional<bool> view64 = InstalledView(code);
+    if (!view64) return Finish(inv, kMsiUnknownProduct);
+    if (args.quiet) {
+      Journal(inv, "maintenance of " + rtl::ToUtf8(code) + ": nothing changed");
+      return Finish(inv, kMsiSuccess);
+    }
+    if (PersonCancels()) {
+      Journal(inv, "maintenance page of " + rtl::ToUtf8(code) + ": the person chose Cancel");
+      return Finish(inv, kMsiUserExit);
+    }
+    Journal(inv, "maintenance page of " + rtl::ToUtf8(code) + ": the person chose Remove");
+    return RemoveProduct(inv, args, code, *view64);
   }
   Package p;
   if (!ReadPackage(args.target, p)) {
@@ -147,13 +172,7 @@ DWORD Remove(const Invocation& inv, const MsiArgs& args) {
     Journal(inv, "the person cancelled the removal");
     return Finish(inv, kMsiUserExit);
   }
-  bool restart = UninstallEntryNumber(*view64, code, u"RestartOnChange").value_or(0) != 0;
-  if (win::LSTATUS s = DeleteUninstallEntry(*view64, code); s != win::ERROR_SUCCESS) {
-    Journal(inv, "cannot delete the Uninstall entry: " + rtl::ToUtf8(win::SysErrorMessage(s)));
-    return Finish(inv, kMsiFatalError);
-  }
-  Journal(inv, "removed " + rtl::ToUtf8(code));
-  return AfterChange(inv, args, restart);
+  return RemoveProduct(inv, args, code, *view64);
 }
 
 }  // namespace
@@ -163,6 +182,11 @@ DWORD RunMsiexec(const Invocation& inv) {
   MsiArgs args;
   if (!ParseArgs(inv.args, args)) return Finish(inv, kMsiInvalidCommandLine);
   InstallLock lock;
+  if (!lock.Held() && lock.Error() != 0) {
+    Journal(inv, "the machine cannot be written: cannot make its installation lock: " +
+                     std::string(std::strerror(lock.Error())));
+    return Finish(inv, kMsiFatalError);
+  }
   if (!lock.Held()) return Finish(inv, kMsiInstallAlreadyRunning);
   return args.action == Action::Install ? Install(inv, args) : Remove(inv, args);
 }

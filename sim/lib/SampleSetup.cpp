@@ -6,14 +6,10 @@
 //   UninstallArgs (text after the path), UninstallExitCode
 // The setup program writes its files, a copy of itself as the uninstaller with an INI whose
 // [Uninstall] section says what to remove, and its Uninstall entry. /f2"PATH" writes a log.
-#include <filesystem>
-
 #include "platform/rtl/IniFiles.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "sim/lib/StandIns.h"
-
-namespace fs = std::filesystem;
 
 namespace sim {
 
@@ -101,9 +97,9 @@ DWORD Uninstall(SetupRun& run, const TIniFile& ini) {
     run.Note("will not remove " + rtl::ToUtf8(dir) + ": not below Program Files");
     return run.End(kMsiFatalError);
   }
-  if (auto host = win::HostPath(dir)) {
-    std::error_code ec;
-    fs::remove_all(*host, ec);
+  if (!RemoveMachinePath(dir)) {
+    run.Note("cannot remove all of " + rtl::ToUtf8(dir));
+    return run.End(kMsiFatalError);
   }
   run.Note("removed " + rtl::ToUtf8(get(u"DisplayName")) + " from " + rtl::ToUtf8(dir));
   return run.End(static_cast<DWORD>(NumberOr(get(u"ExitCode"), 0)));

@@ -180,7 +180,13 @@ std::optional<DWORD> UninstallEntryNumber(bool view64, const String& keyName, co
 InstallLock::InstallLock() {
   fs::path file = win::Machine::Current()->Root() / ".install.lock";
   m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+  // A lock file that is there locks as well when it can only be read.
+  if (m_fd < 0 && errno != ENOENT) m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (m_fd < 0) {
+    m_error = errno;
+    return;
+  }
+  if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(m_fd);
     m_fd = -1;
   }
@@ -207,6 +213,27 @@ int64_t NumberOr(const String& text, int64_t def) {
   int64_t v = 0;
   String t = rtl::Trim(text);
   return !t.empty() && rtl::TryStrToInt64(t, v) ? v : def;
+}
+
+bool RemoveMachinePath(const String& path) {
+  auto host = win::HostPath(path);
+  if (!host) return false;
+  std::error_code ec;
+  fs::remove_all(*host, ec);
+  win::RemoveDeadTemporaries(*host);
+  return !ec && !fs::exists(fs::symlink_status(*host, ec));
+}
+
+void RemoveEmptyFolders(const String& folder, const String& top) {
+  auto host = win::HostPath(folder);
+  auto stop = win::HostPath(top);
+  if (!host || !stop) return;
+  const fs::path below = host->lexically_relative(*stop);
+  if (below.empty() || *below.begin() == "..") return;
+  std::error_code ec;
+  for (fs::path dir = *host; dir != *stop && fs::is_empty(dir, ec); dir = dir.parent_path()) {
+    if (!fs::remove(dir, ec)) break;
+  }
 }
 
 bool CopyMachineFile(const String& from, const String& to) {

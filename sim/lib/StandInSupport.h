@@ -76,9 +76,13 @@ class InstallLock {
   InstallLock(const InstallLock&) = delete;
   InstallLock& operator=(const InstallLock&) = delete;
   bool Held() const { return m_fd >= 0; }
+  // Not held: 0 when another installation holds it, else the errno of its lock file, which
+  // could not be made (a machine that cannot be written).
+  int Error() const { return m_error; }
 
  private:
   int m_fd = -1;
+  int m_error = 0;
 };
 
 // Text of an argument compared without regard to case.
@@ -90,6 +94,13 @@ std::optional<String> SwitchValue(const String& arg, std::u16string_view prefix)
 int64_t NumberOr(const String& text, int64_t def);
 // Exit codes in the journal: decimal, and hex when large.
 std::string CodeText(DWORD code);
+
+// Removes a file or a folder of the machine with everything in it, and the temporaries that
+// writers of it left beside it when they were killed; false when something of it stays.
+bool RemoveMachinePath(const String& path);
+// Removes a folder of the machine and then each folder above it, up to `top` (not included),
+// while they are empty.
+void RemoveEmptyFolders(const String& folder, const String& top);
 
 // Copies a file of the machine (both Windows paths), creating the target's folders; the copy keeps
 // the source's permissions and replaces the target atomically, removing what copies of it that

@@ -5,15 +5,19 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/win/Machine.h"
 #include "sim/lib/StandInSupport.h"
 
 namespace sim {
 
 // msiexec: /i "PKG.msi" [/quiet|/qn] [/norestart]; /x{CODE}, /x {CODE} or /x "PKG.msi";
-// /I{CODE} (maintenance: changes nothing).
+// /I{CODE}: maintenance of an installed product; with the full interface its page, where the
+// machine's person removes the product, or cancels with [Person] Cancel=1 (1602); quiet, nothing
+// changes.
 DWORD RunMsiexec(const Invocation& inv);
 // DPInst and its kept copy: install the driver packages of its folder (or /PATH "DIR"), remove
-// one with /u INF or /D /U INF.
+// one with /u INF or /D /U INF (also its Uninstall entry alone, when the package is gone from the
+// store already).
 DWORD RunDPInst(const Invocation& inv);
 // wusa: "PKG.msu" [/quiet] [/norestart]; /uninstall /kb:NUMBER.
 DWORD RunWusa(const Invocation& inv);
@@ -52,5 +56,8 @@ String DriverStoreDir();
 // the built programs. Also makes the registry keys that every Windows has. Returns an error
 // text, empty on success.
 std::string InstallStandIns(const std::filesystem::path& machineRoot, const std::filesystem::path& programsDir);
+// The same into a machine being made, whose settings are not written yet.
+std::string InstallStandIns(const std::filesystem::path& machineRoot, const std::filesystem::path& programsDir,
+                            const win::MachineIni& settings);
 
 }  // namespace sim

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Machine.h"
+
 namespace winsim {
 
 using Args = std::vector<std::string>;
@@ -31,8 +33,8 @@ int CmdRun(const Args& args);
 int CmdStore(const Args& args);
 int CmdJournal(const Args& args);
 
-// Puts the stand-in programs (built beside winsim) into a newly made machine; winsim init calls
-// it. Returns an error text, empty on success.
-std::string SetUpStandIns(const std::string& machineRoot);
+// Puts the stand-in programs (built beside winsim) into a machine being made with these settings;
+// winsim init calls it. Returns an error text, empty on success.
+std::string SetUpStandIns(const std::string& machineRoot, const win::MachineIni& settings);
 
 }  // namespace winsim

@@ -2,11 +2,9 @@
 // the machine's person reads, commented out, so that a user finds them where they are set.
 #pragma once
 
-#include <string>
-
 namespace winsim {
 
-// Appends the section to DIR/machine.ini (replaced atomically); an error text, empty on success.
-std::string AddPersonSection(const std::string& machineRoot);
+// The section's text, which winsim init appends to the settings of the machine it makes.
+const char* PersonSectionText();
 
 }  // namespace winsim

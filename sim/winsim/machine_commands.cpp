@@ -79,11 +79,15 @@ int CmdInit(const Args& args) {
     std::cerr << "winsim init: " << dir << " holds a machine already\n";
     return 1;
   }
-  std::string error = win::Machine::Create(dir, spec);
-  if (error.empty()) error = SetUpStandIns(dir);
-  if (error.empty()) error = AddPersonSection(dir);
+  // A folder whose making was cut short holds no machine.ini: making the machine again completes it.
+  win::Machine::CreateOptions options;
+  options.fill = [&](const win::MachineIni& settings) { return SetUpStandIns(dir, settings); };
+  options.settingsTail = PersonSectionText();
+  std::string error = win::Machine::Create(dir, spec, options);
   if (!error.empty()) {
     std::cerr << "winsim init: " << error << "\n";
+    if (win::Machine::HoldsIncompleteMachine(dir))
+      std::cerr << "winsim init: " << win::NoMachineError(dir).what() << "\n";
     return 1;
   }
   std::cout << "made " << FindOsKind(spec.osCode)->text << (spec.admin ? "" : ", no administrator") << " in "

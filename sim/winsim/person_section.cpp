@@ -1,6 +1,3 @@
-#include <filesystem>
-
-#include "platform/win/Machine.h"
 #include "sim/winsim/PersonSection.h"
 
 namespace winsim {
@@ -32,15 +29,8 @@ constexpr const char* kPersonSection = R"([Person]
 
 }  // namespace
 
-std::string AddPersonSection(const std::string& machineRoot) {
-  const std::filesystem::path file = std::filesystem::path(machineRoot) / "machine.ini";
-  std::string text;
-  if (!win::ReadHostFile(file, text)) return "cannot read " + file.string();
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  text += '\n';
-  text += kPersonSection;
-  if (!win::WriteFileAtomic(file, text)) return "cannot write " + file.string();
-  return {};
+const char* PersonSectionText() {
+  return kPersonSection;
 }
 
 }  // namespace winsim

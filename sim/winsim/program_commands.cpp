@@ -35,11 +35,11 @@ std::string ProgramNamed(const String& commandLine) {
 
 }  // namespace
 
-std::string SetUpStandIns(const std::string& machineRoot) {
+std::string SetUpStandIns(const std::string& machineRoot, const win::MachineIni& settings) {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "cannot find winsim's own folder: " + ec.message();
-  return sim::InstallStandIns(machineRoot, self.parent_path());
+  return sim::InstallStandIns(machineRoot, self.parent_path(), settings);
 }
 
 int CmdRun(const Args& args) {

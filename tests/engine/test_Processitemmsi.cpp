@@ -101,8 +101,9 @@ TEST_P(MsiStep, NormalUninstallRunsTheEntrysCommandUnchanged) {
   m.step.SilentType = kSilentByCmdParam;
   EXPECT_TRUE(m.Run(false, 1));
   EXPECT_EQ(m.Commands(), Lines{"MsiExec.exe /I" + kCode});
-  // Maintenance changes nothing; any exit code but 3010 sets the flag for a forced restart.
-  EXPECT_EQ(m.Entries(false), Lines{kCode});
+  // The maintenance page, where the machine's person removes the product; any exit code but 3010
+  // sets the flag for a forced restart.
+  EXPECT_EQ(m.Entries(false), Lines{});
   EXPECT_EQ(m.config.m_bNeedReboot, 1);
   EXPECT_EQ(m.posted, (Lines{"UNINSTALL Sample Product 1", "UNINSTALL Sample Product 2"}));
 }

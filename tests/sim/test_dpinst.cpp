@@ -149,6 +149,37 @@ TEST(DPInst, TheKeptCopyRemovesPackages) {
   }
 }
 
+// A registry that cannot be written: an install puts no package into the store that no entry
+// lists and fails those packages; a removal takes the package away, fails with its entry left,
+// and the entry's removal finishes the job once the registry can be written again.
+TEST(DPInst, ARegistryThatCannotBeWrittenFailsTheRunAndALaterRemovalFinishesIt) {
+  StandInMachine m;
+  Medium(m);
+  const fs::path hive = m.Root() / "registry" / "HKLM.txt";
+  fs::permissions(hive, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(static_cast<unsigned>(executeProgramAndWait(u"C:\\setup\\DPInst.exe", u"/sw /f /lm /d /se /el")),
+            0x80020000u);
+  EXPECT_TRUE(StoreInfs(m).empty());
+  EXPECT_NE(m.Journal().find("tuner.inf: cannot write the Uninstall entry: "), std::string::npos) << m.Journal();
+
+  fs::permissions(hive, fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(executeProgramAndWait(u"C:\\setup\\DPInst.exe", u"/sw /f /lm /d /se /el"), 0x00000101);
+  const std::string inf = StoreInfs(m)[1];
+  const std::string removal = kKeptCopy + " /sw  /u " + inf;
+  fs::permissions(hive, fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(static_cast<unsigned>(executeAndWait(rtl::FromUtf8(removal).c_str())), 0x80010000u);
+  EXPECT_EQ(StoreInfs(m).size(), 1u);
+  EXPECT_NE(Entry(true, EntryKey(inf), u"DisplayName"), "<missing>");
+
+  fs::permissions(hive, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(executeAndWait(rtl::FromUtf8(removal).c_str()), 0);
+  EXPECT_EQ(Entry(true, EntryKey(inf), u"DisplayName"), "<missing>");
+  EXPECT_NE(m.Journal().find("was gone from the driver store; removed its Uninstall entry"), std::string::npos);
+  // Then nothing is left to remove.
+  EXPECT_EQ(static_cast<unsigned>(executeAndWait(rtl::FromUtf8(removal).c_str())), 0x80010000u);
+}
+
 // The INF browser installs one package folder through the kept copy: /P /PATH "DIR\\".
 TEST(DPInst, TheKeptCopyInstallsAFolder) {
   StandInMachine m;

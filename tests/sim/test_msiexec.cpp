@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/support/FileHelpers.h"
 #include "tests/support/StandInMachine.h"
 #include "tools/Execute_2.h"
 
@@ -74,27 +77,35 @@ TEST(Msiexec, ExitCodes) {
 }
 
 // The uninstall commands the installer runs: the entry's own, and the forms it makes silent.
+// The entry's own command /I{CODE} opens the maintenance page, where the machine's person removes
+// the product or, with [Person] Cancel=1, cancels; quiet, it changes nothing.
 TEST(Msiexec, RemovalAndMaintenanceCommands) {
   struct Case {
     std::string command;
     int code;
     bool removed;
+    bool cancel = false;
+    std::string journal = "";  // a line the run journals
   } cases[] = {
       {"MsiExec.exe /X" + kCode + " /quiet", 0, true},
       {"MsiExec.exe /qn /x" + kCode, 0, true},
       {"MsiExec.exe /x " + kCode + " /quiet", 0, true},
       {"msiexec /x \"C:\\setup\\pkg.msi\" /qn", 0, true},
-      {"MsiExec.exe /I" + kCode, 0, false},  // maintenance: nothing changes
+      {"MsiExec.exe /I" + kCode, 0, true, false, "maintenance page of " + kCode + ": the person chose Remove"},
+      {"MsiExec.exe /I" + kCode, 1602, false, true, "maintenance page of " + kCode + ": the person chose Cancel"},
+      {"MsiExec.exe /I" + kCode + " /quiet", 0, false, false, "maintenance of " + kCode + ": nothing changed"},
       {"MsiExec.exe /x{00000000-0000-0000-0000-000000000000} /quiet", 1605, false},
       {"MsiExec.exe /I{00000000-0000-0000-0000-000000000000}", 1605, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.command + (c.cancel ? " (Cancel=1)" : ""));
     StandInMachine m;
     m.WriteFile("C:\\setup\\pkg.msi", Package("x64", 0));
     ASSERT_EQ(InstallMsi("/quiet /norestart "), 0);
+    m.SetPersonCancels(c.cancel);
     EXPECT_EQ(executeAndWait(rtl::FromUtf8(c.command).c_str()), c.code);
     EXPECT_EQ(Entry(true, kCode, u"DisplayName") == "<missing>", c.removed);
+    EXPECT_NE(m.Journal().find(c.journal), std::string::npos) << m.Journal();
   }
   // A product that needs a restart needs one when it goes too.
   StandInMachine m;
@@ -107,6 +118,20 @@ TEST(Msiexec, WithoutAdministratorRightsNothingIsInstalled) {
   StandInMachine m(win::MachineSpec{6100064, false, 1252});
   m.WriteFile("C:\\setup\\pkg.msi", Package("x86", 0));
   EXPECT_EQ(InstallMsi("/quiet /norestart "), 1603);
+  EXPECT_EQ(Entry(false, kCode, u"DisplayName"), "<missing>");
+}
+
+// On a machine whose folder cannot be written msiexec cannot take the installations' lock: it
+// fails (1603), not "another installation is in progress" (1618), and journals why.
+TEST(Msiexec, OnAMachineThatCannotBeWrittenFailsAndSaysWhy) {
+  StandInMachine m;
+  m.WriteFile("C:\\setup\\pkg.msi", Package("x86", 0));
+  std::filesystem::remove(m.Root() / ".install.lock");
+  testsupport::UnwritableFolder readOnly(m.Root());
+  if (!readOnly.Made()) GTEST_SKIP() << "cannot make a folder that this user cannot write";
+  EXPECT_EQ(InstallMsi("/quiet /norestart "), 1603);
+  EXPECT_NE(m.Journal().find("the machine cannot be written: cannot make its installation lock: "), std::string::npos)
+      << m.Journal();
   EXPECT_EQ(Entry(false, kCode, u"DisplayName"), "<missing>");
 }
 

@@ -1,5 +1,5 @@
-// Test helpers for files on the machine: a program that holds a file open for writing, and
-// text in the UTF-16 form with a byte-order mark.
+// Test helpers for files on the machine: a program that holds a file open for writing, a folder
+// that cannot be written, and text in the UTF-16 form with a byte-order mark.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,24 @@ class HeldForWriting {
  private:
   int m_fd;
   bool m_held = false;
+};
+
+// Makes a host folder one in which no new file can be made, while the object lives: its
+// permissions for a user, its immutable attribute for root (whom permissions do not stop). Not
+// Made() where neither can be had.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(const std::filesystem::path& folder);
+  ~UnwritableFolder();
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+  bool Made() const { return m_made; }
+
+ private:
+  std::filesystem::path m_folder;
+  bool m_made = false;
+  bool m_immutable = false;
+  unsigned m_mode = 0;  // the permissions it had
 };
 
 // The bytes of a host file; a file that cannot be read fails the test and gives "".

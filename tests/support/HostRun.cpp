@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 extern char** environ;
 
 namespace simtest {
@@ -55,6 +57,28 @@ HostResult RunHost(const std::vector<std::string>& argv) {
   close(out[0]);
   close(err[0]);
   return result;
+}
+
+std::string StracePath() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/strace";
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n) {
+  std::vector<std::string> traced = {
+      StracePath(), "-qq",          "-o", "/dev/null",
+      "-e",         "trace=rename", "-e", "inject=rename:signal=KILL:when=" + std::to_string(n),
+      "--"};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  return RunHost(traced);
 }
 
 }  // namespace simtest

@@ -14,6 +14,14 @@ struct HostResult {
 
 HostResult RunHost(const std::vector<std::string>& argv);
 
+// Where strace is, which the kill tests use to stop a program at an exact system call; "" when
+// it is not installed.
+std::string StracePath();
+// Runs a host program as RunHost does, killed (SIGKILL) as it enters its n-th rename, by
+// strace's fault injection: the status is -1 when it was killed, its own when it made fewer
+// renames. strace must be there.
+HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n);
+
 #ifdef WINSIM_EXE
 // winsim with the given arguments, on the current machine (WINSIM_MACHINE is inherited); for the
 // tests whose build names the winsim program.

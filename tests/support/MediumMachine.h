@@ -95,29 +95,25 @@ class MediumMachine : public simtest::StandInMachine {
   // The Uninstall entries of both registry views: display name and version.
   std::set<std::string> UninstallEntries() const {
     std::set<std::string> names;
-    for (win::REGSAM view : {win::KEY_WOW64_32KEY, win::KEY_WOW64_64KEY}) {
-      win::RegKey key;
-      if (win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, sim::kUninstallKey, 0, win::KEY_READ | view, key.put()) !=
-          win::ERROR_SUCCESS) {
-        continue;
-      }
-      for (win::DWORD i = 0;; ++i) {
-        char16_t name[256];
-        win::DWORD length = 256;
-        if (win::RegEnumKeyExW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != win::ERROR_SUCCESS) {
-          break;
-        }
-        win::RegKey entry;
-        String displayName;
-        String version;
-        if (win::RegOpenKeyExW(key.get(), name, 0, win::KEY_READ, entry.put()) == win::ERROR_SUCCESS &&
-            win::RegQueryString(entry.get(), u"DisplayName", displayName) == win::ERROR_SUCCESS) {
-          win::RegQueryString(entry.get(), u"DisplayVersion", version);
-          names.insert(rtl::ToUtf8(displayName + (version.empty() ? String() : u" " + version)));
-        }
-      }
-    }
+    ForEachUninstallEntry([&](win::HKEY entry, const String& displayName) {
+      String version;
+      win::RegQueryString(entry, u"DisplayVersion", version);
+      names.insert(rtl::ToUtf8(displayName + (version.empty() ? String() : u" " + version)));
+    });
     return names;
+  }
+  // The uninstall command of an Uninstall entry whose display name starts with the text; "" when
+  // there is none.
+  std::string UninstallCommand(const std::string& displayName) const {
+    std::string found;
+    ForEachUninstallEntry([&](win::HKEY entry, const String& name) {
+      String command;
+      if (found.empty() && rtl::ToUtf8(name).rfind(displayName, 0) == 0 &&
+          win::RegQueryString(entry, u"UninstallString", command) == win::ERROR_SUCCESS) {
+        found = rtl::ToUtf8(command);
+      }
+    });
+    return found;
   }
 
   // The INF files of the driver store, by file name.
@@ -168,6 +164,32 @@ class MediumMachine : public simtest::StandInMachine {
       if (at != std::string::npos) started.push_back(line.substr(at + 11));
     }
     return started;
+  }
+
+ private:
+  // Calls visit(entry key, display name) for each Uninstall entry with a display name, in both views.
+  template <class Visit>
+  static void ForEachUninstallEntry(Visit visit) {
+    for (win::REGSAM view : {win::KEY_WOW64_32KEY, win::KEY_WOW64_64KEY}) {
+      win::RegKey key;
+      if (win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, sim::kUninstallKey, 0, win::KEY_READ | view, key.put()) !=
+          win::ERROR_SUCCESS) {
+        continue;
+      }
+      for (win::DWORD i = 0;; ++i) {
+        char16_t name[256];
+        win::DWORD length = 256;
+        if (win::RegEnumKeyExW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != win::ERROR_SUCCESS) {
+          break;
+        }
+        win::RegKey entry;
+        String displayName;
+        if (win::RegOpenKeyExW(key.get(), name, 0, win::KEY_READ, entry.put()) == win::ERROR_SUCCESS &&
+            win::RegQueryString(entry.get(), u"DisplayName", displayName) == win::ERROR_SUCCESS) {
+          visit(entry.get(), displayName);
+        }
+      }
+    }
   }
 };
 
