@@ -148,16 +148,18 @@ std::string FormatDeviceLine(const DeviceRecord& device) {
 
 std::string DeviceRecordProblem(const DeviceRecord& device) {
   auto unfit = [](const std::string& field) { return !IsTableField(field) || TrimBlanks(field) != field; };
-  if (device.instanceId.empty()) return "a device needs an instance id";
-  if (unfit(device.instanceId) || device.instanceId[0] == '#') {
-    return "the instance id cannot be stored: it holds a control character, blanks around it or a leading #";
-  }
-  if (unfit(device.bus)) return "the bus cannot be stored: it holds a control character or blanks around it";
+  // The hardware ids first: a plug without an instance id makes one of the first hardware id, whose
+  // fault is then the hardware id's.
   for (const auto& id : device.hardwareIds) {
     if (id.empty() || unfit(id) || id.find('|') != std::string::npos) {
       return "a hardware id cannot be stored: it is empty or holds a control character, a | or blanks around it";
     }
   }
+  if (device.instanceId.empty()) return "a device needs an instance id";
+  if (unfit(device.instanceId) || device.instanceId[0] == '#') {
+    return "the instance id cannot be stored: it holds a control character, blanks around it or a leading #";
+  }
+  if (unfit(device.bus)) return "the bus cannot be stored: it holds a control character or blanks around it";
   return {};
 }
 
