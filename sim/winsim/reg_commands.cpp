@@ -56,8 +56,9 @@ String ValueName(const std::string& name) {
 }
 
 int Dump(const RegArgs& a) {
-  if (auto problem = PositionalProblem(a.positional, {"KEY"}, 0); !problem.empty())
+  if (auto problem = PositionalProblem(a.positional, {"KEY"}, 0); !problem.empty()) {
     return WrongUse("reg dump", problem);
+  }
   std::vector<std::string> keys = a.positional;
   if (keys.empty()) keys = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
   for (const auto& path : keys) {
