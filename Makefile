@@ -40,21 +40,23 @@ check-layers:
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 
 format:
-	clang-format -i $(FORMAT_FILES)
+	@clang-format -i $(FORMAT_FILES) && echo "format: $(words $(FORMAT_FILES)) files formatted"
 
 check-format:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "check-format: every file is formatted"
 
 # The main job: the sample medium installed and uninstalled on a fresh simulated machine. The
-# build shows its progress, a line each time its percentage moves; its whole output is kept in
+# build (one target, so one progress) shows a line as soon as its percentage rises above the
+# highest so far (parallel jobs print theirs a little out of order); its whole output is kept in
 # the log, whose end is shown when it fails.
 demo: SHELL := /bin/bash
 demo: .SHELLFLAGS := -o pipefail -c
 demo: configure
 	@echo "Building Vornel and winsim (output in $(BUILD)/demo-build.log) ..."
-	@cmake --build $(BUILD) -j $(JOBS) --target Vornel winsim 2>&1 | tee $(BUILD)/demo-build.log | \
-	  awk '/^\[ *[0-9]+(%|\/[0-9]+)\]/ { step = substr($$0, 1, index($$0, "]")); \
-	                                     if (step != last) { print "  " $$0; fflush(); last = step } }' || \
+	@cmake --build $(BUILD) -j $(JOBS) --target demo_programs 2>&1 | tee $(BUILD)/demo-build.log | \
+	  { high=-1; step='^\[ *([0-9]+)(%|/[0-9]+)\]'; while IFS= read -r line; do \
+	      if [[ $$line =~ $$step ]] && (( BASH_REMATCH[1] > high )); then echo "  $$line"; high=$${BASH_REMATCH[1]}; fi; \
+	    done; } || \
 	  { tail -n 30 $(BUILD)/demo-build.log; exit 1; }
 	@demo/run-demo.sh $(BUILD)
 

@@ -14,7 +14,9 @@ if [[ ${1-} == --help || ${1-} == -h ]]; then
 fi
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../build}" && pwd)
+build=${1:-$here/../build}
+[[ -d $build ]] || { echo "demo: no build folder $build: run make first (make demo builds, then runs the demo)" >&2; exit 1; }
+build=$(cd "$build" && pwd)
 os=${2:-6100064}
 winsim=$build/sim/winsim
 vornel=$build/app/Vornel
@@ -24,7 +26,8 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornel-demo.XXXXXX")
 export WINSIM_MACHINE=$work/machine
-"$winsim" init "$WINSIM_MACHINE" --os "$os" | sed 's/^made/Machine: made/'
+# A machine that cannot be made (an OS code winsim does not know) leaves no folder behind.
+"$winsim" init "$WINSIM_MACHINE" --os "$os" | sed 's/^made/Machine: made/' || { status=$?; rm -rf "$work"; exit $status; }
 
 # A file of the build placed on the machine: a hard link where possible, else a copy.
 place() { mkdir -p "$(dirname "$2")"; ln -f "$1" "$2" 2>/dev/null || cp "$1" "$2"; }

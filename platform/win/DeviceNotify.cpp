@@ -301,12 +301,18 @@ int PlugDevice(const DeviceRecord& device, std::string& error, std::string* inst
   DeviceRecord plugged = device;
   // The new instance id is chosen under the lock that writes the table, so two plugs at once
   // never get the same one.
-  if (plugged.instanceId.empty() && !plugged.hardwareIds.empty()) {
-    plugged.instanceId = NewInstanceId(devices, plugged.hardwareIds[0]);
+  if (std::string problem = HardwareIdsProblem(plugged.hardwareIds); !problem.empty()) {
+    error = problem;
+    return -1;
   }
+  const bool madeId = plugged.instanceId.empty() && !plugged.hardwareIds.empty();
+  if (madeId) plugged.instanceId = NewInstanceId(devices, plugged.hardwareIds[0]);
   if (plugged.bus.empty()) plugged.bus = plugged.instanceId.substr(0, plugged.instanceId.find('\\'));
   if (std::string problem = DeviceRecordProblem(plugged); !problem.empty()) {
-    error = problem;
+    // An instance id (and bus) made here is at fault through the hardware id it was made of.
+    error = madeId ? "the hardware id " + plugged.hardwareIds[0] + " makes no instance id that can be stored (" +
+                         problem + "); give one with --instance"
+                   : problem;
     return -1;
   }
   for (const auto& d : devices) {

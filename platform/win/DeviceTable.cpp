@@ -42,6 +42,11 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// A field that cannot be written to the table and read back as it is.
+bool UnfitField(const std::string& field) {
+  return !IsTableField(field) || TrimBlanks(field) != field;
+}
+
 }  // namespace
 
 std::string DeviceRecord::InterfacePath(const GUID& interfaceClass) const {
@@ -146,18 +151,22 @@ std::string FormatDeviceLine(const DeviceRecord& device) {
          '\t' + FormatDeviceFault(device.fault, device.faultCode);
 }
 
-std::string DeviceRecordProblem(const DeviceRecord& device) {
-  auto unfit = [](const std::string& field) { return !IsTableField(field) || TrimBlanks(field) != field; };
-  if (device.instanceId.empty()) return "a device needs an instance id";
-  if (unfit(device.instanceId) || device.instanceId[0] == '#') {
-    return "the instance id cannot be stored: it holds a control character, blanks around it or a leading #";
-  }
-  if (unfit(device.bus)) return "the bus cannot be stored: it holds a control character or blanks around it";
-  for (const auto& id : device.hardwareIds) {
-    if (id.empty() || unfit(id) || id.find('|') != std::string::npos) {
+std::string HardwareIdsProblem(const std::vector<std::string>& hardwareIds) {
+  for (const auto& id : hardwareIds) {
+    if (id.empty() || UnfitField(id) || id.find('|') != std::string::npos) {
       return "a hardware id cannot be stored: it is empty or holds a control character, a | or blanks around it";
     }
   }
+  return {};
+}
+
+std::string DeviceRecordProblem(const DeviceRecord& device) {
+  if (std::string problem = HardwareIdsProblem(device.hardwareIds); !problem.empty()) return problem;
+  if (device.instanceId.empty()) return "a device needs an instance id";
+  if (UnfitField(device.instanceId) || device.instanceId[0] == '#') {
+    return "the instance id cannot be stored: it holds a control character, blanks around it or a leading #";
+  }
+  if (UnfitField(device.bus)) return "the bus cannot be stored: it holds a control character or blanks around it";
   return {};
 }
 

@@ -49,6 +49,8 @@ bool ParseDeviceFault(const std::string& text, DeviceFault& fault, DWORD& code);
 // line break, a tab or another control character, a hardware id with "|", blanks around a
 // field, an instance id that would start a comment); empty when it can be written.
 std::string DeviceRecordProblem(const DeviceRecord& device);
+// The same for the hardware ids alone (DeviceRecordProblem judges them first).
+std::string HardwareIdsProblem(const std::vector<std::string>& hardwareIds);
 
 // The whole table, in file order; lines that are no device are skipped. No table yet is an
 // empty one; false (errno kept) when the file exists but cannot be read.

@@ -23,6 +23,22 @@ const std::vector<Command>& Commands();
 // Writes a command's whole usage to standard error and returns 2, the status of a wrong use.
 int Usage(const char* command);
 
+// A wrong use of a command: writes "winsim WHERE: PROBLEM" (WHERE is the command and its
+// subcommand, e.g. "reg dump"), then the command's usage, to standard error and returns 2.
+int WrongUse(const std::string& where, const std::string& problem);
+
+// What is wrong with the words a command takes as they come (after its options): "" when there
+// are at least as many as `required` and at most as many as `names`, else the first name missing
+// or the first word too many.
+std::string PositionalProblem(const Args& words, const std::vector<const char*>& names, size_t required);
+
+// A word of the command line as a message quotes it: "WORD".
+std::string Quoted(const std::string& word);
+
+// A word that the command does not take: "unknown option "-x"" for an option, else
+// "unexpected argument "x"".
+std::string Unexpected(const std::string& word);
+
 int CmdInit(const Args& args);
 int CmdShow(const Args& args);
 int CmdDebug(const Args& args);

@@ -13,10 +13,6 @@ namespace winsim {
 
 namespace {
 
-int DeviceUsage() {
-  return Usage("device");
-}
-
 bool SameText(const std::string& a, const std::string& b) {
   return rtl::SameText(rtl::FromUtf8(a), rtl::FromUtf8(b));
 }
@@ -33,28 +29,28 @@ int Plug(const Args& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     bool hasValue = i + 1 < args.size();
-    if (a == "--instance" && hasValue) {
+    if ((a == "--instance" || a == "--interface" || a == "--fault") && !hasValue) {
+      return WrongUse("device plug", a + " needs a value");
+    }
+    if (a == "--instance") {
       device.instanceId = args[++i];
-    } else if (a == "--interface" && hasValue) {
+    } else if (a == "--interface") {
       const std::string& text = args[++i];
       auto guid = text == "tuner" ? std::optional<win::GUID>(win::KSCATEGORY_BDA_NETWORK_TUNER) : win::ParseGuid(text);
-      if (!guid) {
-        std::cerr << "winsim device plug: not an interface class GUID: " << text << "\n";
-        return 2;
-      }
+      if (!guid) return WrongUse("device plug", "--interface takes a GUID or tuner, not " + Quoted(text));
       device.interfaces.push_back(*guid);
-    } else if (a == "--fault" && hasValue) {
+    } else if (a == "--fault") {
       if (!win::ParseDeviceFault(args[++i], device.fault, device.faultCode)) {
-        std::cerr << "winsim device plug: fault is no-ids, read-error[:CODE] or enum-error[:CODE]\n";
-        return 2;
+        return WrongUse("device plug",
+                        "--fault takes no-ids, read-error[:CODE] or enum-error[:CODE], not " + Quoted(args[i]));
       }
-    } else if (!a.empty() && a[0] != '-') {
+    } else if (a.empty() || a[0] != '-') {
       device.hardwareIds.push_back(a);  // PlugDevice refuses what the table cannot hold
     } else {
-      return DeviceUsage();
+      return WrongUse("device plug", Unexpected(a));
     }
   }
-  if (device.hardwareIds.empty() && device.instanceId.empty()) return DeviceUsage();
+  if (device.hardwareIds.empty() && device.instanceId.empty()) return WrongUse("device plug", "HARDWARE-ID is missing");
   std::string error, instanceId;
   int notified = win::PlugDevice(device, error, &instanceId);
   if (notified < 0) {
@@ -66,7 +62,9 @@ int Plug(const Args& args) {
 }
 
 int Unplug(const Args& args) {
-  if (args.size() != 1) return DeviceUsage();
+  if (auto problem = PositionalProblem(args, {"INSTANCE-ID|HARDWARE-ID"}, 1); !problem.empty()) {
+    return WrongUse("device unplug", problem);
+  }
   std::string instanceId = args[0];
   std::vector<win::DeviceRecord> devices;
   if (!ReadTable(devices)) return 1;
@@ -93,9 +91,10 @@ int Unplug(const Args& args) {
 }  // namespace
 
 int CmdDevice(const Args& args) {
-  if (args.empty()) return DeviceUsage();
+  if (args.empty()) return WrongUse("device", "list, plug or unplug is missing");
   Args rest(args.begin() + 1, args.end());
-  if (args[0] == "list" && rest.empty()) {
+  if (args[0] == "list") {
+    if (!rest.empty()) return WrongUse("device list", Unexpected(rest[0]));
     std::vector<win::DeviceRecord> devices;
     if (!ReadTable(devices)) return 1;
     for (const auto& d : devices) std::cout << win::FormatDeviceLine(d) << "\n";
@@ -103,7 +102,7 @@ int CmdDevice(const Args& args) {
   }
   if (args[0] == "plug") return Plug(rest);
   if (args[0] == "unplug") return Unplug(rest);
-  return DeviceUsage();
+  return WrongUse("device", "unknown subcommand " + Quoted(args[0]) + " (list, plug or unplug)");
 }
 
 }  // namespace winsim

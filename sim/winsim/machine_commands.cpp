@@ -59,7 +59,10 @@ int CmdInit(const Args& args) {
     if (a == "--os") {
       int32_t code = 0;
       if (i + 1 >= args.size() || !rtl::TryStrToInt(rtl::FromUtf8(args[i + 1]), code) || !FindOsKind(code)) {
-        std::cerr << "winsim init: --os needs one of the OS codes:\n";
+        std::cerr << "winsim init: --os "
+                  << (i + 1 < args.size() ? "takes one of these OS codes, not " + Quoted(args[i + 1])
+                                          : "needs an OS code")
+                  << ":\n";
         for (const auto& kind : kOsKinds) std::cerr << "  " << kind.code << "  " << kind.text << "\n";
         return 2;
       }
@@ -70,11 +73,10 @@ int CmdInit(const Args& args) {
     } else if (dir.empty() && !a.empty() && a[0] != '-') {
       dir = a;
     } else {
-      std::cerr << "winsim init: unexpected argument '" << a << "'\n";
-      return Usage("init");
+      return WrongUse("init", Unexpected(a));
     }
   }
-  if (dir.empty()) return Usage("init");
+  if (dir.empty()) return WrongUse("init", "DIR is missing");
   if (fs::exists(fs::path(dir) / "machine.ini")) {
     std::cerr << "winsim init: " << dir << " holds a machine already\n";
     return 1;
@@ -96,7 +98,7 @@ int CmdInit(const Args& args) {
 }
 
 int CmdShow(const Args& args) {
-  if (!args.empty()) return Usage("show");
+  if (!args.empty()) return WrongUse("show", Unexpected(args[0]));
   auto machine = win::Machine::Current();
   // The OS code the machine was made as; its [Version] and [System] settings below are what the
   // program's version query reports, and may have been changed since.
@@ -114,7 +116,7 @@ int CmdDebug(const Args& args) {
     if (a == "-f") {
       follow = true;
     } else {
-      return Usage("debug");
+      return WrongUse("debug", Unexpected(a));
     }
   }
   auto machine = win::Machine::Current();

@@ -66,6 +66,25 @@ int Usage(const char* command) {
   return 2;
 }
 
+int WrongUse(const std::string& where, const std::string& problem) {
+  std::cerr << "winsim " << where << ": " << problem << "\n";
+  return Usage(where.substr(0, where.find(' ')).c_str());
+}
+
+std::string PositionalProblem(const Args& words, const std::vector<const char*>& names, size_t required) {
+  if (words.size() < required) return std::string(names[words.size()]) + " is missing";
+  if (words.size() > names.size()) return Unexpected(words[names.size()]);
+  return {};
+}
+
+std::string Quoted(const std::string& word) {
+  return '"' + word + '"';
+}
+
+std::string Unexpected(const std::string& word) {
+  return (word.size() > 1 && word[0] == '-' ? "unknown option " : "unexpected argument ") + Quoted(word);
+}
+
 }  // namespace winsim
 
 namespace {
@@ -120,7 +139,7 @@ int main(int argc, char** argv) {
     }
     return code;
   }
-  std::cerr << "winsim: unknown command '" << argv[1] << "'\n";
+  std::cerr << "winsim: unknown command " << winsim::Quoted(argv[1]) << "\n";
   Usage(std::cerr);
   return 2;
 }

@@ -44,7 +44,7 @@ std::string SetUpStandIns(const std::string& machineRoot, const win::MachineIni&
 
 int CmdRun(const Args& args) {
   size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
-  if (first >= args.size()) return Usage("run");
+  if (first >= args.size()) return WrongUse("run", "COMMAND-LINE is missing");
   std::string line;
   for (size_t i = first; i < args.size(); ++i) line += (i > first ? " " : "") + args[i];
   String commandLine = rtl::FromUtf8(line);
@@ -67,7 +67,9 @@ int CmdRun(const Args& args) {
 }
 
 int CmdStore(const Args& args) {
-  if (args.size() != 1 || args[0] != "list") return Usage("store");
+  if (args.empty()) return WrongUse("store", "list is missing");
+  if (args[0] != "list") return WrongUse("store", "unknown subcommand " + Quoted(args[0]) + " (list)");
+  if (args.size() > 1) return WrongUse("store list", Unexpected(args[1]));
   String store = sim::DriverStoreDir();
   if (store.empty()) {
     std::cerr << "winsim store: this Windows has no driver store\n";
@@ -90,7 +92,7 @@ int CmdStore(const Args& args) {
 }
 
 int CmdJournal(const Args& args) {
-  if (args.size() > 1) return Usage("journal");
+  if (auto problem = PositionalProblem(args, {"NAME"}, 0); !problem.empty()) return WrongUse("journal", problem);
   std::string name = args.empty() ? "programs" : args[0];
   const fs::path file = win::Machine::Current()->JournalDir() / (name + ".log");
   std::error_code ec;

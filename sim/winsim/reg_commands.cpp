@@ -14,32 +14,29 @@ struct RegArgs {
   win::RegView view = win::RegView::Default;
 };
 
-bool ParseRegArgs(const Args& args, size_t from, RegArgs& out) {
+// Takes the words after the subcommand; returns what is wrong with them, "" when nothing is.
+std::string ParseRegArgs(const Args& args, size_t from, RegArgs& out) {
   for (size_t i = from; i < args.size(); ++i) {
     if (args[i] == "--view") {
-      if (i + 1 >= args.size()) return false;
+      if (i + 1 >= args.size()) return "--view needs 32 or 64";
       const std::string& v = args[++i];
       if (v == "32") {
         out.view = win::RegView::View32;
       } else if (v == "64") {
         out.view = win::RegView::View64;
       } else {
-        return false;
+        return "--view takes 32 or 64, not " + Quoted(v);
       }
     } else {
       out.positional.push_back(args[i]);
     }
   }
-  return true;
+  return {};
 }
 
 int Fail(const std::string& what, win::LSTATUS status) {
   std::cerr << "winsim reg: " << what << ": " << rtl::ToUtf8(win::SysErrorMessage(status)) << "\n";
   return 1;
-}
-
-int Usage() {
-  return winsim::Usage("reg");
 }
 
 // Opens the key a person names, in the view asked for (else the native one).
@@ -59,7 +56,9 @@ String ValueName(const std::string& name) {
 }
 
 int Dump(const RegArgs& a) {
-  if (a.positional.size() > 1) return Usage();
+  if (auto problem = PositionalProblem(a.positional, {"KEY"}, 0); !problem.empty()) {
+    return WrongUse("reg dump", problem);
+  }
   std::vector<std::string> keys = a.positional;
   if (keys.empty()) keys = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
   for (const auto& path : keys) {
@@ -90,16 +89,16 @@ int Dump(const RegArgs& a) {
 }
 
 int Add(const RegArgs& a) {
-  if (a.positional.size() != 4) return Usage();
+  if (auto problem = PositionalProblem(a.positional, {"KEY", "NAME", "TYPE", "DATA"}, 4); !problem.empty()) {
+    return WrongUse("reg add", problem);
+  }
   win::DWORD type = 0;
   if (!win::RegTypeFromName(rtl::FromUtf8(a.positional[2]), type)) {
-    std::cerr << "winsim reg: unknown type " << a.positional[2] << "\n";
-    return 2;
+    return WrongUse("reg add", "unknown type " + Quoted(a.positional[2]));
   }
   std::string bytes;
   if (!win::RegDataFromText(type, rtl::FromUtf8(a.positional[3]), bytes)) {
-    std::cerr << "winsim reg: '" << a.positional[3] << "' is no data of type " << a.positional[2] << "\n";
-    return 2;
+    return WrongUse("reg add", Quoted(a.positional[3]) + " is no data of type " + a.positional[2]);
   }
   win::RegKey key;
   String subKey;
@@ -112,7 +111,9 @@ int Add(const RegArgs& a) {
 }
 
 int Delete(const RegArgs& a) {
-  if (a.positional.empty() || a.positional.size() > 2) return Usage();
+  if (auto problem = PositionalProblem(a.positional, {"KEY", "NAME"}, 1); !problem.empty()) {
+    return WrongUse("reg delete", problem);
+  }
   win::RegKey key;
   String subKey;
   const std::string& path = a.positional[0];
@@ -135,13 +136,16 @@ int Delete(const RegArgs& a) {
 }  // namespace
 
 int CmdReg(const Args& args) {
-  if (args.empty()) return Usage();
+  if (args.empty()) return WrongUse("reg", "dump, add or delete is missing");
+  const std::string& sub = args[0];
+  if (sub != "dump" && sub != "add" && sub != "delete") {
+    return WrongUse("reg", "unknown subcommand " + Quoted(sub) + " (dump, add or delete)");
+  }
   RegArgs a;
-  if (!ParseRegArgs(args, 1, a)) return Usage();
-  if (args[0] == "dump") return Dump(a);
-  if (args[0] == "add") return Add(a);
-  if (args[0] == "delete") return Delete(a);
-  return Usage();
+  if (auto problem = ParseRegArgs(args, 1, a); !problem.empty()) return WrongUse("reg " + sub, problem);
+  if (sub == "dump") return Dump(a);
+  if (sub == "add") return Add(a);
+  return Delete(a);
 }
 
 }  // namespace winsim

@@ -13,17 +13,22 @@ namespace winsim {
 
 namespace {
 
-int WindowUsage() {
-  return Usage("window");
-}
-
 int Open(const Args& args) {
-  if (args.size() % 2 != 0) return WindowUsage();
   win::TopWindowRecord window;
   window.rect = {100, 100, 600, 460};
   bool titled = false;
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::string& name = args[i];
+    // What the option takes, for the message when its value is missing or wrong.
+    const char* takes = name == "--title"       ? "a title"
+                        : name == "--class"     ? "a class name"
+                        : name == "--rect"      ? "L,T,R,B"
+                        : name == "--show"      ? "normal, hidden, minimized or maximized"
+                        : name == "--behaviour" ? "normal, ignore-cancel or hung"
+                        : name == "--pid"       ? "a process id"
+                                                : nullptr;
+    if (!takes) return WrongUse("window open", Unexpected(name));
+    if (i + 1 >= args.size()) return WrongUse("window open", name + " needs " + takes);
     const std::string& value = args[i + 1];
     bool ok = true;
     if (name == "--title") {
@@ -32,24 +37,22 @@ int Open(const Args& args) {
     } else if (name == "--class") {
       window.className = value;
     } else if (name == "--rect") {
-      ok = ok && win::ParseWindowRect(value, window.rect);
+      ok = win::ParseWindowRect(value, window.rect);
     } else if (name == "--show") {
       auto show = win::ParseWindowShowState(value);
-      ok = ok && show;
+      ok = show.has_value();
       if (show) window.show = *show;
     } else if (name == "--behaviour") {
       auto behaviour = win::ParseWindowBehaviour(value);
-      ok = ok && behaviour;
+      ok = behaviour.has_value();
       if (behaviour) window.behaviour = *behaviour;
-    } else if (name == "--pid") {
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), window.processId);
-      ok = ok && ec == std::errc() && end == value.data() + value.size();
     } else {
-      ok = false;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), window.processId);
+      ok = ec == std::errc() && end == value.data() + value.size();
     }
-    if (!ok) return WindowUsage();
+    if (!ok) return WrongUse("window open", name + " takes " + takes + ", not " + Quoted(value));
   }
-  if (!titled) return WindowUsage();
+  if (!titled) return WrongUse("window open", "--title is missing");
   win::HWND hwnd = win::OpenTopWindow(window);
   if (!hwnd) {
     std::cerr << "winsim window open: " << rtl::ToUtf8(win::LastErrorMessage()) << "\n";
@@ -60,12 +63,14 @@ int Open(const Args& args) {
 }
 
 int Close(const Args& args) {
-  if (args.size() != 1) return WindowUsage();
+  if (auto problem = PositionalProblem(args, {"HANDLE"}, 1); !problem.empty()) return WrongUse("window close", problem);
   uintptr_t handle = 0;
   std::string_view text = args[0];
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), handle, 16);
-  if (ec != std::errc() || end != text.data() + text.size()) return WindowUsage();
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    return WrongUse("window close", "not a window handle: " + Quoted(args[0]));
+  }
   if (!win::CloseTopWindow(reinterpret_cast<win::HWND>(handle))) {
     std::cerr << "winsim window close: no window " << args[0] << "\n";
     return 1;
@@ -76,20 +81,19 @@ int Close(const Args& args) {
 }  // namespace
 
 int CmdWindow(const Args& args) {
-  if (args.empty()) return WindowUsage();
+  if (args.empty()) return WrongUse("window", "open, list or close is missing");
   Args rest(args.begin() + 1, args.end());
   if (args[0] == "open") return Open(rest);
   if (args[0] == "close") return Close(rest);
-  if (args[0] == "list" && rest.empty()) {
-    std::vector<win::TopWindowRecord> windows;
-    if (!win::ReadWindowTable(*win::Machine::Current(), windows)) {
-      std::cerr << "winsim window list: cannot read windows.txt: " << std::strerror(errno) << "\n";
-      return 1;
-    }
-    for (const auto& w : windows) std::cout << win::FormatWindowLine(w) << "\n";
-    return 0;
+  if (args[0] != "list") return WrongUse("window", "unknown subcommand " + Quoted(args[0]) + " (open, list or close)");
+  if (!rest.empty()) return WrongUse("window list", Unexpected(rest[0]));
+  std::vector<win::TopWindowRecord> windows;
+  if (!win::ReadWindowTable(*win::Machine::Current(), windows)) {
+    std::cerr << "winsim window list: cannot read windows.txt: " << std::strerror(errno) << "\n";
+    return 1;
   }
-  return WindowUsage();
+  for (const auto& w : windows) std::cout << win::FormatWindowLine(w) << "\n";
+  return 0;
 }
 
 }  // namespace winsim

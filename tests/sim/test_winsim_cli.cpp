@@ -185,6 +185,127 @@ TEST(WinsimRun, PassesHelpAfterTheSeparatorToTheProgram) {
   EXPECT_NE(run.err.find("C:\\nosuch.exe"), std::string::npos) << run.err;
 }
 
+// ---- a wrong use ----------------------------------------------------------------------------
+
+struct WrongUseCase {
+  const char* name;
+  std::vector<std::string> args;  // after winsim
+  const char* said;               // the first line on standard error
+  const char* usage;              // how the usage that follows it begins
+};
+
+std::ostream& operator<<(std::ostream& out, const WrongUseCase& c) {
+  return out << c.name;
+}
+
+class WinsimWrongUse : public testing::TestWithParam<WrongUseCase> {};
+
+// A wrong word names itself (or what is missing), then the command's usage follows; the status
+// is 2 and nothing is done.
+TEST_P(WinsimWrongUse, NamesTheWrongWordThenShowsTheUsage) {
+  TempMachine m;
+  const auto before = Winsim({"reg", "dump"}).out;
+
+  const auto result = Winsim(GetParam().args);
+
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  const std::string said = std::string(GetParam().said) + "\nusage: " + GetParam().usage;
+  EXPECT_EQ(result.err.rfind(said, 0), 0u) << result.err;
+  EXPECT_EQ(Winsim({"reg", "dump"}).out, before);
+  EXPECT_EQ(Winsim({"device", "list"}).out, "");
+  EXPECT_EQ(Winsim({"window", "list"}).out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, WinsimWrongUse,
+    testing::Values(
+        WrongUseCase{
+            "init_option", {"init", "/tmp/x", "--force"}, "winsim init: unknown option \"--force\"", "winsim init DIR"},
+        WrongUseCase{
+            "init_second_folder", {"init", "a", "b"}, "winsim init: unexpected argument \"b\"", "winsim init DIR"},
+        WrongUseCase{"init_no_folder", {"init", "--no-admin"}, "winsim init: DIR is missing", "winsim init DIR"},
+        WrongUseCase{"show_extra", {"show", "extra"}, "winsim show: unexpected argument \"extra\"", "winsim show"},
+        WrongUseCase{"debug_option", {"debug", "-x"}, "winsim debug: unknown option \"-x\"", "winsim debug"},
+        WrongUseCase{"reg_nothing", {"reg"}, "winsim reg: dump, add or delete is missing", "winsim reg dump"},
+        WrongUseCase{"reg_subcommand",
+                     {"reg", "frob"},
+                     "winsim reg: unknown subcommand \"frob\" (dump, add or delete)",
+                     "winsim reg dump"},
+        WrongUseCase{"reg_view",
+                     {"reg", "dump", "--view", "48"},
+                     "winsim reg dump: --view takes 32 or 64, not \"48\"",
+                     "winsim reg dump"},
+        WrongUseCase{
+            "reg_view_missing", {"reg", "dump", "--view"}, "winsim reg dump: --view needs 32 or 64", "winsim reg dump"},
+        WrongUseCase{"reg_dump_two_keys",
+                     {"reg", "dump", "HKLM\\A", "HKLM\\B"},
+                     "winsim reg dump: unexpected argument \"HKLM\\B\"",
+                     "winsim reg dump"},
+        WrongUseCase{"reg_add_data",
+                     {"reg", "add", "HKCU\\Software\\A", "N", "REG_DWORD"},
+                     "winsim reg add: DATA is missing",
+                     "winsim reg dump"},
+        WrongUseCase{"reg_add_type",
+                     {"reg", "add", "HKCU\\Software\\A", "N", "REG_WORD", "1"},
+                     "winsim reg add: unknown type \"REG_WORD\"",
+                     "winsim reg dump"},
+        WrongUseCase{"reg_delete_key", {"reg", "delete"}, "winsim reg delete: KEY is missing", "winsim reg dump"},
+        WrongUseCase{"device_subcommand",
+                     {"device", "remove", "X"},
+                     "winsim device: unknown subcommand \"remove\" (list, plug or unplug)",
+                     "winsim device list"},
+        WrongUseCase{"device_list_extra",
+                     {"device", "list", "all"},
+                     "winsim device list: unexpected argument \"all\"",
+                     "winsim device list"},
+        WrongUseCase{"device_plug_option",
+                     {"device", "plug", "USB\\VID_1&PID_2", "--bus", "USB"},
+                     "winsim device plug: unknown option \"--bus\"",
+                     "winsim device list"},
+        WrongUseCase{"device_plug_value",
+                     {"device", "plug", "USB\\VID_1&PID_2", "--instance"},
+                     "winsim device plug: --instance needs a value",
+                     "winsim device list"},
+        WrongUseCase{"device_plug_interface",
+                     {"device", "plug", "USB\\VID_1&PID_2", "--interface", "radio"},
+                     "winsim device plug: --interface takes a GUID or tuner, not \"radio\"",
+                     "winsim device list"},
+        WrongUseCase{"device_plug_nothing",
+                     {"device", "plug"},
+                     "winsim device plug: HARDWARE-ID is missing",
+                     "winsim device list"},
+        WrongUseCase{"device_unplug_two",
+                     {"device", "unplug", "A", "B"},
+                     "winsim device unplug: unexpected argument \"B\"",
+                     "winsim device list"},
+        WrongUseCase{"window_open_show",
+                     {"window", "open", "--title", "T", "--show", "big"},
+                     "winsim window open: --show takes normal, hidden, minimized or maximized, not \"big\"",
+                     "winsim window open"},
+        WrongUseCase{"window_open_value",
+                     {"window", "open", "--title"},
+                     "winsim window open: --title needs a title",
+                     "winsim window open"},
+        WrongUseCase{"window_open_title",
+                     {"window", "open", "--class", "C"},
+                     "winsim window open: --title is missing",
+                     "winsim window open"},
+        WrongUseCase{"window_close_handle",
+                     {"window", "close", "zz"},
+                     "winsim window close: not a window handle: \"zz\"",
+                     "winsim window open"},
+        WrongUseCase{"run_nothing", {"run", "--"}, "winsim run: COMMAND-LINE is missing", "winsim run COMMAND-LINE"},
+        WrongUseCase{"store_subcommand",
+                     {"store", "clear"},
+                     "winsim store: unknown subcommand \"clear\" (list)",
+                     "winsim store list"},
+        WrongUseCase{"journal_two",
+                     {"journal", "debug", "programs"},
+                     "winsim journal: unexpected argument \"programs\"",
+                     "winsim journal [NAME]"}),
+    [](const testing::TestParamInfo<WrongUseCase>& info) { return std::string(info.param.name); });
+
 // ---- names that are not there --------------------------------------------------------------
 
 struct MissingCase {

@@ -56,6 +56,15 @@ TEST(WinsimDevice, AFieldWithALineBreakCannotForgeADevice) {
   auto forged = Winsim({"device", "plug", "USB\\VID_1111&PID_2222", "X\nFORGED\\DEV\\1"});
   EXPECT_EQ(forged.status, 1);
   EXPECT_NE(forged.err.find("hardware id cannot be stored"), std::string::npos) << forged.err;
+  // The first hardware id, of which the new instance id is made, is named as the faulty one too.
+  auto first = Winsim({"device", "plug", "USB\\VID_1111&PID_2222\nFORGED\\DEV\\1"});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_NE(first.err.find("hardware id cannot be stored"), std::string::npos) << first.err;
+  // One that can be stored but makes no instance id that can (it would start a comment) is named.
+  auto comment = Winsim({"device", "plug", "#USB\\VID_1111&PID_2222"});
+  EXPECT_EQ(comment.status, 1);
+  EXPECT_NE(comment.err.find("the hardware id #USB\\VID_1111&PID_2222 makes no instance id"), std::string::npos)
+      << comment.err;
   auto instance = Winsim({"device", "plug", "USB\\VID_1111&PID_2222", "--instance", "USB\\A\\1\nFORGED\\DEV\\1"});
   EXPECT_EQ(instance.status, 1);
   EXPECT_NE(instance.err.find("instance id cannot be stored"), std::string::npos) << instance.err;

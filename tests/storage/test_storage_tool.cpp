@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "tests/support/HostRun.h"
 #include "tests/support/storage/IniTestSupport.h"
 
 using namespace storagetest;
@@ -100,14 +103,54 @@ TEST(StorageTool, EveryFixtureRoundTripsToTheSameStoreAndTheSameBytes) {
 
 TEST(StorageTool, BadUse) {
   testsupport::TempMachine machine;
-  EXPECT_EQ(RunTool("").status, 2);
-  EXPECT_EQ(RunTool("dump").status, 2);
-  EXPECT_EQ(RunTool("list 'C:\\x.ini'").status, 2);
   EXPECT_EQ(RunTool("dump 'C:\\none.ini'").status, 1);
   machine.WriteFile("C:\\bad.ini", "[S]\r\nK=point:1\r\n");
   Result r = RunTool("dump 'C:\\bad.ini'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
+}
+
+// A wrong use names what is wrong, then shows the usage, and ends with 2 having done nothing.
+TEST(StorageTool, AWrongUseNamesTheWrongWordThenShowsTheUsage) {
+  testsupport::TempMachine machine;
+  machine.WriteFile("C:\\In.ini", "[S]\r\nK=1\r\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{}, "storage-tool: dump or roundtrip is missing\n"},
+      {{"list", "C:\\In.ini"}, "storage-tool: unknown command \"list\" (dump or roundtrip)\n"},
+      {{"dump"}, "storage-tool: dump: FILE is missing\n"},
+      {{"dump", "C:\\In.ini", "extra"}, "storage-tool: dump: unexpected argument \"extra\"\n"},
+      {{"roundtrip", "C:\\In.ini"}, "storage-tool: roundtrip: OUT is missing\n"},
+      {{"roundtrip", "C:\\In.ini", "C:\\Out.ini", "C:\\More.ini"},
+       "storage-tool: roundtrip: unexpected argument \"C:\\More.ini\"\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {VORNEL_STORAGE_TOOL};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.said);
+    const auto r = simtest::RunHost(argv);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(c.said, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("usage: storage-tool dump FILE\n"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\Out.ini")));
+}
+
+// --help, also after a command, tells what each command does, on standard output, and ends with 0.
+TEST(StorageTool, HelpTellsWhatEachCommandDoes) {
+  for (const auto& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"dump", "-h"}}) {
+    std::vector<std::string> argv = {VORNEL_STORAGE_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto r = simtest::RunHost(argv);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("usage: storage-tool dump FILE\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("  dump FILE "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  roundtrip IN OUT "), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 //   storage-tool roundtrip IN OUT   loads IN and saves it to OUT (UTF-16, as the program saves)
 // FILE, IN and OUT are Windows paths on the machine, or host paths (taken through drive Z:).
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
@@ -15,8 +17,25 @@
 
 namespace {
 
-int Usage() {
-  std::fputs("usage: storage-tool dump FILE\n       storage-tool roundtrip IN OUT\n", stderr);
+const char kUsage[] = "usage: storage-tool dump FILE\n       storage-tool roundtrip IN OUT\n";
+
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "Looks into a configuration file with the program's own storage reader and writer.\n"
+      "  dump FILE          loads FILE and prints every key of its store, one line each:\n"
+      "                     section TAB key TAB type TAB value\n"
+      "  roundtrip IN OUT   loads IN and saves its store to OUT in the storage's own format: UTF-16\n"
+      "                     with CRLF line ends, comments dropped (so not the same bytes as IN)\n"
+      "FILE, IN and OUT are Windows paths of the machine (WINSIM_MACHINE, else the default machine)\n"
+      "or host paths, taken through its drive Z:.\n",
+      stdout);
+  return 0;
+}
+
+// A wrong use: what is wrong, then the usage; the status 2.
+int WrongUse(const std::string& problem) {
+  std::fprintf(stderr, "storage-tool: %s\n%s", problem.c_str(), kUsage);
   return 2;
 }
 
@@ -40,28 +59,36 @@ void Attach(TrsStorage& storage, TrsIniData& data, const String& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return Help();
+  }
+  if (argc < 2) return WrongUse("dump or roundtrip is missing");
   const std::string command = argv[1];
+  std::vector<std::string> names;  // the words the command takes
+  if (command == "dump") {
+    names = {"FILE"};
+  } else if (command == "roundtrip") {
+    names = {"IN", "OUT"};
+  } else {
+    return WrongUse("unknown command \"" + command + "\" (dump or roundtrip)");
+  }
+  const size_t given = static_cast<size_t>(argc - 2);
+  if (given < names.size()) return WrongUse(command + ": " + names[given] + " is missing");
+  if (given > names.size()) return WrongUse(command + ": unexpected argument \"" + argv[2 + names.size()] + "\"");
   try {
     TrsStorage storage;
     TrsIniData data;
-    if ((command == "dump" && argc == 3) || (command == "roundtrip" && argc == 4)) {
-      String in = MachinePath(argv[2]);
-      if (!win::FileExists(in)) throw rtl::Exception(u"no such file: " + in);
-      Attach(storage, data, in);
-    }
-    if (command == "dump" && argc == 3) {
-      storage.Load();
+    String in = MachinePath(argv[2]);
+    if (!win::FileExists(in)) throw rtl::Exception(u"no such file: " + in);
+    Attach(storage, data, in);
+    storage.Load();
+    if (command == "dump") {
       std::fputs(storagetool::Dump(storage).c_str(), stdout);
-      return 0;
-    }
-    if (command == "roundtrip" && argc == 4) {
-      storage.Load();
+    } else {
       data.SetFileName(MachinePath(argv[3]));
       storage.Save();
-      return 0;
     }
-    return Usage();
+    return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "storage-tool: %s\n", e.what());
     return 1;
