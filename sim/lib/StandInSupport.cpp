@@ -10,6 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Failures.h"
 #include "platform/win/Files.h"
+#include "platform/win/PersonSettings.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
@@ -74,7 +75,7 @@ void RequestRestart(const Invocation& inv) {
 }
 
 bool PersonCancels() {
-  return win::Machine::Current()->SettingInt("Person", "Cancel", 0) == 1;
+  return win::PersonSwitch("Cancel");
 }
 
 // ---- machine folders ------------------------------------------------------------------------
