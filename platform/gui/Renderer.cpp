@@ -353,9 +353,8 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
     case Kind::GroupBox: return new GroupBoxWidget(b.x, b.y, b.w, b.h);
     case Kind::TabControl:
     case Kind::PageControl: {
-      auto* group = new Fl_Group(b.x, b.y, b.w, b.h);
-      group->resizable(nullptr);
-      auto* strip = new TabStripWidget(b.x, b.y, b.w, b.h);
+      auto* group = new TabFrameWidget(b.x, b.y, b.w, b.h);
+      auto* strip = new TabStripWidget(b.x, b.y, b.w, std::min(b.h, TabStripWidget::kHeight));
       strip->OnPick = [&cv](int tab) {
         int index = tab;
         if (cv.kind == Kind::PageControl) {
@@ -472,6 +471,8 @@ void ShowPlace(ControlView& cv, const Box& b) {
   if (cv.kind == Kind::ListView) {
     cv.header->resize(b.x, b.y, b.w, ListHeaderWidget::kHeight);
     cv.inner->resize(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
+  } else if (cv.kind == Kind::TabControl || cv.kind == Kind::PageControl) {
+    cv.inner->resize(b.x, b.y, b.w, std::min(b.h, TabStripWidget::kHeight));
   } else if (cv.inner) {
     cv.inner->resize(b.x, b.y, b.w, b.h);
   }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Fonts.h"
@@ -116,6 +117,22 @@ std::string ChooserPattern(const std::string& patterns) {
   return out + "}";
 }
 
+// The size of a message's text wrapped as a message box wraps it: lines up to a moderate width,
+// wider when that would make the box taller than the screen (which has `chrome` pixels of the box
+// besides the text), never wider than the screen.
+std::pair<int, int> MessageTextSize(const std::string& message, const TFontChoice& font, int chrome) {
+  fl_font(font.Face, font.Size);
+  const int screenW = std::max(Fl::w() - 2 * kMargin - 16, 160), screenH = std::max(Fl::h() - chrome - 48, 40);
+  int w = 0, h = 0;
+  for (int limit = std::min(360, screenW);; limit = std::min(limit + limit / 2, screenW)) {
+    w = limit;
+    h = 0;
+    fl_measure(message.c_str(), w, h);
+    if (h <= screenH || limit == screenW) break;
+  }
+  return {std::min(w, screenW), std::min(h, screenH)};
+}
+
 }  // namespace
 
 std::string ChooserFilter(const String& filter) {
@@ -147,9 +164,7 @@ int ShowMessageBox(forms::TApplication& application, const String& text, const S
 
   TFontChoice font = DialogFont();
   std::string message = LabelText(text);
-  fl_font(font.Face, font.Size);
-  int textW = 360, textH = 0;
-  fl_measure(message.c_str(), textW, textH);
+  const auto [textW, textH] = MessageTextSize(message, font, kMargin + 2 * kMargin + kButtonH + kMargin);
   int buttonsW = static_cast<int>(buttons.size()) * kButtonW + (static_cast<int>(buttons.size()) - 1) * kGap;
   int w = std::max({textW + 2 * kMargin, buttonsW + 2 * kMargin, 160});
   int h = kMargin + textH + 2 * kMargin + kButtonH + kMargin;
@@ -159,7 +174,8 @@ int ShowMessageBox(forms::TApplication& application, const String& text, const S
   box->copy_label(message.c_str());
   box->labelfont(font.Face);
   box->labelsize(font.Size);
-  box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP);
+  // Wrapped at the width it was measured at, so that every line shows.
+  box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
   int x = (w - buttonsW) / 2, y = h - kMargin - kButtonH;
   for (size_t i = 0; i < buttons.size(); ++i)
     window.AddButton(x + static_cast<int>(i) * (kButtonW + kGap), y, buttons[i].text, buttons[i].answer, i == 0);

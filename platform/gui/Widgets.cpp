@@ -162,10 +162,23 @@ int TabStripWidget::handle(int event) {
   return Fl_Widget::handle(event);
 }
 
+namespace {
+
+// The row above a tab control's frame, and the frame, as the control draws them (the strip shows
+// the frame's top edge only).
+void DrawTabFrame(const Fl_Widget& control, int x, int y, int w, int h) {
+  fl_color(control.parent() ? control.parent()->color() : control.color());
+  fl_rectf(x, y, w, TabStripWidget::kTabHeight);
+  fl_draw_box(FL_UP_BOX, x, y + TabStripWidget::kTabHeight, w, std::max(h - TabStripWidget::kTabHeight, 0),
+              control.color());
+}
+
+}  // namespace
+
 void TabStripWidget::draw() {
-  fl_color(parent() ? parent()->color() : color());
-  fl_rectf(x(), y(), w(), kTabHeight);
-  fl_draw_box(FL_UP_BOX, x(), y() + kTabHeight, w(), h() - kTabHeight, color());
+  const Fl_Widget& control = parent() ? *static_cast<Fl_Widget*>(parent()) : *this;
+  fl_push_clip(x(), y(), w(), h());
+  DrawTabFrame(control, x(), y(), w(), control.y() + control.h() - y());
   std::vector<int> edges = Edges();
   fl_font(labelfont(), labelsize());
   for (size_t i = 0; i + 1 < edges.size(); ++i) {
@@ -181,6 +194,17 @@ void TabStripWidget::draw() {
     fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
     fl_draw(Tabs[i].c_str(), left, top, right - left, kTabHeight - 2, FL_ALIGN_CENTER);
   }
+  fl_pop_clip();
+}
+
+TabFrameWidget::TabFrameWidget(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
+  box(FL_UP_BOX);
+  resizable(nullptr);
+}
+
+void TabFrameWidget::draw() {
+  if (damage() & ~FL_DAMAGE_CHILD) DrawTabFrame(*this, x(), y(), w(), h());
+  draw_children();
 }
 
 // ---- list view header -------------------------------------------------------------------

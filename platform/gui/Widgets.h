@@ -58,8 +58,10 @@ class AnimateWidget : public Fl_Widget {
   int m_frame = 0;
 };
 
-// A row of tabs along the top of its area with a raised frame below them; a click on a tab calls
-// OnPick with its index (the selection changes only when the program says so).
+// A row of tabs along the top of a tab or page control, with the top edge of the control's frame
+// below them (the selected tab stands open into the frame); a click on a tab calls OnPick with its
+// index (the selection changes only when the program says so). It covers the row only, so that
+// drawing it again draws nothing over the page below.
 class TabStripWidget : public Fl_Widget {
  public:
   TabStripWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
@@ -67,12 +69,23 @@ class TabStripWidget : public Fl_Widget {
   int Selected = -1;
   std::function<void(int)> OnPick;
   static constexpr int kTabHeight = 20;
+  // The strip's height: the tabs and the frame's top edge under them.
+  static constexpr int kHeight = kTabHeight + 2;
   int handle(int event) override;
   void draw() override;
 
  private:
   int TabAt(int x, int y);
   std::vector<int> Edges();
+};
+
+// A tab or page control: a raised frame below the row of tabs (its first child, a
+// TabStripWidget), and the controls or the page inside. A page that comes or goes draws the frame
+// again (the group has a box), and so does the whole control.
+class TabFrameWidget : public Fl_Group {
+ public:
+  TabFrameWidget(int x, int y, int w, int h);
+  void draw() override;
 };
 
 // The column captions of a list view in report style.
