@@ -26,6 +26,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ScreenDialogs.h"
 #include "platform/gui/Widgets.h"
+#include "platform/gui/WindowStacking.h"
 #include "platform/rtl/Strings.h"
 
 namespace gui {
@@ -266,6 +267,8 @@ struct TScreenRenderer::FormView {
   std::string title;
   Box size{};            // the size the window was last given
   bool blocked = false;  // a modal form keeps the person from it
+  unsigned frontRequests = 0;        // the form's requests to come to the front, as last served
+  const Fl_Window* owner = nullptr;  // the owner window last named to the window manager
 };
 
 namespace {
@@ -937,6 +940,7 @@ void TScreenRenderer::Sync() {
     }
     ShowControls(*view);
     ShowWindow(*view);
+    ShowStacking(*view);
   }
   ShowModality();
 }
@@ -954,6 +958,7 @@ void TScreenRenderer::DropWindowsOfHiddenForms(const std::vector<forms::TCustomF
 TScreenRenderer::FormView* TScreenRenderer::MakeWindow(forms::TCustomForm& form) {
   FormView* view = m_views.emplace_back(std::make_unique<FormView>()).get();
   view->form = &form;
+  view->frontRequests = form.FrontRequests();
   view->window = new FormWindow(*view, ClientSize(form).w, ClientSize(form).h);
   view->window->end();
   view->window->resizable(nullptr);
@@ -1038,6 +1043,32 @@ void TScreenRenderer::ShowWindow(FormView& view) {
   if (!window.shown()) window.show();
 }
 
+// The window's owner named to the window manager (the window of its owner form, or of the main
+// form for a form that no form owns), and the window brought to the front when the program asked.
+void TScreenRenderer::ShowStacking(FormView& view) {
+  const std::vector<const forms::TCustomForm*> owners = OwnerChain(*view.form, m_application.MainForm());
+  const FormView* ownerView = owners.empty() ? nullptr : ViewOf(owners.front());
+  const Fl_Window* owner = ownerView && ownerView->window->shown() ? ownerView->window : nullptr;
+  if (owner != view.owner) {
+    view.owner = owner;
+    SetOwnerWindow(*view.window, ownerView ? ownerView->window : nullptr);
+  }
+  if (view.form->FrontRequests() != view.frontRequests) {
+    view.frontRequests = view.form->FrontRequests();
+    BringWindowToFront(*view.window);
+  }
+}
+
+// A click on a window that a modal form keeps from the person brings the modal forms that block it
+// to the front, so that they stand above it even where no window manager keeps them there.
+void TScreenRenderer::BringModalToFront(const FormView& blocked) {
+  for (auto& modal : m_views) {
+    if (!modal->form->Modal()) continue;
+    const auto owners = OwnerChain(*modal->form, m_application.MainForm());
+    if (std::find(owners.begin(), owners.end(), blocked.form) != owners.end()) BringWindowToFront(*modal->window);
+  }
+}
+
 // A modal form keeps the person from the windows of its owner chain (its owner, that one's
 // owner ..., the main form standing as owner of a form that no form owns), which existed
 // before it; a window opened from it or beside it takes input as usual.
@@ -1068,6 +1099,7 @@ int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
     if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && formWindow->View.blocked) {
       // A window that a modal form keeps from the person takes no input (a press taken before
       // the modal form came still gets its release).
+      if (event == FL_PUSH) g_renderer->BringModalToFront(formWindow->View);
       if (IsInput(event) && !((event == FL_RELEASE || event == FL_DRAG) && Fl::pushed())) return 0;
     }
     Fl_Window* target = Fl::modal() ? Fl::modal() : window;

@@ -63,6 +63,33 @@ Image Inverted(const Image& shot) {
   return out;
 }
 
+// How many pixels of an area are ink: darker than halfway between black and the background (the
+// colour of most of the area), so that a text counts alike on any light background.
+int InkPixels(const Image& shot, Rect area, std::optional<Rgb> background = {}) {
+  const Rgb light = background ? *background : guitest::MostCommon(shot, area);
+  const int threshold = (light.r + light.g + light.b) / 2;
+  int count = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x)
+      if (shot.Contains(x, y)) {
+        const Rgb p = shot.At(x, y);
+        count += p.r + p.g + p.b < threshold;
+      }
+  return count;
+}
+
+// How many lines of text an area shows: bands of rows with ink, apart.
+int InkLines(const Image& shot, Rect area) {
+  int lines = 0;
+  bool inLine = false;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const bool ink = InkPixels(shot, {area.x, y, area.w, 1}, guitest::MostCommon(shot, area)) > 0;
+    lines += ink && !inLine;
+    inLine = ink;
+  }
+  return lines;
+}
+
 // The horizontal extent of each tab of a tab strip, as the renderer lays its tabs out: from two
 // pixels in, each as wide as its caption in the control's font and 12 pixels more.
 std::vector<std::pair<int, int>> TabSpans(const ControlLayout& tabs, const std::vector<std::string>& captions) {
@@ -88,12 +115,23 @@ class ScreenPages : public guitest::ScreenTest {
   WindowId OpenEditor() {
     window = Start(kTitle);
     if (window == 0) return 0;
-    CheckForm(window, main);
+    CheckWindow(window, main);
     screen->Key(window, "ctrl+shift+s");
     const WindowId opened = screen->WaitFor(editor.caption);
-    if (opened != 0) CheckForm(opened, editor);
+    if (opened != 0) CheckWindow(opened, editor);
     return opened;
   }
+  // Checks a window against its form (not where a window manager gives it the focus, which its
+  // buttons then show: only its size is checked there).
+  void CheckWindow(WindowId shown, const FormLayout& form) {
+    if (!focusedByManager) {
+      CheckForm(shown, form);
+      return;
+    }
+    EXPECT_EQ(screen->ClientArea(shown).w, form.clientWidth);
+    EXPECT_EQ(screen->ClientArea(shown).h, form.clientHeight);
+  }
+  bool focusedByManager = false;
   void HeldClickOn(WindowId on, const ControlLayout& control) {
     screen->HeldClick(on, control.rect.x + control.rect.w / 2, control.rect.y + control.rect.h / 2);
   }
@@ -186,5 +224,103 @@ TEST_F(ScreenPages, SwitchingAStepsKindDrawsTheNextStepPageWhole) {
   ExpectLabel(shown, label, label.caption, 10s);
   ExpectLabel(shown, editor.Control("nextSetupItemLabel"), editor.Control("nextSetupItemLabel").caption, 10s);
 }
+
+// Renaming a step to the name of another step of its list is refused with a message long enough
+// to wrap: the message box shows the whole text, on several lines within the box.
+TEST_F(ScreenPages, ALongMessageShowsItsWholeTextWrappedInTheBox) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  // "Product", the third step, renamed "Tools" (the sixth) through the list's popup menu.
+  PickFromStepMenu(shown, 2, 0);
+  const WindowId input = screen->WaitFor("Setup AP Name");
+  ASSERT_NE(input, 0u);
+  screen->Key(input, "ctrl+a");
+  screen->Type(input, "Tools");
+  screen->Key(input, "Return");
+  const WindowId box = screen->WaitFor(kApplication);
+  ASSERT_NE(box, 0u);
+
+  const std::string text = "Another step of this list is named \"Tools\" already; the step keeps its name \"Product\".";
+  const gui::TFontChoice font = gui::MapFont(forms::TFont{});
+  const Image oneLine = guitest::DrawText(text, font.Face, font.Size, 4000, 40, FL_ALIGN_LEFT | FL_ALIGN_TOP).ink;
+  const int textInk = InkPixels(oneLine, {0, 0, oneLine.Width(), oneLine.Height()});
+  // The text stands above the buttons (23 pixels high, 12 from the bottom, 24 below the text).
+  auto textArea = [](const Image& shot) { return Rect{0, 0, shot.Width(), shot.Height() - 12 - 23 - 12}; };
+  const Image shot = Shot(
+      box, [&](const Image& image) { return InkPixels(image, textArea(image)) * 10 >= textInk * 9; }, 10s,
+      "long-message-box");
+  const Rect area = textArea(shot);
+  EXPECT_NEAR(InkPixels(shot, area), textInk, textInk / 10) << "the box does not show the whole text";
+  EXPECT_GE(InkLines(shot, area), 2) << "the text is not wrapped";
+  EXPECT_EQ(InkPixels(shot, {area.w - 8, 0, 8, area.h}, guitest::MostCommon(shot, area)), 0)
+      << "the text runs to the box's right edge";
+  EXPECT_LE(shot.Width(), guitest::VirtualDisplay::kScreenWidth);
+}
+
+// The windows that the editor opens modeless name it as their owner, and a window shown again
+// comes to the front: with a window manager (which keeps an owned window above its owner), and
+// without one (where a click on the editor raises it over the window).
+struct FrontCase {
+  const char* name;
+  const char* button;  // the editor's button that shows the window
+  const char* form;    // the window's form class
+  bool windowManager;
+};
+
+class WindowsShownAgain : public ScreenPages, public ::testing::WithParamInterface<FrontCase> {
+ protected:
+  void SetUp() override {
+    ScreenPages::SetUp();
+    if (IsSkipped() || !GetParam().windowManager) return;
+    if (!guitest::WindowManager::Available())
+      GTEST_SKIP() << "no window manager (openbox) on this host: scripts/install-deps.sh installs it";
+    manager.emplace();
+    focusedByManager = true;
+  }
+  std::optional<guitest::WindowManager> manager;
+};
+
+TEST_P(WindowsShownAgain, NameTheEditorAsOwnerAndComeToTheFront) {
+  const FormLayout opened = FormLayout::Of(GetParam().form);
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  HeldClickOn(shown, editor.Control(GetParam().button));
+  const WindowId other = screen->WaitFor(opened.caption);
+  ASSERT_NE(other, 0u);
+  CheckWindow(other, opened);
+  EXPECT_EQ(screen->TransientFor(other), shown);
+  EXPECT_EQ(screen->TransientFor(shown), window) << "the modal editor does not name the main window";
+
+  // A click on the editor's caption edit: a window manager keeps the owned window above it;
+  // without one the editor comes over it.
+  HeldClickOn(shown, editor.Control("setupCaptionEdit"));
+  if (manager) {
+    EXPECT_FALSE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 2s))
+        << "the editor came over the window it owns";
+  } else {
+    ASSERT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 10s));
+  }
+
+  HeldClickOn(shown, editor.Control(GetParam().button));
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(other, shown); }, 10s))
+      << "the window shown again stays behind the editor";
+  // What the screen shows there is the window itself.
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->GrabAsShown(other) == screen->Grab(other); }, 10s));
+
+  // A click on the main window, which the modal editor keeps from the person, leaves the editor
+  // above it.
+  HeldClickOn(window, main.Control("exitButton"));
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, window); }, 10s))
+      << "the main window came over the modal editor";
+  EXPECT_FALSE(program->Ended(0ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, WindowsShownAgain,
+    ::testing::Values(FrontCase{"Picker", "uninstallSettingButton", "TuninstallSetting_Form", false},
+                      FrontCase{"InfBrowser", "viewInfFileButton", "TinfFileInfo_Form", false},
+                      FrontCase{"PickerWithWindowManager", "uninstallSettingButton", "TuninstallSetting_Form", true},
+                      FrontCase{"InfBrowserWithWindowManager", "viewInfFileButton", "TinfFileInfo_Form", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
