@@ -22,6 +22,7 @@
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UserActions.h"
+#include "platform/gui/ComboBoxWidget.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ScreenDialogs.h"
@@ -317,13 +318,13 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
     }
     case Kind::Choice: return new Fl_Choice(b.x, b.y, b.w, b.h);
     case Kind::InputChoice: {
-      auto* choice = new Fl_Input_Choice(b.x, b.y, b.w, b.h);
+      auto* choice = new ComboBoxWidget(b.x, b.y, b.w, b.h);
       choice->when(FL_WHEN_CHANGED);
       choice->input()->when(FL_WHEN_CHANGED);
       return choice;
     }
     case Kind::ListBox: {
-      auto* browser = new Fl_Hold_Browser(b.x, b.y, b.w, b.h);
+      auto* browser = new RowListWidget(b.x, b.y, b.w, b.h);
       browser->format_char(0);
       browser->when(FL_WHEN_CHANGED);
       return browser;
@@ -345,7 +346,7 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
       group->resizable(nullptr);
       cv.header = new ListHeaderWidget(b.x, b.y, b.w, ListHeaderWidget::kHeight);
       auto* browser =
-          new Fl_Hold_Browser(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
+          new RowListWidget(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
       browser->format_char(0);
       browser->when(FL_WHEN_CHANGED);
       browser->callback(OnWidget, &cv);
@@ -667,14 +668,21 @@ void ShowChecked(ControlView& cv, bool checked) {
   if (button.value() != (checked ? 1 : 0)) button.value(checked ? 1 : 0);
 }
 
+// A text that the program gives an edit or a memo is shown from its start, the cursor before its
+// first character (the input would otherwise scroll to its end).
+void ShowTextFromStart(Fl_Input_& input, const std::string& text) {
+  input.value(text.c_str());
+  input.position(0);
+}
+
 void ShowEditText(ControlView& cv) {
   auto& edit = static_cast<forms::TEdit&>(*cv.control);
-  if (TextChanged(cv, edit.Text())) static_cast<Fl_Input&>(*cv.widget).value(PlainText(cv.text).c_str());
+  if (TextChanged(cv, edit.Text())) ShowTextFromStart(static_cast<Fl_Input&>(*cv.widget), PlainText(cv.text));
 }
 
 void ShowMemoText(ControlView& cv) {
   auto& memo = static_cast<forms::TMemo&>(*cv.control);
-  if (TextChanged(cv, memo.Text())) static_cast<Fl_Input_&>(*cv.widget).value(MemoText(cv.text).c_str());
+  if (TextChanged(cv, memo.Text())) ShowTextFromStart(static_cast<Fl_Input_&>(*cv.widget), MemoText(cv.text));
 }
 
 void ShowChoiceIndex(ControlView& cv) {
@@ -732,9 +740,31 @@ void ShowValue(ControlView& cv) {
   }
 }
 
+// A label's box cut to the client area of its parent (the window, or the control it is placed in)
+// where it runs past the parent's edge (grown to a long text); the label then ends its text with
+// an ellipsis.
+Box WithinParent(ControlView& cv, Box b) {
+  auto& label = static_cast<LabelWidget&>(*cv.widget);
+  Fl_Group* parent = label.parent();
+  if (!parent) return b;
+  const int left = parent->as_window() ? 0 : parent->x(), right = left + parent->w();
+  const Box whole = b;
+  if (b.x < left) {
+    b.w -= left - b.x;
+    b.x = left;
+  }
+  b.w = std::max(std::min(b.w, right - b.x), 0);
+  if (label.Ellipsis != (b != whole)) {
+    label.Ellipsis = b != whole;
+    label.redraw();
+  }
+  return b;
+}
+
 // The box of a label that sizes itself to its text (as the class library's labels do when their
 // caption changes): as wide and high as the text from its top left, or from its top right when
-// it is right-aligned; any other label keeps the box it was given.
+// it is right-aligned; any other label keeps the box it was given. Either is cut to its parent's
+// area.
 Box FittedToText(ControlView& cv, const Box& b) {
   TControl& c = *cv.control;
   bool autoSize = false;
@@ -748,10 +778,10 @@ Box FittedToText(ControlView& cv, const Box& b) {
   }
   int w = 0, h = 0;
   if (autoSize) cv.widget->measure_label(w, h);
-  if (w <= 0) return b;
+  if (w <= 0) return WithinParent(cv, b);
   Box fitted{b.x, b.y, w, std::max(h, b.h)};
   if (alignment == forms::taRightJustify) fitted.x = b.x + b.w - w;
-  return fitted;
+  return WithinParent(cv, fitted);
 }
 
 // The widget as its control is now.

@@ -27,9 +27,59 @@ GroupBoxWidget::GroupBoxWidget(int x, int y, int w, int h) : Fl_Group(x, y, w, h
   resizable(nullptr);
 }
 
+namespace {
+
+// A line cut at a character boundary so that it and "..." fit the width (in the current font).
+std::string Ellipsized(const std::string& line, int width) {
+  if (fl_width(line.c_str()) <= width) return line;
+  std::string cut = line;
+  while (!cut.empty()) {
+    // Back to the start of the last UTF-8 character.
+    size_t last = cut.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(cut[last]) & 0xC0) == 0x80) --last;
+    cut.resize(last);
+    if (fl_width((cut + "...").c_str()) <= width) break;
+  }
+  return cut + "...";
+}
+
+}  // namespace
+
 void LabelWidget::draw() {
   draw_box();
-  draw_label(x(), y(), w(), h(), align());
+  const char* text = label();
+  if (!text || !Ellipsis || (align() & FL_ALIGN_WRAP)) {
+    draw_label(x(), y(), w(), h(), align());
+    return;
+  }
+  fl_font(labelfont(), labelsize());
+  std::string shown, line;
+  bool cut = false;
+  for (const char* c = text;; ++c) {
+    if (*c && *c != '\n') {
+      line += *c;
+      continue;
+    }
+    const std::string fitted = Ellipsized(line, w());
+    cut = cut || fitted != line;
+    shown += fitted;
+    if (!*c) break;
+    shown += '\n';
+    line.clear();
+  }
+  if (!cut) {
+    draw_label(x(), y(), w(), h(), align());
+    return;
+  }
+  // The cut text drawn as the label would be (setting the label would ask for another drawing).
+  Fl_Label cutLabel{};
+  cutLabel.value = shown.c_str();
+  cutLabel.font = labelfont();
+  cutLabel.size = labelsize();
+  cutLabel.color = active_r() ? labelcolor() : fl_inactive(labelcolor());
+  cutLabel.align_ = align();
+  cutLabel.type = labeltype();
+  cutLabel.draw(x(), y(), w(), h(), align());
 }
 
 void GroupBoxWidget::draw() {
@@ -225,6 +275,12 @@ void ListHeaderWidget::draw() {
   if (left < x() + w()) fl_draw_box(FL_THIN_UP_BOX, left, y(), x() + w() - left, h(), color());
 }
 
+// ---- lists ------------------------------------------------------------------------------
+
+void RowListWidget::item_draw(void* item, int x, int y, int w, int h) const {
+  Fl_Hold_Browser::item_draw(item, x, y - 1, w, h);
+}
+
 // ---- check list -------------------------------------------------------------------------
 
 int CheckListWidget::BoxSide() const {
@@ -232,7 +288,7 @@ int CheckListWidget::BoxSide() const {
 }
 
 int CheckListWidget::item_width(void* item) const {
-  return BoxSide() + 4 + Fl_Hold_Browser::item_width(item);
+  return BoxSide() + 4 + RowListWidget::item_width(item);
 }
 
 void CheckListWidget::item_draw(void* item, int x, int y, int w, int h) const {
@@ -249,7 +305,7 @@ void CheckListWidget::item_draw(void* item, int x, int y, int w, int h) const {
       fl_line(left + arm, bottom - i, left + side - 7, bottom - (side - 7) + arm - i);
     }
   }
-  Fl_Hold_Browser::item_draw(item, x + side + 4, y, std::max(w - side - 4, 0), h);
+  RowListWidget::item_draw(item, x + side + 4, y, std::max(w - side - 4, 0), h);
 }
 
 int CheckListWidget::handle(int event) {
@@ -262,7 +318,7 @@ int CheckListWidget::handle(int event) {
     // The row is selected first (its click runs), then its mark toggles; either may close the
     // window, which deletes the widget.
     Fl_Widget_Tracker alive(this);
-    const int used = Fl_Hold_Browser::handle(event);
+    const int used = RowListWidget::handle(event);
     if (onBox && alive.exists() && OnToggle) OnToggle(row);
     return used;
   }
@@ -270,7 +326,7 @@ int CheckListWidget::handle(int event) {
     if (OnToggle) OnToggle(value() - 1);
     return 1;
   }
-  return Fl_Hold_Browser::handle(event);
+  return RowListWidget::handle(event);
 }
 
 }  // namespace gui

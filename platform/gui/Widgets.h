@@ -21,10 +21,12 @@ namespace gui {
 std::string LabelText(const forms::String& caption);
 
 // A label's text drawn from its very edge, as the forms place it (FLTK's own label drawing keeps a
-// left- or right-aligned text 3 pixels in).
+// left- or right-aligned text 3 pixels in). With Ellipsis, a line of an unwrapped text that is
+// wider than the box is cut, ending with "...".
 class LabelWidget : public Fl_Box {
  public:
   using Fl_Box::Fl_Box;
+  bool Ellipsis = false;
   void draw() override;
 };
 
@@ -97,13 +99,24 @@ class ListHeaderWidget : public Fl_Widget {
   void draw() override;
 };
 
+// The rows of a list box or a list view. Each row's text stands a pixel higher than FLTK puts it,
+// so that the focus frame, drawn on the edges of the selected row, leaves the text's underscores
+// (at the row's last pixel line) in sight.
+class RowListWidget : public Fl_Hold_Browser {
+ public:
+  RowListWidget(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+
+ protected:
+  void item_draw(void* item, int x, int y, int w, int h) const override;
+};
+
 // A list of rows with a check box at the start of each: a click on a row selects it (the
 // browser's callback, as a list box's), a click on its check box selects it and then calls
 // OnToggle with its index, and so does Space on the selected row. The marks change only when
 // the program says so.
-class CheckListWidget : public Fl_Hold_Browser {
+class CheckListWidget : public RowListWidget {
  public:
-  CheckListWidget(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+  CheckListWidget(int x, int y, int w, int h) : RowListWidget(x, y, w, h) {}
   std::vector<bool> Marks;
   std::function<void(int)> OnToggle;
   int handle(int event) override;

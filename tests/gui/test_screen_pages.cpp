@@ -11,8 +11,7 @@
 
 #include "platform/gui/Fonts.h"
 #include "platform/rtl/Strings.h"
-#include "platform/win/Registry.h"
-#include "sim/lib/StandIns.h"
+#include "sim/lib/StandInSupport.h"
 #include "tests/support/gui/ScreenTest.h"
 #include "tests/support/gui/WindowManager.h"
 
@@ -41,6 +40,10 @@ constexpr const char* kApplication = "Vornel";
 const std::vector<std::string> kWindowsTabs{"XP32",    "XP64",    "Vista32",  "Vista64",  "Win7_32", "Win7_64",
                                             "Win8_32", "Win8_64", "Win81_32", "Win81_64", "2000",    "98SE"};
 constexpr size_t kFirstShownTab = 5;
+
+// Where a memo's first line of text starts: inside its sunken frame and the input's margin.
+constexpr int kMemoTextLeft = 5;
+constexpr int kMemoTextTop = 3;
 
 // How many pixels of an area differ from a colour.
 int PixelsOtherThan(const Image& shot, Rect area, Rgb colour) {
@@ -322,5 +325,98 @@ INSTANTIATE_TEST_SUITE_P(
                       FrontCase{"PickerWithWindowManager", "uninstallSettingButton", "TuninstallSetting_Form", true},
                       FrontCase{"InfBrowserWithWindowManager", "viewInfFileButton", "TinfFileInfo_Form", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The picker on a driver package whose display name is wider than the room its label has: the
+// memo shows the name and the version from their start (not scrolled to the end of the long
+// uninstall command), and the label ends its text with an ellipsis at the window's edge.
+TEST_F(ScreenPages, ThePickerShowsItsTextsFromTheirStartAndCutsALongLabelWithAnEllipsis) {
+  const std::string name = "Sample Tuner Driver Package (x64) Family, Hardware Edition";
+  const std::string version = "10.2.3.4";
+  // DPInst's removal of each of the package's INF files: more lines than the memo shows.
+  String command = u"\"C:\\Program Files\\DIFX\\270581355A767BF1\\DPINST64.EXE\"";
+  for (const char16_t* inf : {u"tuner", u"tunerbda", u"tuneraudio", u"tunerir", u"tunerusb", u"tunercap"})
+    command += String(u" /u \"C:\\Windows\\System32\\DriverStore\\FileRepository\\") + inf + u".inf_amd64_" +
+               u"5f2c19a7e3b04d61\\" + inf + u".inf\"";
+  ASSERT_EQ(sim::WriteUninstallEntry(true, u"TunerDriverPackage",
+                                     {{u"DisplayName", win::REG_SZ, rtl::FromUtf8(name)},
+                                      {u"DisplayVersion", win::REG_SZ, rtl::FromUtf8(version)},
+                                      {u"UninstallString", win::REG_SZ, command + u" /q /d"}}),
+            win::ERROR_SUCCESS);
+  const FormLayout picker = FormLayout::Of("TuninstallSetting_Form");
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  HeldClickOn(shown, editor.Control("uninstallSettingButton"));
+  const WindowId opened = screen->WaitFor(picker.caption);
+  ASSERT_NE(opened, 0u);
+  const ControlLayout& list = picker.Control("uninstallItemCheckListBox");
+  screen->HeldClick(opened, list.rect.x + 60, list.rect.y + 2 + RowHeight(list) / 2);
+
+  // The memo's first two lines, each where a label of the memo's font would show it.
+  const ControlLayout& memo = picker.Control("Memo1");
+  for (const auto& [line, text] : {std::pair{0, name}, std::pair{1, version}}) {
+    ControlLayout shownLine = memo;
+    shownLine.className = "TLabel";
+    shownLine.autoSize = false;
+    shownLine.rect = {memo.rect.x + kMemoTextLeft, memo.rect.y + kMemoTextTop + line * RowHeight(memo),
+                      memo.rect.w - 2 * kMemoTextLeft, RowHeight(memo)};
+    ExpectLabel(opened, shownLine, text, 10s, line == 0 ? "uninstall-setting-picker-memo" : "");
+  }
+
+  // The display name's label: its text ends in "..." within the window.
+  const ControlLayout& label = picker.Control("displayNameLabel");
+  const guitest::TextStamp dots = guitest::CaptionStamp(label, "...");
+  auto ellipsisShown = [&](const Image& shot) {
+    const Rect band{label.rect.x, label.rect.y, shot.Width() - label.rect.x, RowHeight(label)};
+    int inkRight = -1;
+    for (int x = band.x; x < band.x + band.w; ++x)
+      if (InkPixels(shot, {x, band.y, 1, band.h}, guitest::MostCommon(shot, band)) > 0) inkRight = x;
+    const Rect end{inkRight - dots.ink.Width(), band.y, dots.ink.Width() + 1, band.h};
+    return inkRight >= 0 && guitest::FindText(shot, end, dots.ink).found;
+  };
+  EXPECT_TRUE(ellipsisShown(Shot(opened, ellipsisShown, 10s))) << "the long display name is not cut with \"...\"";
+}
+
+// The step list's selected row, with the focus on the list, shows a name's underscores: a step
+// pasted over another is named "Copy_From_" and the copied step's name, and reads so.
+TEST_F(ScreenPages, TheSelectedStepShowsTheUnderscoresOfItsName) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  PickFromStepMenu(shown, 5, 3);  // "Tools": Copy Item
+  PickFromStepMenu(shown, 2, 4);  // "Product": Paste Item
+  const ControlLayout& list = editor.Control("itemListBox");
+  // A click on the row again: the list has the focus.
+  screen->HeldClick(shown, list.rect.x + 40, list.rect.y + 2 + 2 * RowHeight(list) + RowHeight(list) / 2);
+  const Rect row{list.rect.x + 3, list.rect.y + 2 + 2 * RowHeight(list) + 1, list.rect.w - 6, RowHeight(list) - 2};
+  const guitest::TextStamp pasted = guitest::CaptionStamp(list, "Copy_From_Tools");
+  const guitest::TextStamp spaced = guitest::CaptionStamp(list, "Copy From Tools");
+  auto read = [&](const Image& shot, const guitest::TextStamp& stamp) {
+    return guitest::FindText(Inverted(shot), row, stamp.ink);
+  };
+  const Image shot = Shot(
+      shown, [&](const Image& image) { return read(image, pasted).found; }, 10s, "editor-pasted-step");
+  EXPECT_TRUE(read(shot, pasted).found) << read(shot, pasted).Describe();
+  EXPECT_LT(read(shot, pasted).mismatches, read(shot, spaced).mismatches);
+}
+
+// The next-step drop-down opens under its box, as wide as the box or wider, never starting to
+// the right of its left edge.
+TEST_F(ScreenPages, TheNextStepDropDownOpensUnderItsBox) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  const ControlLayout& options = editor.Control("optionPageControl");
+  HeldClickOnTab(shown, options, {"Install Ver Info", "Next Step "}, 1);
+  const ControlLayout& combo = editor.Control("nextSetupItemComboBox");
+  ExpectLabel(shown, editor.Control("nextSetupItemLabel"), editor.Control("nextSetupItemLabel").caption, 10s);
+  const Rect area = screen->ClientArea(shown);
+  // The button at the box's right end.
+  screen->HeldClick(shown, combo.rect.x + combo.rect.w - 8, combo.rect.y + combo.rect.h / 2);
+  const WindowId menu = screen->WaitForPopup(10s);
+  ASSERT_NE(menu, 0u) << "no drop-down list opened";
+  const Rect list = screen->ClientArea(menu);
+  EXPECT_NEAR(list.x, area.x + combo.rect.x, 2) << "the list does not start at the box's left edge";
+  EXPECT_GE(list.w, combo.rect.w - 4);
+  EXPECT_LE(list.x + list.w, area.x + combo.rect.x + std::max(list.w, combo.rect.w) + 2);
+  screen->Key(menu, "Escape");
+}
 
 }  // namespace

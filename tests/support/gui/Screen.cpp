@@ -95,6 +95,29 @@ WindowId Screen::WaitFor(std::string_view title, std::chrono::milliseconds timeo
   return found;
 }
 
+WindowId Screen::WaitForPopup(std::chrono::milliseconds timeout) const {
+  WindowId found = 0;
+  WaitUntil(
+      [&] {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return false;
+        std::vector<Window> list(children, children + count);
+        if (children) XFree(children);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {  // topmost first
+          XWindowAttributes attributes;
+          if (XGetWindowAttributes(m_display, *it, &attributes) && attributes.map_state == IsViewable &&
+              attributes.override_redirect) {
+            found = *it;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
 bool Screen::WaitGone(std::string_view title, std::chrono::milliseconds timeout) const {
   return WaitUntil([&] { return Find(title) == 0; }, timeout);
 }

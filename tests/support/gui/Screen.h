@@ -29,6 +29,9 @@ class Screen {
   WindowId Find(std::string_view title) const;
   // Waits (at most the timeout) for such a window; 0 when none came.
   WindowId WaitFor(std::string_view title, std::chrono::milliseconds timeout = 20s) const;
+  // Waits (at most the timeout) for a shown pop-up window (a menu or a drop-down list: one the
+  // window manager leaves alone); the topmost, 0 when none came.
+  WindowId WaitForPopup(std::chrono::milliseconds timeout = 20s) const;
   // Waits (at most the timeout) until no shown window has this title.
   bool WaitGone(std::string_view title, std::chrono::milliseconds timeout = 20s) const;
 
