@@ -419,4 +419,33 @@ TEST_F(ScreenPages, TheNextStepDropDownOpensUnderItsBox) {
   screen->Key(menu, "Escape");
 }
 
+// Browse on the setup page of a step whose program exists: the file dialog opens on that file,
+// its name field showing the file's path on the machine (D:\tools\setup.exe), not a host path;
+// Escape closes it and the step keeps its program.
+TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNamesIt) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  // "Tools", the sixth step, runs D:\tools\setup.exe.
+  const ControlLayout& list = editor.Control("itemListBox");
+  screen->HeldClick(shown, list.rect.x + 40, list.rect.y + 2 + RowHeight(list) * 5 + RowHeight(list) / 2);
+  const ControlLayout& exeName = editor.Control("setupExeNameEdit");
+  HeldClickOn(shown, editor.Control("_browserButton"));
+  const WindowId dialog = screen->WaitFor("Open");
+  ASSERT_NE(dialog, 0u);
+  // The name field: right of its 70-pixel label, 242 pixels down, 260 wide.
+  ControlLayout name = exeName;
+  name.className = "TLabel";
+  name.autoSize = false;
+  name.rect = {84 + kMemoTextLeft, 242 + 4, 260 - 2 * kMemoTextLeft, RowHeight(exeName)};
+  ExpectLabel(dialog, name, "D:\\tools\\setup.exe", 10s, "open-file-dialog");
+  screen->Key(dialog, "Escape");
+  EXPECT_TRUE(screen->WaitGone("Open"));
+  ControlLayout exeText = exeName;
+  exeText.className = "TLabel";
+  exeText.autoSize = false;
+  exeText.rect = {exeName.rect.x + kMemoTextLeft, exeName.rect.y + 4, exeName.rect.w - 2 * kMemoTextLeft,
+                  RowHeight(exeName)};
+  ExpectLabel(shown, exeText, "tools\\setup.exe", 10s);
+}
+
 }  // namespace
