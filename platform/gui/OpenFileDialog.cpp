@@ -56,7 +56,8 @@ constexpr int kFieldW = kW - kFieldX - kMargin - kButtonW - 9;
 
 class OpenFileWindow : public Fl_Double_Window {
  public:
-  OpenFileWindow(const String& title, const String& filter) : Fl_Double_Window(kW, kH), m_filters(ParseFileFilter(filter)) {
+  OpenFileWindow(const String& title, const String& filter)
+      : Fl_Double_Window(kW, kH), m_filters(ParseFileFilter(filter)) {
     copy_label(LabelText(title.empty() ? u"Open" : title).c_str());
     const TFontChoice font = MapFont(forms::TFont{});
     auto styled = [&](auto* widget) {
@@ -94,7 +95,8 @@ class OpenFileWindow : public Fl_Double_Window {
     m_type->callback(Call<&OpenFileWindow::OnTypeChosen>, this);
     const int buttonX = kW - kMargin - kButtonW;
     styled(new Fl_Button(buttonX, kNameY, kButtonW, kButtonH, "OK"))->callback(Call<&OpenFileWindow::OnAccept>, this);
-    styled(new Fl_Button(buttonX, kTypeY, kButtonW, kButtonH, "Cancel"))->callback(Call<&OpenFileWindow::OnCancel>, this);
+    styled(new Fl_Button(buttonX, kTypeY, kButtonW, kButtonH, "Cancel"))
+        ->callback(Call<&OpenFileWindow::OnCancel>, this);
     end();
     // Escape and the close box cancel.
     callback(Call<&OpenFileWindow::OnCancel>, this);

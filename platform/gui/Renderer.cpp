@@ -268,8 +268,10 @@ struct TScreenRenderer::FormView {
   std::string title;
   Box size{};            // the size the window was last given
   bool blocked = false;  // a modal form keeps the person from it
-  unsigned frontRequests = 0;        // the form's requests to come to the front, as last served
-  const Fl_Window* owner = nullptr;  // the owner window last named to the window manager
+  // The form's requests to come to the front, as last served.
+  unsigned frontRequests = 0;
+  // The owner window last named to the window manager.
+  const Fl_Window* owner = nullptr;
 };
 
 namespace {

@@ -28,8 +28,8 @@ bool Managing() {
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  bool managing = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                     &format, &count, &after, &data) == Success &&
+  bool managing = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                     &count, &after, &data) == Success &&
                   data && count == 1;
   if (data) XFree(data);
   XCloseDisplay(display);
