@@ -68,31 +68,36 @@ class OpenFileWindow : public Fl_Double_Window {
     auto label = [&](int y, const char* text) {
       styled(new Fl_Box(kMargin, y, kLabelW, kRowH, text))->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
     };
+    // A field of text in the dialog's font, calling a handler of the window.
+    auto typed = [&](auto* widget, Fl_Callback* handler, Fl_When when) {
+      styled(widget)->textfont(font.Face);
+      widget->textsize(font.Size);
+      widget->when(when);
+      widget->callback(handler, this);
+      return widget;
+    };
     label(kMargin, "Look in:");
-    m_folder = styled(new Fl_Input(kFieldX, kMargin, kW - kFieldX - kMargin, kRowH));
-    m_folder->textfont(font.Face);
-    m_folder->textsize(font.Size);
-    m_folder->when(FL_WHEN_ENTER_KEY_ALWAYS);
-    m_folder->callback(Call<&OpenFileWindow::OnFolderTyped>, this);
-    m_list = styled(new RowListWidget(kMargin, kListY, kW - 2 * kMargin, kNameY - kListY - 10));
+    m_folder = typed(new Fl_Input(kFieldX, kMargin, kW - kFieldX - kMargin, kRowH),
+                     Call<&OpenFileWindow::OnFolderTyped>, FL_WHEN_ENTER_KEY_ALWAYS);
+    m_list = typed(new RowListWidget(kMargin, kListY, kW - 2 * kMargin, kNameY - kListY - 10),
+                   Call<&OpenFileWindow::OnRowPicked>, FL_WHEN_CHANGED);
     m_list->format_char(0);
-    m_list->textfont(font.Face);
-    m_list->textsize(font.Size);
-    m_list->when(FL_WHEN_CHANGED);
-    m_list->callback(Call<&OpenFileWindow::OnRowPicked>, this);
     label(kNameY, "File name:");
-    m_name = styled(new Fl_Input(kFieldX, kNameY, kFieldW, kRowH));
-    m_name->textfont(font.Face);
-    m_name->textsize(font.Size);
-    m_name->when(FL_WHEN_ENTER_KEY_ALWAYS);
-    m_name->callback(Call<&OpenFileWindow::OnAccept>, this);
+    m_name = typed(new Fl_Input(kFieldX, kNameY, kFieldW, kRowH), Call<&OpenFileWindow::OnAccept>,
+                   FL_WHEN_ENTER_KEY_ALWAYS);
     label(kTypeY, "Files of type:");
-    m_type = styled(new Fl_Choice(kFieldX, kTypeY, kFieldW, kRowH));
-    m_type->textfont(font.Face);
-    m_type->textsize(font.Size);
-    for (const FileFilter& f : m_filters) m_type->add(LabelText(rtl::FromUtf8(f.description)).c_str());
+    m_type = typed(new Fl_Choice(kFieldX, kTypeY, kFieldW, kRowH), Call<&OpenFileWindow::OnTypeChosen>,
+                   FL_WHEN_RELEASE);
+    for (const FileFilter& f : m_filters) {
+      // A menu entry's '/' would start a submenu, and '\\' escapes.
+      std::string entry;
+      for (char c : LabelText(rtl::FromUtf8(f.description))) {
+        if (c == '/' || c == '\\') entry += '\\';
+        entry += c;
+      }
+      m_type->add(entry.c_str());
+    }
     if (!m_filters.empty()) m_type->value(0);
-    m_type->callback(Call<&OpenFileWindow::OnTypeChosen>, this);
     const int buttonX = kW - kMargin - kButtonW;
     styled(new Fl_Button(buttonX, kNameY, kButtonW, kButtonH, "OK"))->callback(Call<&OpenFileWindow::OnAccept>, this);
     styled(new Fl_Button(buttonX, kTypeY, kButtonW, kButtonH, "Cancel"))

@@ -12,7 +12,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/rtl/Strings.h"
 #include "sim/lib/StandInSupport.h"
-#include "tests/support/gui/ScreenTest.h"
+#include "tests/support/gui/EditorScreenTest.h"
 #include "tests/support/gui/WindowManager.h"
 
 // After the program's headers: the X headers' macros clash with ordinary names.
@@ -31,9 +31,7 @@ using namespace std::chrono_literals;
 
 constexpr Rgb kWhite{255, 255, 255};
 
-// The main window's title (the sample medium's caption) and the application's, which message
-// boxes carry.
-constexpr const char* kTitle = "Vornel Sample Setup";
+// The application's title, which message boxes carry.
 constexpr const char* kApplication = "Vornel";
 
 // The tabs of the editor's Windows tab control, in their order; the sample machine runs Win7_64.
@@ -41,9 +39,10 @@ const std::vector<std::string> kWindowsTabs{"XP32",    "XP64",    "Vista32",  "V
                                             "Win8_32", "Win8_64", "Win81_32", "Win81_64", "2000",    "98SE"};
 constexpr size_t kFirstShownTab = 5;
 
-// Where a memo's first line of text starts: inside its sunken frame and the input's margin.
-constexpr int kMemoTextLeft = 5;
-constexpr int kMemoTextTop = 3;
+// Where an input's (an edit's, a memo's) first line of text starts: inside its sunken frame and
+// the input's margin.
+constexpr int kInputTextLeft = 5;
+constexpr int kInputTextTop = 3;
 
 // How many pixels of an area differ from a colour.
 int PixelsOtherThan(const Image& shot, Rect area, Rgb colour) {
@@ -112,32 +111,8 @@ std::vector<std::pair<int, int>> TabSpans(const ControlLayout& tabs, const std::
   return spans;
 }
 
-class ScreenPages : public guitest::ScreenTest {
+class ScreenPages : public guitest::EditorScreenTest {
  protected:
-  // Starts Vornel and opens the configuration editor with its hot key; the editor's window.
-  WindowId OpenEditor() {
-    window = Start(kTitle);
-    if (window == 0) return 0;
-    CheckWindow(window, main);
-    screen->Key(window, "ctrl+shift+s");
-    const WindowId opened = screen->WaitFor(editor.caption);
-    if (opened != 0) CheckWindow(opened, editor);
-    return opened;
-  }
-  // Checks a window against its form (not where a window manager gives it the focus, which its
-  // buttons then show: only its size is checked there).
-  void CheckWindow(WindowId shown, const FormLayout& form) {
-    if (!focusedByManager) {
-      CheckForm(shown, form);
-      return;
-    }
-    EXPECT_EQ(screen->ClientArea(shown).w, form.clientWidth);
-    EXPECT_EQ(screen->ClientArea(shown).h, form.clientHeight);
-  }
-  bool focusedByManager = false;
-  void HeldClickOn(WindowId on, const ControlLayout& control) {
-    screen->HeldClick(on, control.rect.x + control.rect.w / 2, control.rect.y + control.rect.h / 2);
-  }
   // A held click on a tab of a tab strip.
   void HeldClickOnTab(WindowId on, const ControlLayout& tabs, const std::vector<std::string>& captions, size_t tab) {
     const auto [left, right] = TabSpans(tabs, captions).at(tab);
@@ -162,22 +137,34 @@ class ScreenPages : public guitest::ScreenTest {
     if (!(guitest::MostCommon(shot, editor.Control("itemListBox").rect.Inset(3)) == kWhite)) missing += " itemListBox";
     return missing;
   }
+  // A held click on a row of a list (with another button: 3 for the right one).
+  void HeldClickOnRow(WindowId on, const ControlLayout& list, int row, int button = 1) {
+    screen->HeldClick(on, list.rect.x + 40, RowMiddle(list, row), 150ms, button);
+  }
+  static int RowMiddle(const ControlLayout& list, int row) {
+    return list.rect.y + 2 + RowHeight(list) * row + RowHeight(list) / 2;
+  }
   // Opens the step list's popup menu on a row and picks an entry of it (counted from the first).
   void PickFromStepMenu(WindowId on, int row, int entry) {
     const ControlLayout& list = editor.Control("itemListBox");
-    const int x = list.rect.x + 40, y = list.rect.y + 2 + RowHeight(list) * row + RowHeight(list) / 2;
-    screen->HeldClick(on, x, y);
-    screen->HeldClick(on, x, y, 150ms, 3);
+    const int x = list.rect.x + 40, y = RowMiddle(list, row);
+    HeldClickOnRow(on, list, row);
+    HeldClickOnRow(on, list, row, 3);
     // The menu opens at the pointer, its first entry just below it; entries are as high as the
     // form font's line and 5 pixels more.
     const int entryHeight = RowHeight(list) + 5;
     screen->HeldClick(on, x + 30, y + entryHeight * entry + entryHeight / 2);
   }
-  static int RowHeight(const ControlLayout& list) { return guitest::CaptionStamp(list, "Ag").lineHeight; }
-
-  const FormLayout main = FormLayout::Of("TsetupMain_Form");
-  const FormLayout editor = FormLayout::Of("TsetupOption_Form");
-  WindowId window = 0;
+  // A line of text shown inside an input (an edit or a memo's `line`), as a label of the input's
+  // font placed where the input draws its text.
+  static ControlLayout TextLine(const ControlLayout& input, int line = 0) {
+    ControlLayout text = input;
+    text.className = "TLabel";
+    text.autoSize = false;
+    text.rect = {input.rect.x + kInputTextLeft, input.rect.y + kInputTextTop + line * RowHeight(input),
+                 input.rect.w - 2 * kInputTextLeft, RowHeight(input)};
+    return text;
+  }
 };
 
 // Each Windows tab clicked in a row, and then the one shown first again: after every click the
@@ -209,7 +196,7 @@ TEST_F(ScreenPages, SwitchingAStepsKindDrawsTheNextStepPageWhole) {
   ASSERT_NE(shown, 0u);
   // "Encoder driver", the fifth step, is an Auto DPInst step.
   const ControlLayout& list = editor.Control("itemListBox");
-  screen->HeldClick(shown, list.rect.x + 40, list.rect.y + 2 + RowHeight(list) * 4 + RowHeight(list) / 2);
+  HeldClickOnRow(shown, list, 4);
   const ControlLayout& options = editor.Control("optionPageControl");
   const std::vector<std::string> optionTabs{"Install Ver Info", "Next Step "};
   HeldClickOnTab(shown, options, optionTabs, 1);
@@ -349,18 +336,12 @@ TEST_F(ScreenPages, ThePickerShowsItsTextsFromTheirStartAndCutsALongLabelWithAnE
   const WindowId opened = screen->WaitFor(picker.caption);
   ASSERT_NE(opened, 0u);
   const ControlLayout& list = picker.Control("uninstallItemCheckListBox");
-  screen->HeldClick(opened, list.rect.x + 60, list.rect.y + 2 + RowHeight(list) / 2);
+  HeldClickOnRow(opened, list, 0);
 
   // The memo's first two lines, each where a label of the memo's font would show it.
   const ControlLayout& memo = picker.Control("Memo1");
-  for (const auto& [line, text] : {std::pair{0, name}, std::pair{1, version}}) {
-    ControlLayout shownLine = memo;
-    shownLine.className = "TLabel";
-    shownLine.autoSize = false;
-    shownLine.rect = {memo.rect.x + kMemoTextLeft, memo.rect.y + kMemoTextTop + line * RowHeight(memo),
-                      memo.rect.w - 2 * kMemoTextLeft, RowHeight(memo)};
-    ExpectLabel(opened, shownLine, text, 10s, line == 0 ? "uninstall-setting-picker-memo" : "");
-  }
+  for (const auto& [line, text] : {std::pair{0, name}, std::pair{1, version}})
+    ExpectLabel(opened, TextLine(memo, line), text, 10s, line == 0 ? "uninstall-setting-picker-memo" : "");
 
   // The display name's label: its text ends in "..." within the window.
   const ControlLayout& label = picker.Control("displayNameLabel");
@@ -385,7 +366,7 @@ TEST_F(ScreenPages, TheSelectedStepShowsTheUnderscoresOfItsName) {
   PickFromStepMenu(shown, 2, 4);  // "Product": Paste Item
   const ControlLayout& list = editor.Control("itemListBox");
   // A click on the row again: the list has the focus.
-  screen->HeldClick(shown, list.rect.x + 40, list.rect.y + 2 + 2 * RowHeight(list) + RowHeight(list) / 2);
+  HeldClickOnRow(shown, list, 2);
   const Rect row{list.rect.x + 3, list.rect.y + 2 + 2 * RowHeight(list) + 1, list.rect.w - 6, RowHeight(list) - 2};
   const guitest::TextStamp pasted = guitest::CaptionStamp(list, "Copy_From_Tools");
   const guitest::TextStamp spaced = guitest::CaptionStamp(list, "Copy From Tools");
@@ -427,25 +408,18 @@ TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNames
   ASSERT_NE(shown, 0u);
   // "Tools", the sixth step, runs D:\tools\setup.exe.
   const ControlLayout& list = editor.Control("itemListBox");
-  screen->HeldClick(shown, list.rect.x + 40, list.rect.y + 2 + RowHeight(list) * 5 + RowHeight(list) / 2);
+  HeldClickOnRow(shown, list, 5);
   const ControlLayout& exeName = editor.Control("setupExeNameEdit");
   HeldClickOn(shown, editor.Control("_browserButton"));
   const WindowId dialog = screen->WaitFor("Open");
   ASSERT_NE(dialog, 0u);
-  // The name field: right of its 70-pixel label, 242 pixels down, 260 wide.
+  // The name field: right of its 70-pixel label, 242 pixels down, 260 wide, in the form font.
   ControlLayout name = exeName;
-  name.className = "TLabel";
-  name.autoSize = false;
-  name.rect = {84 + kMemoTextLeft, 242 + 4, 260 - 2 * kMemoTextLeft, RowHeight(exeName)};
-  ExpectLabel(dialog, name, "D:\\tools\\setup.exe", 10s, "open-file-dialog");
+  name.rect = {84, 242, 260, 22};
+  ExpectLabel(dialog, TextLine(name), "D:\\tools\\setup.exe", 10s, "open-file-dialog");
   screen->Key(dialog, "Escape");
   EXPECT_TRUE(screen->WaitGone("Open"));
-  ControlLayout exeText = exeName;
-  exeText.className = "TLabel";
-  exeText.autoSize = false;
-  exeText.rect = {exeName.rect.x + kMemoTextLeft, exeName.rect.y + 4, exeName.rect.w - 2 * kMemoTextLeft,
-                  RowHeight(exeName)};
-  ExpectLabel(shown, exeText, "tools\\setup.exe", 10s);
+  ExpectLabel(shown, TextLine(exeName), "tools\\setup.exe", 10s);
 }
 
 }  // namespace
