@@ -83,11 +83,11 @@ class OpenFileWindow : public Fl_Double_Window {
                    Call<&OpenFileWindow::OnRowPicked>, FL_WHEN_CHANGED);
     m_list->format_char(0);
     label(kNameY, "File name:");
-    m_name = typed(new Fl_Input(kFieldX, kNameY, kFieldW, kRowH), Call<&OpenFileWindow::OnAccept>,
-                   FL_WHEN_ENTER_KEY_ALWAYS);
+    m_name =
+        typed(new Fl_Input(kFieldX, kNameY, kFieldW, kRowH), Call<&OpenFileWindow::OnAccept>, FL_WHEN_ENTER_KEY_ALWAYS);
     label(kTypeY, "Files of type:");
-    m_type = typed(new Fl_Choice(kFieldX, kTypeY, kFieldW, kRowH), Call<&OpenFileWindow::OnTypeChosen>,
-                   FL_WHEN_RELEASE);
+    m_type =
+        typed(new Fl_Choice(kFieldX, kTypeY, kFieldW, kRowH), Call<&OpenFileWindow::OnTypeChosen>, FL_WHEN_RELEASE);
     for (const FileFilter& f : m_filters) {
       // A menu entry's '/' would start a submenu, and '\\' escapes.
       std::string entry;
