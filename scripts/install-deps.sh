@@ -15,6 +15,7 @@ packages=(
   libfltk1.3-dev fonts-dejavu-core fonts-dejavu-extra  # the renderer of the forms, and the faces it maps their fonts to
   xvfb xauth  # the screen tests: a virtual X server (xvfb-run)
   strace  # the kill tests: a program stopped at an exact rename
+  openbox  # the screen tests: a window manager, for how it stacks owned windows
   clang libclang-rt-dev  # make fuzz: clang with libFuzzer and the sanitizers
 )
 

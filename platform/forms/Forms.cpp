@@ -103,7 +103,10 @@ void TCustomForm::Show() {
     PlaceOnScreen();
     m_placed = true;
   }
-  if (Visible) return;
+  if (Visible) {
+    BringToFront();
+    return;
+  }
   Visible = true;
   if (OnShow) OnShow(this);
 }

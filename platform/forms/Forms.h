@@ -142,8 +142,13 @@ class TCustomForm : public TWinControl {
   // controls placed on the form itself (each with its own controls nested).
   void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
+  // Shows the form; a form shown already is brought to the front.
   void Show();
   void Hide();
+  // Puts the form's window in front of the other windows.
+  void BringToFront() { ++m_frontRequests; }
+  // How often the form was brought to the front, for the screen that shows it.
+  unsigned FrontRequests() const { return m_frontRequests; }
   // Shows the form and runs a message loop until ModalResult is set (or the application ends);
   // returns the result and hides the form.
   TModalResult ShowModal();
@@ -180,6 +185,7 @@ class TCustomForm : public TWinControl {
   bool m_modal = false;
   bool m_destroying = false;
   bool m_placed = false;
+  unsigned m_frontRequests = 0;
 };
 
 class TForm : public TCustomForm {

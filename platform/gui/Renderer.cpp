@@ -22,10 +22,12 @@
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UserActions.h"
+#include "platform/gui/ComboBoxWidget.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ScreenDialogs.h"
 #include "platform/gui/Widgets.h"
+#include "platform/gui/WindowStacking.h"
 #include "platform/rtl/Strings.h"
 
 namespace gui {
@@ -266,6 +268,10 @@ struct TScreenRenderer::FormView {
   std::string title;
   Box size{};            // the size the window was last given
   bool blocked = false;  // a modal form keeps the person from it
+  // The form's requests to come to the front, as last served.
+  unsigned frontRequests = 0;
+  // The owner window last named to the window manager.
+  const Fl_Window* owner = nullptr;
 };
 
 namespace {
@@ -314,13 +320,13 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
     }
     case Kind::Choice: return new Fl_Choice(b.x, b.y, b.w, b.h);
     case Kind::InputChoice: {
-      auto* choice = new Fl_Input_Choice(b.x, b.y, b.w, b.h);
+      auto* choice = new ComboBoxWidget(b.x, b.y, b.w, b.h);
       choice->when(FL_WHEN_CHANGED);
       choice->input()->when(FL_WHEN_CHANGED);
       return choice;
     }
     case Kind::ListBox: {
-      auto* browser = new Fl_Hold_Browser(b.x, b.y, b.w, b.h);
+      auto* browser = new RowListWidget(b.x, b.y, b.w, b.h);
       browser->format_char(0);
       browser->when(FL_WHEN_CHANGED);
       return browser;
@@ -342,7 +348,7 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
       group->resizable(nullptr);
       cv.header = new ListHeaderWidget(b.x, b.y, b.w, ListHeaderWidget::kHeight);
       auto* browser =
-          new Fl_Hold_Browser(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
+          new RowListWidget(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
       browser->format_char(0);
       browser->when(FL_WHEN_CHANGED);
       browser->callback(OnWidget, &cv);
@@ -353,9 +359,8 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
     case Kind::GroupBox: return new GroupBoxWidget(b.x, b.y, b.w, b.h);
     case Kind::TabControl:
     case Kind::PageControl: {
-      auto* group = new Fl_Group(b.x, b.y, b.w, b.h);
-      group->resizable(nullptr);
-      auto* strip = new TabStripWidget(b.x, b.y, b.w, b.h);
+      auto* group = new TabFrameWidget(b.x, b.y, b.w, b.h);
+      auto* strip = new TabStripWidget(b.x, b.y, b.w, std::min(b.h, TabStripWidget::kHeight));
       strip->OnPick = [&cv](int tab) {
         int index = tab;
         if (cv.kind == Kind::PageControl) {
@@ -472,6 +477,8 @@ void ShowPlace(ControlView& cv, const Box& b) {
   if (cv.kind == Kind::ListView) {
     cv.header->resize(b.x, b.y, b.w, ListHeaderWidget::kHeight);
     cv.inner->resize(b.x, b.y + ListHeaderWidget::kHeight, b.w, std::max(b.h - ListHeaderWidget::kHeight, 0));
+  } else if (cv.kind == Kind::TabControl || cv.kind == Kind::PageControl) {
+    cv.inner->resize(b.x, b.y, b.w, std::min(b.h, TabStripWidget::kHeight));
   } else if (cv.inner) {
     cv.inner->resize(b.x, b.y, b.w, b.h);
   }
@@ -663,14 +670,21 @@ void ShowChecked(ControlView& cv, bool checked) {
   if (button.value() != (checked ? 1 : 0)) button.value(checked ? 1 : 0);
 }
 
+// A text that the program gives an edit or a memo is shown from its start, the cursor before its
+// first character (the input would otherwise scroll to its end).
+void ShowTextFromStart(Fl_Input_& input, const std::string& text) {
+  input.value(text.c_str());
+  input.position(0);
+}
+
 void ShowEditText(ControlView& cv) {
   auto& edit = static_cast<forms::TEdit&>(*cv.control);
-  if (TextChanged(cv, edit.Text())) static_cast<Fl_Input&>(*cv.widget).value(PlainText(cv.text).c_str());
+  if (TextChanged(cv, edit.Text())) ShowTextFromStart(static_cast<Fl_Input&>(*cv.widget), PlainText(cv.text));
 }
 
 void ShowMemoText(ControlView& cv) {
   auto& memo = static_cast<forms::TMemo&>(*cv.control);
-  if (TextChanged(cv, memo.Text())) static_cast<Fl_Input_&>(*cv.widget).value(MemoText(cv.text).c_str());
+  if (TextChanged(cv, memo.Text())) ShowTextFromStart(static_cast<Fl_Input_&>(*cv.widget), MemoText(cv.text));
 }
 
 void ShowChoiceIndex(ControlView& cv) {
@@ -728,9 +742,31 @@ void ShowValue(ControlView& cv) {
   }
 }
 
+// A label's box cut to the client area of its parent (the window, or the control it is placed in)
+// where it runs past the parent's edge (grown to a long text); the label then ends its text with
+// an ellipsis.
+Box WithinParent(ControlView& cv, Box b) {
+  auto& label = static_cast<LabelWidget&>(*cv.widget);
+  Fl_Group* parent = label.parent();
+  if (!parent) return b;
+  const int left = parent->as_window() ? 0 : parent->x(), right = left + parent->w();
+  const Box whole = b;
+  if (b.x < left) {
+    b.w -= left - b.x;
+    b.x = left;
+  }
+  b.w = std::max(std::min(b.w, right - b.x), 0);
+  if (label.Ellipsis != (b != whole)) {
+    label.Ellipsis = b != whole;
+    label.redraw();
+  }
+  return b;
+}
+
 // The box of a label that sizes itself to its text (as the class library's labels do when their
 // caption changes): as wide and high as the text from its top left, or from its top right when
-// it is right-aligned; any other label keeps the box it was given.
+// it is right-aligned; any other label keeps the box it was given. Either is cut to its parent's
+// area.
 Box FittedToText(ControlView& cv, const Box& b) {
   TControl& c = *cv.control;
   bool autoSize = false;
@@ -744,10 +780,10 @@ Box FittedToText(ControlView& cv, const Box& b) {
   }
   int w = 0, h = 0;
   if (autoSize) cv.widget->measure_label(w, h);
-  if (w <= 0) return b;
+  if (w <= 0) return WithinParent(cv, b);
   Box fitted{b.x, b.y, w, std::max(h, b.h)};
   if (alignment == forms::taRightJustify) fitted.x = b.x + b.w - w;
-  return fitted;
+  return WithinParent(cv, fitted);
 }
 
 // The widget as its control is now.
@@ -936,6 +972,7 @@ void TScreenRenderer::Sync() {
     }
     ShowControls(*view);
     ShowWindow(*view);
+    ShowStacking(*view);
   }
   ShowModality();
 }
@@ -953,6 +990,7 @@ void TScreenRenderer::DropWindowsOfHiddenForms(const std::vector<forms::TCustomF
 TScreenRenderer::FormView* TScreenRenderer::MakeWindow(forms::TCustomForm& form) {
   FormView* view = m_views.emplace_back(std::make_unique<FormView>()).get();
   view->form = &form;
+  view->frontRequests = form.FrontRequests();
   view->window = new FormWindow(*view, ClientSize(form).w, ClientSize(form).h);
   view->window->end();
   view->window->resizable(nullptr);
@@ -1037,6 +1075,32 @@ void TScreenRenderer::ShowWindow(FormView& view) {
   if (!window.shown()) window.show();
 }
 
+// The window's owner named to the window manager (the window of its owner form, or of the main
+// form for a form that no form owns), and the window brought to the front when the program asked.
+void TScreenRenderer::ShowStacking(FormView& view) {
+  const std::vector<const forms::TCustomForm*> owners = OwnerChain(*view.form, m_application.MainForm());
+  const FormView* ownerView = owners.empty() ? nullptr : ViewOf(owners.front());
+  const Fl_Window* owner = ownerView && ownerView->window->shown() ? ownerView->window : nullptr;
+  if (owner != view.owner) {
+    view.owner = owner;
+    SetOwnerWindow(*view.window, ownerView ? ownerView->window : nullptr);
+  }
+  if (view.form->FrontRequests() != view.frontRequests) {
+    view.frontRequests = view.form->FrontRequests();
+    BringWindowToFront(*view.window);
+  }
+}
+
+// A click on a window that a modal form keeps from the person brings the modal forms that block it
+// to the front, so that they stand above it even where no window manager keeps them there.
+void TScreenRenderer::BringModalToFront(const FormView& blocked) {
+  for (auto& modal : m_views) {
+    if (!modal->form->Modal()) continue;
+    const auto owners = OwnerChain(*modal->form, m_application.MainForm());
+    if (std::find(owners.begin(), owners.end(), blocked.form) != owners.end()) BringWindowToFront(*modal->window);
+  }
+}
+
 // A modal form keeps the person from the windows of its owner chain (its owner, that one's
 // owner ..., the main form standing as owner of a form that no form owns), which existed
 // before it; a window opened from it or beside it takes input as usual.
@@ -1067,6 +1131,7 @@ int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
     if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && formWindow->View.blocked) {
       // A window that a modal form keeps from the person takes no input (a press taken before
       // the modal form came still gets its release).
+      if (event == FL_PUSH) g_renderer->BringModalToFront(formWindow->View);
       if (IsInput(event) && !((event == FL_RELEASE || event == FL_DRAG) && Fl::pushed())) return 0;
     }
     Fl_Window* target = Fl::modal() ? Fl::modal() : window;

@@ -67,7 +67,9 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   void BuildWidgets(FormView& view);
   void ShowControls(FormView& view);
   void ShowWindow(FormView& view);
+  void ShowStacking(FormView& view);
   void ShowModality();
+  void BringModalToFront(const FormView& blocked);
 
   static int Dispatch(int event, Fl_Window* window);
   bool KeyDown(FormView& view);

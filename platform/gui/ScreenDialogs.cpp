@@ -4,18 +4,17 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Input.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Widgets.h"
 #include "platform/rtl/Strings.h"
-#include "platform/win/Paths.h"
 
 namespace gui {
 
@@ -93,50 +92,23 @@ std::vector<ButtonSpec> ButtonsFor(forms::UINT flags) {
   }
 }
 
-// The pattern part of a filter entry ("*.inf;*.cat") as one FLTK pattern ("*.{inf,cat}").
-std::string ChooserPattern(const std::string& patterns) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= patterns.size()) {
-    size_t end = patterns.find(';', start);
-    if (end == std::string::npos) end = patterns.size();
-    std::string part = patterns.substr(start, end - start);
-    if (part == "*.*") part = "*";
-    if (!part.empty()) parts.push_back(part);
-    start = end + 1;
+// The size of a message's text wrapped as a message box wraps it: lines up to a moderate width,
+// wider when that would make the box taller than the screen (which has `chrome` pixels of the box
+// besides the text), never wider than the screen.
+std::pair<int, int> MessageTextSize(const std::string& message, const TFontChoice& font, int chrome) {
+  fl_font(font.Face, font.Size);
+  const int screenW = std::max(Fl::w() - 2 * kMargin - 16, 160), screenH = std::max(Fl::h() - chrome - 48, 40);
+  int w = 0, h = 0;
+  for (int limit = std::min(360, screenW);; limit = std::min(limit + limit / 2, screenW)) {
+    w = limit;
+    h = 0;
+    fl_measure(message.c_str(), w, h);
+    if (h <= screenH || limit == screenW) break;
   }
-  if (parts.empty()) return "*";
-  if (parts.size() == 1) return parts[0];
-  bool extensions = std::all_of(parts.begin(), parts.end(), [](const std::string& p) {
-    return p.size() > 2 && p.compare(0, 2, "*.") == 0 && p.find_first_of("*?{", 2) == std::string::npos;
-  });
-  if (!extensions) return parts[0];
-  std::string out = "*.{";
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i].substr(2);
-  return out + "}";
+  return {std::min(w, screenW), std::min(h, screenH)};
 }
 
 }  // namespace
-
-std::string ChooserFilter(const String& filter) {
-  std::string text = rtl::ToUtf8(filter), out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t bar = text.find('|', start);
-    if (bar == std::string::npos) break;
-    size_t end = text.find('|', bar + 1);
-    if (end == std::string::npos) end = text.size();
-    std::string description = text.substr(start, bar - start);
-    std::string pattern = ChooserPattern(text.substr(bar + 1, end - bar - 1));
-    if (!out.empty()) out += '\t';
-    // FLTK takes the pattern in the parentheses of the entry's name.
-    size_t paren = description.find(" (");
-    if (paren != std::string::npos) description.resize(paren);
-    out += description + " (" + pattern + ")";
-    start = end + 1;
-  }
-  return out;
-}
 
 int ShowMessageBox(forms::TApplication& application, const String& text, const String& caption, forms::UINT flags) {
   std::vector<ButtonSpec> buttons = ButtonsFor(flags);
@@ -147,9 +119,7 @@ int ShowMessageBox(forms::TApplication& application, const String& text, const S
 
   TFontChoice font = DialogFont();
   std::string message = LabelText(text);
-  fl_font(font.Face, font.Size);
-  int textW = 360, textH = 0;
-  fl_measure(message.c_str(), textW, textH);
+  const auto [textW, textH] = MessageTextSize(message, font, kMargin + 2 * kMargin + kButtonH + kMargin);
   int buttonsW = static_cast<int>(buttons.size()) * kButtonW + (static_cast<int>(buttons.size()) - 1) * kGap;
   int w = std::max({textW + 2 * kMargin, buttonsW + 2 * kMargin, 160});
   int h = kMargin + textH + 2 * kMargin + kButtonH + kMargin;
@@ -159,7 +129,8 @@ int ShowMessageBox(forms::TApplication& application, const String& text, const S
   box->copy_label(message.c_str());
   box->labelfont(font.Face);
   box->labelsize(font.Size);
-  box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP);
+  // Wrapped at the width it was measured at, so that every line shows.
+  box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
   int x = (w - buttonsW) / 2, y = h - kMargin - kButtonH;
   for (size_t i = 0; i < buttons.size(); ++i)
     window.AddButton(x + static_cast<int>(i) * (kButtonW + kGap), y, buttons[i].text, buttons[i].answer, i == 0);
@@ -185,23 +156,6 @@ bool ShowInputQuery(forms::TApplication& application, const String& caption, con
   window.AddButton(x + kButtonW + kGap, y, "Cancel", forms::IDCANCEL, false);
   if (window.Run(application, input) != forms::IDOK) return false;
   value = rtl::FromUtf8(input->value());
-  return true;
-}
-
-bool ShowOpenFile(forms::TApplication& application, const String& title, const String& filter, const String& initialDir,
-                  String& fileName) {
-  std::string directory = ".";
-  if (auto host = win::HostPath(initialDir.empty() ? fileName : initialDir)) directory = host->string();
-  // The chooser keeps the title's pointer.
-  const std::string patterns = ChooserFilter(filter), heading = LabelText(title.empty() ? u"Open" : title);
-  Fl_File_Chooser chooser(directory.c_str(), patterns.c_str(), Fl_File_Chooser::SINGLE, heading.c_str());
-  chooser.show();
-  while (chooser.shown() && !application.Terminated()) application.HandleMessage();
-  chooser.hide();
-  if (!chooser.value()) return false;
-  String chosen = win::WindowsPath(chooser.value());
-  if (chosen.empty()) return false;
-  fileName = chosen;
   return true;
 }
 

@@ -3,6 +3,9 @@
 // until the person answers or the application ends.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/forms/Forms.h"
 
 namespace gui {
@@ -14,12 +17,17 @@ int ShowMessageBox(forms::TApplication& application, const forms::String& text, 
 // False for Cancel; value holds the default on entry.
 bool ShowInputQuery(forms::TApplication& application, const forms::String& caption, const forms::String& prompt,
                     forms::String& value);
-// False for Cancel; fileName (a path on the machine) holds the proposed file on entry.
+// False for Cancel; fileName (a path on the machine) holds the proposed file on entry, which the
+// dialog opens on when it exists. Every path it shows and gives is a Windows path of the machine.
 bool ShowOpenFile(forms::TApplication& application, const forms::String& title, const forms::String& filter,
                   const forms::String& initialDir, forms::String& fileName);
 
-// A filter of the class library ("Text files|*.txt|All files|*.*") as FLTK's file chooser takes
-// it ("Text files (*.txt)\tAll files (*)").
-std::string ChooserFilter(const forms::String& filter);
+// A filter of the class library ("Text files|*.txt|Drivers|*.inf;*.cat") as the file dialog offers
+// it: each entry's description and patterns.
+struct FileFilter {
+  std::string description;
+  std::vector<forms::String> patterns;
+};
+std::vector<FileFilter> ParseFileFilter(const forms::String& filter);
 
 }  // namespace gui

@@ -27,9 +27,59 @@ GroupBoxWidget::GroupBoxWidget(int x, int y, int w, int h) : Fl_Group(x, y, w, h
   resizable(nullptr);
 }
 
+namespace {
+
+// A line cut at a character boundary so that it and "..." fit the width (in the current font).
+std::string Ellipsized(const std::string& line, int width) {
+  if (fl_width(line.c_str()) <= width) return line;
+  std::string cut = line;
+  while (!cut.empty()) {
+    // Back to the start of the last UTF-8 character.
+    size_t last = cut.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(cut[last]) & 0xC0) == 0x80) --last;
+    cut.resize(last);
+    if (fl_width((cut + "...").c_str()) <= width) break;
+  }
+  return cut + "...";
+}
+
+}  // namespace
+
 void LabelWidget::draw() {
   draw_box();
-  draw_label(x(), y(), w(), h(), align());
+  const char* text = label();
+  if (!text || !Ellipsis || (align() & FL_ALIGN_WRAP)) {
+    draw_label(x(), y(), w(), h(), align());
+    return;
+  }
+  fl_font(labelfont(), labelsize());
+  std::string shown, line;
+  bool cut = false;
+  for (const char* c = text;; ++c) {
+    if (*c && *c != '\n') {
+      line += *c;
+      continue;
+    }
+    const std::string fitted = Ellipsized(line, w());
+    cut = cut || fitted != line;
+    shown += fitted;
+    if (!*c) break;
+    shown += '\n';
+    line.clear();
+  }
+  if (!cut) {
+    draw_label(x(), y(), w(), h(), align());
+    return;
+  }
+  // The cut text drawn as the label would be (setting the label would ask for another drawing).
+  Fl_Label cutLabel{};
+  cutLabel.value = shown.c_str();
+  cutLabel.font = labelfont();
+  cutLabel.size = labelsize();
+  cutLabel.color = active_r() ? labelcolor() : fl_inactive(labelcolor());
+  cutLabel.align_ = align();
+  cutLabel.type = labeltype();
+  cutLabel.draw(x(), y(), w(), h(), align());
 }
 
 void GroupBoxWidget::draw() {
@@ -162,10 +212,23 @@ int TabStripWidget::handle(int event) {
   return Fl_Widget::handle(event);
 }
 
+namespace {
+
+// The row above a tab control's frame, and the frame, as the control draws them (the strip shows
+// the frame's top edge only).
+void DrawTabFrame(const Fl_Widget& control, int x, int y, int w, int h) {
+  fl_color(control.parent() ? control.parent()->color() : control.color());
+  fl_rectf(x, y, w, TabStripWidget::kTabHeight);
+  fl_draw_box(FL_UP_BOX, x, y + TabStripWidget::kTabHeight, w, std::max(h - TabStripWidget::kTabHeight, 0),
+              control.color());
+}
+
+}  // namespace
+
 void TabStripWidget::draw() {
-  fl_color(parent() ? parent()->color() : color());
-  fl_rectf(x(), y(), w(), kTabHeight);
-  fl_draw_box(FL_UP_BOX, x(), y() + kTabHeight, w(), h() - kTabHeight, color());
+  const Fl_Widget& control = parent() ? *static_cast<Fl_Widget*>(parent()) : *this;
+  fl_push_clip(x(), y(), w(), h());
+  DrawTabFrame(control, x(), y(), w(), control.y() + control.h() - y());
   std::vector<int> edges = Edges();
   fl_font(labelfont(), labelsize());
   for (size_t i = 0; i + 1 < edges.size(); ++i) {
@@ -181,6 +244,17 @@ void TabStripWidget::draw() {
     fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
     fl_draw(Tabs[i].c_str(), left, top, right - left, kTabHeight - 2, FL_ALIGN_CENTER);
   }
+  fl_pop_clip();
+}
+
+TabFrameWidget::TabFrameWidget(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
+  box(FL_UP_BOX);
+  resizable(nullptr);
+}
+
+void TabFrameWidget::draw() {
+  if (damage() & ~FL_DAMAGE_CHILD) DrawTabFrame(*this, x(), y(), w(), h());
+  draw_children();
 }
 
 // ---- list view header -------------------------------------------------------------------
@@ -201,6 +275,12 @@ void ListHeaderWidget::draw() {
   if (left < x() + w()) fl_draw_box(FL_THIN_UP_BOX, left, y(), x() + w() - left, h(), color());
 }
 
+// ---- lists ------------------------------------------------------------------------------
+
+void RowListWidget::item_draw(void* item, int x, int y, int w, int h) const {
+  Fl_Hold_Browser::item_draw(item, x, y - 1, w, h);
+}
+
 // ---- check list -------------------------------------------------------------------------
 
 int CheckListWidget::BoxSide() const {
@@ -208,7 +288,7 @@ int CheckListWidget::BoxSide() const {
 }
 
 int CheckListWidget::item_width(void* item) const {
-  return BoxSide() + 4 + Fl_Hold_Browser::item_width(item);
+  return BoxSide() + 4 + RowListWidget::item_width(item);
 }
 
 void CheckListWidget::item_draw(void* item, int x, int y, int w, int h) const {
@@ -225,7 +305,7 @@ void CheckListWidget::item_draw(void* item, int x, int y, int w, int h) const {
       fl_line(left + arm, bottom - i, left + side - 7, bottom - (side - 7) + arm - i);
     }
   }
-  Fl_Hold_Browser::item_draw(item, x + side + 4, y, std::max(w - side - 4, 0), h);
+  RowListWidget::item_draw(item, x + side + 4, y, std::max(w - side - 4, 0), h);
 }
 
 int CheckListWidget::handle(int event) {
@@ -238,7 +318,7 @@ int CheckListWidget::handle(int event) {
     // The row is selected first (its click runs), then its mark toggles; either may close the
     // window, which deletes the widget.
     Fl_Widget_Tracker alive(this);
-    const int used = Fl_Hold_Browser::handle(event);
+    const int used = RowListWidget::handle(event);
     if (onBox && alive.exists() && OnToggle) OnToggle(row);
     return used;
   }
@@ -246,7 +326,7 @@ int CheckListWidget::handle(int event) {
     if (OnToggle) OnToggle(value() - 1);
     return 1;
   }
-  return Fl_Hold_Browser::handle(event);
+  return RowListWidget::handle(event);
 }
 
 }  // namespace gui

@@ -21,10 +21,12 @@ namespace gui {
 std::string LabelText(const forms::String& caption);
 
 // A label's text drawn from its very edge, as the forms place it (FLTK's own label drawing keeps a
-// left- or right-aligned text 3 pixels in).
+// left- or right-aligned text 3 pixels in). With Ellipsis, a line of an unwrapped text that is
+// wider than the box is cut, ending with "...".
 class LabelWidget : public Fl_Box {
  public:
   using Fl_Box::Fl_Box;
+  bool Ellipsis = false;
   void draw() override;
 };
 
@@ -58,8 +60,10 @@ class AnimateWidget : public Fl_Widget {
   int m_frame = 0;
 };
 
-// A row of tabs along the top of its area with a raised frame below them; a click on a tab calls
-// OnPick with its index (the selection changes only when the program says so).
+// A row of tabs along the top of a tab or page control, with the top edge of the control's frame
+// below them (the selected tab stands open into the frame); a click on a tab calls OnPick with its
+// index (the selection changes only when the program says so). It covers the row only, so that
+// drawing it again draws nothing over the page below.
 class TabStripWidget : public Fl_Widget {
  public:
   TabStripWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
@@ -67,12 +71,23 @@ class TabStripWidget : public Fl_Widget {
   int Selected = -1;
   std::function<void(int)> OnPick;
   static constexpr int kTabHeight = 20;
+  // The strip's height: the tabs and the frame's top edge under them.
+  static constexpr int kHeight = kTabHeight + 2;
   int handle(int event) override;
   void draw() override;
 
  private:
   int TabAt(int x, int y);
   std::vector<int> Edges();
+};
+
+// A tab or page control: a raised frame below the row of tabs (its first child, a
+// TabStripWidget), and the controls or the page inside. A page that comes or goes draws the frame
+// again (the group has a box), and so does the whole control.
+class TabFrameWidget : public Fl_Group {
+ public:
+  TabFrameWidget(int x, int y, int w, int h);
+  void draw() override;
 };
 
 // The column captions of a list view in report style.
@@ -84,13 +99,24 @@ class ListHeaderWidget : public Fl_Widget {
   void draw() override;
 };
 
+// The rows of a list box or a list view. Each row's text stands a pixel higher than FLTK puts it,
+// so that the focus frame, drawn on the edges of the selected row, leaves the text's underscores
+// (at the row's last pixel line) in sight.
+class RowListWidget : public Fl_Hold_Browser {
+ public:
+  RowListWidget(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+
+ protected:
+  void item_draw(void* item, int x, int y, int w, int h) const override;
+};
+
 // A list of rows with a check box at the start of each: a click on a row selects it (the
 // browser's callback, as a list box's), a click on its check box selects it and then calls
 // OnToggle with its index, and so does Space on the selected row. The marks change only when
 // the program says so.
-class CheckListWidget : public Fl_Hold_Browser {
+class CheckListWidget : public RowListWidget {
  public:
-  CheckListWidget(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+  CheckListWidget(int x, int y, int w, int h) : RowListWidget(x, y, w, h) {}
   std::vector<bool> Marks;
   std::function<void(int)> OnToggle;
   int handle(int event) override;

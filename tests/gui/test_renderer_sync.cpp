@@ -484,20 +484,28 @@ TEST_F(Renderer, AnInputBoxGivesTheTypedTextForOkAndKeepsTheValueForCancel) {
   EXPECT_EQ(value, u"new name");
 }
 
-TEST(ChooserFilter, TakesTheFormsFilterAsFltkPatterns) {
-  EXPECT_EQ(gui::ChooserFilter(u"Text files|*.txt|All files|*.*"), "Text files (*.txt)\tAll files (*)");
-  EXPECT_EQ(gui::ChooserFilter(u"Driver (*.inf;*.cat)|*.inf;*.cat"), "Driver (*.{inf,cat})");
-  EXPECT_EQ(gui::ChooserFilter(u""), "");
+TEST(FileFilter, TakesTheFormsFilterAsDescriptionsAndPatterns) {
+  const auto two = gui::ParseFileFilter(u"Text files|*.txt|All files|*.*");
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].description, "Text files");
+  EXPECT_EQ(two[0].patterns, std::vector<String>{u"*.txt"});
+  EXPECT_EQ(two[1].description, "All files");
+  EXPECT_EQ(two[1].patterns, std::vector<String>{u"*.*"});
+  const auto one = gui::ParseFileFilter(u"Driver (*.inf;*.cat)|*.inf;*.cat");
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].patterns, (std::vector<String>{u"*.inf", u"*.cat"}));
+  EXPECT_TRUE(gui::ParseFileFilter(u"").empty());
 }
 
-// The file chooser's name field of the dialog up now, given a file and Enter.
+// The file dialog's name field (its last input), given a file and Enter.
 Fl_Input* NameField(Fl_Group& group) {
+  Fl_Input* last = nullptr;
   for (int i = 0; i < group.children(); ++i) {
-    if (auto* input = dynamic_cast<Fl_Input*>(group.child(i)); input && input->visible()) return input;
+    if (auto* input = dynamic_cast<Fl_Input*>(group.child(i)); input && input->visible()) last = input;
     if (auto* inner = group.child(i)->as_group())
-      if (Fl_Input* found = NameField(*inner)) return found;
+      if (Fl_Input* found = NameField(*inner)) last = found;
   }
-  return nullptr;
+  return last;
 }
 
 TEST_F(Renderer, TheFileOpenDialogGivesTheChosenFileAsAPathOnTheMachine) {
@@ -510,7 +518,7 @@ TEST_F(Renderer, TheFileOpenDialogGivesTheChosenFileAsAPathOnTheMachine) {
     Fl_Window* dialog = Fl::modal() ? Fl::modal() : Fl::first_window();
     Fl_Input* name = NameField(*dialog);
     ASSERT_NE(name, nullptr);
-    name->value((folder / "Product.msi").c_str());
+    name->value("D:\\setup\\Product.msi");
     name->take_focus();
     PressKey(*dialog, FL_Enter);
   });

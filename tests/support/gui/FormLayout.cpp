@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/forms/FormResource.h"
+#include "platform/gui/Widgets.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Strings.h"
 
@@ -53,6 +54,8 @@ void AddChildren(const rtl::TFilerObject& parent, const std::string& parentName,
     c.parent = parentName;
     c.rect = {originX + Int(child, "Left", 0), originY + Int(child, "Top", 0), Int(child, "Width", 0),
               Int(child, "Height", 0)};
+    // A page control's sheets fill it inside its frame, below the row of tabs.
+    if (c.className == "TTabSheet") c.rect = {originX + 4, originY + gui::TabStripWidget::kTabHeight + 4, 0, 0};
     c.caption = Text(child, "Caption");
     c.font = Font(child, parentFont);
     c.alignment = Ident(child, "Alignment", c.alignment);

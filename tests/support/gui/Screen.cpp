@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <vector>
@@ -94,6 +95,29 @@ WindowId Screen::WaitFor(std::string_view title, std::chrono::milliseconds timeo
   return found;
 }
 
+WindowId Screen::WaitForPopup(std::chrono::milliseconds timeout) const {
+  WindowId found = 0;
+  WaitUntil(
+      [&] {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return false;
+        std::vector<Window> list(children, children + count);
+        if (children) XFree(children);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {  // topmost first
+          XWindowAttributes attributes;
+          if (XGetWindowAttributes(m_display, *it, &attributes) && attributes.map_state == IsViewable &&
+              attributes.override_redirect) {
+            found = *it;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
 bool Screen::WaitGone(std::string_view title, std::chrono::milliseconds timeout) const {
   return WaitUntil([&] { return Find(title) == 0; }, timeout);
 }
@@ -112,12 +136,20 @@ Image Screen::Grab(WindowId window) const {
   XRaiseWindow(m_display, window);
   XSync(m_display, False);
   const Rect area = ClientArea(window);
-  if (area.w <= 0 || area.h <= 0) return {};
-  XImage* shot = XGetImage(m_display, window, 0, 0, unsigned(area.w), unsigned(area.h), AllPlanes, ZPixmap);
+  return GrabPart(window, {0, 0, area.w, area.h});
+}
+
+Image Screen::GrabAsShown(WindowId window) const {
+  return GrabPart(DefaultRootWindow(m_display), ClientArea(window));
+}
+
+Image Screen::GrabPart(WindowId window, Rect part) const {
+  if (part.w <= 0 || part.h <= 0) return {};
+  XImage* shot = XGetImage(m_display, window, part.x, part.y, unsigned(part.w), unsigned(part.h), AllPlanes, ZPixmap);
   if (!shot) return {};
-  Image image(area.w, area.h);
-  for (int y = 0; y < area.h; ++y) {
-    for (int x = 0; x < area.w; ++x) {
+  Image image(part.w, part.h);
+  for (int y = 0; y < part.h; ++y) {
+    for (int x = 0; x < part.w; ++x) {
       const unsigned long pixel = XGetPixel(shot, x, y);
       image.Set(x, y,
                 {Channel(pixel, shot->red_mask), Channel(pixel, shot->green_mask), Channel(pixel, shot->blue_mask)});
@@ -125,6 +157,37 @@ Image Screen::Grab(WindowId window) const {
   }
   XDestroyImage(shot);
   return image;
+}
+
+bool Screen::StackedAbove(WindowId upper, WindowId lower) const {
+  const Window root = DefaultRootWindow(m_display);
+  // The child of the root that holds the window: itself, or the frame a window manager made.
+  auto topLevel = [&](Window window) {
+    for (;;) {
+      Window rootOut, parent, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(m_display, window, &rootOut, &parent, &children, &count)) return Window{0};
+      if (children) XFree(children);
+      if (parent == root || parent == 0) return window;
+      window = parent;
+    }
+  };
+  const Window upperTop = topLevel(upper), lowerTop = topLevel(lower);
+  Window rootOut, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(m_display, root, &rootOut, &parent, &children, &count)) return false;
+  // Bottom first.
+  std::vector<Window> order(children, children + count);
+  if (children) XFree(children);
+  const auto upperAt = std::find(order.begin(), order.end(), upperTop);
+  const auto lowerAt = std::find(order.begin(), order.end(), lowerTop);
+  return upperAt != order.end() && lowerAt != order.end() && upperAt > lowerAt;
+}
+
+WindowId Screen::TransientFor(WindowId window) const {
+  Window owner = 0;
+  if (!XGetTransientForHint(m_display, window, &owner)) return 0;
+  return owner;
 }
 
 Image Screen::GrabWhen(WindowId window, const std::function<bool(const Image&)>& check,
@@ -140,18 +203,22 @@ void Screen::Click(WindowId window, int x, int y) const {
            std::to_string(area.y + y), "click", "1"});
 }
 
-void Screen::HeldClick(WindowId window, int x, int y, std::chrono::milliseconds hold) const {
+void Screen::HeldClick(WindowId window, int x, int y, std::chrono::milliseconds hold, int button) const {
   const Rect area = ClientArea(window);
   const std::string seconds = std::to_string(hold.count() / 1000) + "." + std::to_string(hold.count() % 1000 / 100) +
                               std::to_string(hold.count() % 100 / 10) + std::to_string(hold.count() % 10);
   // No --sync on the move: it waits for the pointer to move, which it does not when it is there
   // already (a second click on the same spot); the server takes the events in order anyway.
   Xdotool({"windowraise", std::to_string(window), "mousemove", std::to_string(area.x + x), std::to_string(area.y + y),
-           "mousedown", "1", "sleep", seconds, "mouseup", "1"});
+           "mousedown", std::to_string(button), "sleep", seconds, "mouseup", std::to_string(button)});
 }
 
 void Screen::Key(WindowId window, std::string_view key) const {
   Xdotool({"windowfocus", "--sync", std::to_string(window), "key", std::string(key)});
+}
+
+void Screen::Type(WindowId window, std::string_view text) const {
+  Xdotool({"windowfocus", "--sync", std::to_string(window), "type", "--delay", "30", std::string(text)});
 }
 
 bool Screen::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {

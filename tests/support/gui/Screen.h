@@ -29,6 +29,9 @@ class Screen {
   WindowId Find(std::string_view title) const;
   // Waits (at most the timeout) for such a window; 0 when none came.
   WindowId WaitFor(std::string_view title, std::chrono::milliseconds timeout = 20s) const;
+  // Waits (at most the timeout) for a shown pop-up window (a menu or a drop-down list: one the
+  // window manager leaves alone); the topmost, 0 when none came.
+  WindowId WaitForPopup(std::chrono::milliseconds timeout = 20s) const;
   // Waits (at most the timeout) until no shown window has this title.
   bool WaitGone(std::string_view title, std::chrono::milliseconds timeout = 20s) const;
 
@@ -43,16 +46,30 @@ class Screen {
   // Raises the window, moves the pointer to a point of its client area and clicks the left
   // button there.
   void Click(WindowId window, int x, int y) const;
-  // The same as a hand clicks: the left button pressed there, held for `hold`, then released.
-  void HeldClick(WindowId window, int x, int y, std::chrono::milliseconds hold = 250ms) const;
+  // The same as a hand clicks: the left button (or another) pressed there, held for `hold`, then
+  // released.
+  void HeldClick(WindowId window, int x, int y, std::chrono::milliseconds hold = 250ms, int button = 1) const;
   // Gives the window the keyboard focus and types a key (an X key name: Return, Escape ...).
   void Key(WindowId window, std::string_view key) const;
+  // Gives the window the keyboard focus and types a text, key by key.
+  void Type(WindowId window, std::string_view text) const;
+
+  // What the screen shows in the window's client area as the windows are stacked now (nothing
+  // raised first): where another window covers it, that window.
+  Image GrabAsShown(WindowId window) const;
+  // Whether the first window is stacked above the second (each with the frame that a window
+  // manager puts around it).
+  bool StackedAbove(WindowId upper, WindowId lower) const;
+  // The window that the window's WM_TRANSIENT_FOR names, 0 when it names none.
+  WindowId TransientFor(WindowId window) const;
 
   // Polls the condition until it holds or the timeout passes; whether it held. Between polls it
   // waits on the display connection (briefly), never a fixed time.
   bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) const;
 
  private:
+  // A part of a window's area (of the root: of the screen) as it is drawn now.
+  Image GrabPart(WindowId window, Rect part) const;
   void Xdotool(std::initializer_list<std::string> arguments) const;
 
   _XDisplay* m_display = nullptr;

@@ -1,0 +1,425 @@
+// What the screen shows as a person works the configuration editor and the windows it opens:
+// every page drawn whole after each tab and kind change, a message box with its whole text, a
+// window shown again brought to the front and owned windows kept above their owners (with and
+// without a window manager), the picker's texts from their start and within the window, the step
+// list's selected row with its underscores, the next-step drop-down under its box, and the file
+// dialog of Browse on the step's file, named as the machine names it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "platform/gui/Fonts.h"
+#include "platform/rtl/Strings.h"
+#include "sim/lib/StandInSupport.h"
+#include "tests/support/gui/EditorScreenTest.h"
+#include "tests/support/gui/WindowManager.h"
+
+// After the program's headers: the X headers' macros clash with ordinary names.
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+namespace {
+
+using guitest::ControlLayout;
+using guitest::FormLayout;
+using guitest::Image;
+using guitest::Rect;
+using guitest::Rgb;
+using guitest::WindowId;
+using namespace std::chrono_literals;
+
+constexpr Rgb kWhite{255, 255, 255};
+
+// The application's title, which message boxes carry.
+constexpr const char* kApplication = "Vornel";
+
+// The tabs of the editor's Windows tab control, in their order; the sample machine runs Win7_64.
+const std::vector<std::string> kWindowsTabs{"XP32",    "XP64",    "Vista32",  "Vista64",  "Win7_32", "Win7_64",
+                                            "Win8_32", "Win8_64", "Win81_32", "Win81_64", "2000",    "98SE"};
+constexpr size_t kFirstShownTab = 5;
+
+// Where an input's (an edit's, a memo's) first line of text starts: inside its sunken frame and
+// the input's margin.
+constexpr int kInputTextLeft = 5;
+constexpr int kInputTextTop = 3;
+
+// How many pixels of an area differ from a colour.
+int PixelsOtherThan(const Image& shot, Rect area, Rgb colour) {
+  int count = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x)
+      if (shot.Contains(x, y) && !(shot.At(x, y) == colour)) ++count;
+  return count;
+}
+
+// The same area with light and dark swapped: a selected row's light text on its dark band becomes
+// text as the text checks look for it.
+Image Inverted(const Image& shot) {
+  Image out(shot.Width(), shot.Height());
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x) {
+      const Rgb p = shot.At(x, y);
+      out.Set(x, y, {uint8_t(255 - p.r), uint8_t(255 - p.g), uint8_t(255 - p.b)});
+    }
+  return out;
+}
+
+// How many pixels of an area are ink: darker than halfway between black and the background (the
+// colour of most of the area), so that a text counts alike on any light background.
+int InkPixels(const Image& shot, Rect area, std::optional<Rgb> background = {}) {
+  const Rgb light = background ? *background : guitest::MostCommon(shot, area);
+  const int threshold = (light.r + light.g + light.b) / 2;
+  int count = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x)
+      if (shot.Contains(x, y)) {
+        const Rgb p = shot.At(x, y);
+        count += p.r + p.g + p.b < threshold;
+      }
+  return count;
+}
+
+// How many lines of text an area shows: bands of rows with ink, apart.
+int InkLines(const Image& shot, Rect area) {
+  int lines = 0;
+  bool inLine = false;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const bool ink = InkPixels(shot, {area.x, y, area.w, 1}, guitest::MostCommon(shot, area)) > 0;
+    lines += ink && !inLine;
+    inLine = ink;
+  }
+  return lines;
+}
+
+// The horizontal extent of each tab of a tab strip, as the renderer lays its tabs out: from two
+// pixels in, each as wide as its caption in the control's font and 12 pixels more.
+std::vector<std::pair<int, int>> TabSpans(const ControlLayout& tabs, const std::vector<std::string>& captions) {
+  fl_open_display();
+  forms::TFont font;
+  font.Name = rtl::FromUtf8(tabs.font.name);
+  font.Size = tabs.font.size;
+  const gui::TFontChoice choice = gui::MapFont(font);
+  fl_font(choice.Face, choice.Size);
+  std::vector<std::pair<int, int>> spans;
+  int left = tabs.rect.x + 2;
+  for (const std::string& caption : captions) {
+    const int right = left + static_cast<int>(fl_width(caption.c_str())) + 12;
+    spans.emplace_back(left, right);
+    left = right;
+  }
+  return spans;
+}
+
+class ScreenPages : public guitest::EditorScreenTest {
+ protected:
+  // A held click on a tab of a tab strip.
+  void HeldClickOnTab(WindowId on, const ControlLayout& tabs, const std::vector<std::string>& captions, size_t tab) {
+    const auto [left, right] = TabSpans(tabs, captions).at(tab);
+    screen->HeldClick(on, (left + right) / 2, tabs.rect.y + 10);
+  }
+  // Whether the tab is drawn as the selected one: raised to the strip's top line, where the
+  // others start lower.
+  static bool TabSelected(const Image& shot, const ControlLayout& tabs, const std::vector<std::string>& captions,
+                          size_t tab) {
+    const auto [left, right] = TabSpans(tabs, captions).at(tab);
+    const int middle = (left + right) / 2;
+    return !(shot.At(middle, tabs.rect.y) == shot.At(middle, tabs.rect.y + 1));
+  }
+  // What of the Windows tab's page is not drawn: the run-mode radio buttons (their round box and
+  // caption) and the step list (its white rows); empty when all is.
+  std::string MissingOfStepsPage(const Image& shot) const {
+    std::string missing;
+    const ControlLayout& tabs = editor.Control("osTabControl");
+    const Rgb face = guitest::MostCommon(shot, tabs.rect);
+    for (const char* radio : {"installItemsRadioButton", "uninstallItemsRadioButton"})
+      if (PixelsOtherThan(shot, editor.Control(radio).rect, face) < 30) missing += std::string(" ") + radio;
+    if (!(guitest::MostCommon(shot, editor.Control("itemListBox").rect.Inset(3)) == kWhite)) missing += " itemListBox";
+    return missing;
+  }
+  // A held click on a row of a list (with another button: 3 for the right one).
+  void HeldClickOnRow(WindowId on, const ControlLayout& list, int row, int button = 1) {
+    screen->HeldClick(on, list.rect.x + 40, RowMiddle(list, row), 150ms, button);
+  }
+  static int RowMiddle(const ControlLayout& list, int row) {
+    return list.rect.y + 2 + RowHeight(list) * row + RowHeight(list) / 2;
+  }
+  // Opens the step list's popup menu on a row and picks an entry of it (counted from the first).
+  void PickFromStepMenu(WindowId on, int row, int entry) {
+    const ControlLayout& list = editor.Control("itemListBox");
+    const int x = list.rect.x + 40, y = RowMiddle(list, row);
+    HeldClickOnRow(on, list, row);
+    HeldClickOnRow(on, list, row, 3);
+    // The menu opens at the pointer, its first entry just below it; entries are as high as the
+    // form font's line and 5 pixels more.
+    const int entryHeight = RowHeight(list) + 5;
+    screen->HeldClick(on, x + 30, y + entryHeight * entry + entryHeight / 2);
+  }
+  // A line of text shown inside an input (an edit or a memo's `line`), as a label of the input's
+  // font placed where the input draws its text.
+  static ControlLayout TextLine(const ControlLayout& input, int line = 0) {
+    ControlLayout text = input;
+    text.className = "TLabel";
+    text.autoSize = false;
+    text.rect = {input.rect.x + kInputTextLeft, input.rect.y + kInputTextTop + line * RowHeight(input),
+                 input.rect.w - 2 * kInputTextLeft, RowHeight(input)};
+    return text;
+  }
+};
+
+// Each Windows tab clicked in a row, and then the one shown first again: after every click the
+// page shows its run-mode radio buttons and its step list.
+TEST_F(ScreenPages, EveryWindowsTabClickedInARowAndBackShowsItsWholePage) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  const ControlLayout& tabs = editor.Control("osTabControl");
+  std::vector<size_t> order;
+  for (size_t tab = 0; tab < kWindowsTabs.size(); ++tab) order.push_back(tab);
+  order.push_back(kFirstShownTab);
+  for (size_t tab : order) {
+    HeldClickOnTab(shown, tabs, kWindowsTabs, tab);
+    const Image shot = Shot(
+        shown,
+        [&](const Image& image) {
+          return TabSelected(image, tabs, kWindowsTabs, tab) && MissingOfStepsPage(image).empty();
+        },
+        10s);
+    EXPECT_TRUE(TabSelected(shot, tabs, kWindowsTabs, tab)) << kWindowsTabs[tab] << " is not selected";
+    EXPECT_EQ(MissingOfStepsPage(shot), "") << "on " << kWindowsTabs[tab];
+  }
+}
+
+// A step switched from Auto DPInst to Auto UnDPInst changes its settings pages; the Next Step
+// page shown beside them is drawn whole after the switch: its labels and drop-downs.
+TEST_F(ScreenPages, SwitchingAStepsKindDrawsTheNextStepPageWhole) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  // "Encoder driver", the fifth step, is an Auto DPInst step.
+  const ControlLayout& list = editor.Control("itemListBox");
+  HeldClickOnRow(shown, list, 4);
+  const ControlLayout& options = editor.Control("optionPageControl");
+  const std::vector<std::string> optionTabs{"Install Ver Info", "Next Step "};
+  HeldClickOnTab(shown, options, optionTabs, 1);
+  const ControlLayout& label = editor.Control("upgradeTrueNextStepLabel");
+  ExpectLabel(shown, label, label.caption, 10s);
+
+  HeldClickOn(shown, editor.Control("autoUnDPInstRadioButton"));
+  const auto comboDrawn = [&](const Image& image) {
+    for (const char* combo : {"upgradeTrueNextStepComboBox", "upgradeFalseNextStepComboBox", "nextSetupItemComboBox"})
+      if (!(guitest::MostCommon(image, editor.Control(combo).rect.Inset(3)) == kWhite)) return false;
+    return true;
+  };
+  const Image shot = Shot(shown, comboDrawn, 10s, "editor-next-step-page");
+  EXPECT_TRUE(comboDrawn(shot)) << "the next-step drop-downs are not drawn";
+  ExpectLabel(shown, label, label.caption, 10s);
+  ExpectLabel(shown, editor.Control("nextSetupItemLabel"), editor.Control("nextSetupItemLabel").caption, 10s);
+}
+
+// Renaming a step to the name of another step of its list is refused with a message long enough
+// to wrap: the message box shows the whole text, on several lines within the box.
+TEST_F(ScreenPages, ALongMessageShowsItsWholeTextWrappedInTheBox) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  // "Product", the third step, renamed "Tools" (the sixth) through the list's popup menu.
+  PickFromStepMenu(shown, 2, 0);
+  const WindowId input = screen->WaitFor("Setup AP Name");
+  ASSERT_NE(input, 0u);
+  screen->Key(input, "ctrl+a");
+  screen->Type(input, "Tools");
+  screen->Key(input, "Return");
+  const WindowId box = screen->WaitFor(kApplication);
+  ASSERT_NE(box, 0u);
+
+  const std::string text = "Another step of this list is named \"Tools\" already; the step keeps its name \"Product\".";
+  const gui::TFontChoice font = gui::MapFont(forms::TFont{});
+  const Image oneLine = guitest::DrawText(text, font.Face, font.Size, 4000, 40, FL_ALIGN_LEFT | FL_ALIGN_TOP).ink;
+  const int textInk = InkPixels(oneLine, {0, 0, oneLine.Width(), oneLine.Height()});
+  // The text stands above the buttons (23 pixels high, 12 from the bottom, 24 below the text).
+  auto textArea = [](const Image& shot) { return Rect{0, 0, shot.Width(), shot.Height() - 12 - 23 - 12}; };
+  const Image shot = Shot(
+      box, [&](const Image& image) { return InkPixels(image, textArea(image)) * 10 >= textInk * 9; }, 10s,
+      "long-message-box");
+  const Rect area = textArea(shot);
+  EXPECT_NEAR(InkPixels(shot, area), textInk, textInk / 10) << "the box does not show the whole text";
+  EXPECT_GE(InkLines(shot, area), 2) << "the text is not wrapped";
+  EXPECT_EQ(InkPixels(shot, {area.w - 8, 0, 8, area.h}, guitest::MostCommon(shot, area)), 0)
+      << "the text runs to the box's right edge";
+  EXPECT_LE(shot.Width(), guitest::VirtualDisplay::kScreenWidth);
+}
+
+// The windows that the editor opens modeless name it as their owner, and a window shown again
+// comes to the front: with a window manager (which keeps an owned window above its owner), and
+// without one (where a click on the editor raises it over the window).
+struct FrontCase {
+  const char* name;
+  const char* button;  // the editor's button that shows the window
+  const char* form;    // the window's form class
+  bool windowManager;
+};
+
+class WindowsShownAgain : public ScreenPages, public ::testing::WithParamInterface<FrontCase> {
+ protected:
+  void SetUp() override {
+    ScreenPages::SetUp();
+    if (IsSkipped() || !GetParam().windowManager) return;
+    if (!guitest::WindowManager::Available())
+      GTEST_SKIP() << "no window manager (openbox) on this host: scripts/install-deps.sh installs it";
+    manager.emplace();
+    focusedByManager = true;
+  }
+  std::optional<guitest::WindowManager> manager;
+};
+
+TEST_P(WindowsShownAgain, NameTheEditorAsOwnerAndComeToTheFront) {
+  const FormLayout opened = FormLayout::Of(GetParam().form);
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  HeldClickOn(shown, editor.Control(GetParam().button));
+  const WindowId other = screen->WaitFor(opened.caption);
+  ASSERT_NE(other, 0u);
+  CheckWindow(other, opened);
+  EXPECT_EQ(screen->TransientFor(other), shown);
+  EXPECT_EQ(screen->TransientFor(shown), window) << "the modal editor does not name the main window";
+
+  // A click on the editor's caption edit: a window manager keeps the owned window above it;
+  // without one the editor comes over it.
+  HeldClickOn(shown, editor.Control("setupCaptionEdit"));
+  if (manager) {
+    EXPECT_FALSE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 2s))
+        << "the editor came over the window it owns";
+  } else {
+    ASSERT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 10s));
+  }
+
+  HeldClickOn(shown, editor.Control(GetParam().button));
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(other, shown); }, 10s))
+      << "the window shown again stays behind the editor";
+  // What the screen shows there is the window itself.
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->GrabAsShown(other) == screen->Grab(other); }, 10s));
+
+  // A click on the main window, which the modal editor keeps from the person, leaves the editor
+  // above it.
+  HeldClickOn(window, main.Control("exitButton"));
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, window); }, 10s))
+      << "the main window came over the modal editor";
+  EXPECT_FALSE(program->Ended(0ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, WindowsShownAgain,
+    ::testing::Values(FrontCase{"Picker", "uninstallSettingButton", "TuninstallSetting_Form", false},
+                      FrontCase{"InfBrowser", "viewInfFileButton", "TinfFileInfo_Form", false},
+                      FrontCase{"PickerWithWindowManager", "uninstallSettingButton", "TuninstallSetting_Form", true},
+                      FrontCase{"InfBrowserWithWindowManager", "viewInfFileButton", "TinfFileInfo_Form", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The picker on a driver package whose display name is wider than the room its label has: the
+// memo shows the name and the version from their start (not scrolled to the end of the long
+// uninstall command), and the label ends its text with an ellipsis at the window's edge.
+TEST_F(ScreenPages, ThePickerShowsItsTextsFromTheirStartAndCutsALongLabelWithAnEllipsis) {
+  const std::string name = "Sample Tuner Driver Package (x64) Family, Hardware Edition";
+  const std::string version = "10.2.3.4";
+  // DPInst's removal of each of the package's INF files: more lines than the memo shows.
+  String command = u"\"C:\\Program Files\\DIFX\\270581355A767BF1\\DPINST64.EXE\"";
+  for (const char16_t* inf : {u"tuner", u"tunerbda", u"tuneraudio", u"tunerir", u"tunerusb", u"tunercap"})
+    command += String(u" /u \"C:\\Windows\\System32\\DriverStore\\FileRepository\\") + inf + u".inf_amd64_" +
+               u"5f2c19a7e3b04d61\\" + inf + u".inf\"";
+  ASSERT_EQ(sim::WriteUninstallEntry(true, u"TunerDriverPackage",
+                                     {{u"DisplayName", win::REG_SZ, rtl::FromUtf8(name)},
+                                      {u"DisplayVersion", win::REG_SZ, rtl::FromUtf8(version)},
+                                      {u"UninstallString", win::REG_SZ, command + u" /q /d"}}),
+            win::ERROR_SUCCESS);
+  const FormLayout picker = FormLayout::Of("TuninstallSetting_Form");
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  HeldClickOn(shown, editor.Control("uninstallSettingButton"));
+  const WindowId opened = screen->WaitFor(picker.caption);
+  ASSERT_NE(opened, 0u);
+  const ControlLayout& list = picker.Control("uninstallItemCheckListBox");
+  HeldClickOnRow(opened, list, 0);
+
+  // The memo's first two lines, each where a label of the memo's font would show it.
+  const ControlLayout& memo = picker.Control("Memo1");
+  for (const auto& [line, text] : {std::pair{0, name}, std::pair{1, version}})
+    ExpectLabel(opened, TextLine(memo, line), text, 10s, line == 0 ? "uninstall-setting-picker-memo" : "");
+
+  // The display name's label: its text ends in "..." within the window.
+  const ControlLayout& label = picker.Control("displayNameLabel");
+  const guitest::TextStamp dots = guitest::CaptionStamp(label, "...");
+  auto ellipsisShown = [&](const Image& shot) {
+    const Rect band{label.rect.x, label.rect.y, shot.Width() - label.rect.x, RowHeight(label)};
+    int inkRight = -1;
+    for (int x = band.x; x < band.x + band.w; ++x)
+      if (InkPixels(shot, {x, band.y, 1, band.h}, guitest::MostCommon(shot, band)) > 0) inkRight = x;
+    const Rect end{inkRight - dots.ink.Width(), band.y, dots.ink.Width() + 1, band.h};
+    return inkRight >= 0 && guitest::FindText(shot, end, dots.ink).found;
+  };
+  EXPECT_TRUE(ellipsisShown(Shot(opened, ellipsisShown, 10s))) << "the long display name is not cut with \"...\"";
+}
+
+// The step list's selected row, with the focus on the list, shows a name's underscores: a step
+// pasted over another is named "Copy_From_" and the copied step's name, and reads so.
+TEST_F(ScreenPages, TheSelectedStepShowsTheUnderscoresOfItsName) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  PickFromStepMenu(shown, 5, 3);  // "Tools": Copy Item
+  PickFromStepMenu(shown, 2, 4);  // "Product": Paste Item
+  const ControlLayout& list = editor.Control("itemListBox");
+  // A click on the row again: the list has the focus.
+  HeldClickOnRow(shown, list, 2);
+  const Rect row{list.rect.x + 3, list.rect.y + 2 + 2 * RowHeight(list) + 1, list.rect.w - 6, RowHeight(list) - 2};
+  const guitest::TextStamp pasted = guitest::CaptionStamp(list, "Copy_From_Tools");
+  const guitest::TextStamp spaced = guitest::CaptionStamp(list, "Copy From Tools");
+  auto read = [&](const Image& shot, const guitest::TextStamp& stamp) {
+    return guitest::FindText(Inverted(shot), row, stamp.ink);
+  };
+  const Image shot = Shot(
+      shown, [&](const Image& image) { return read(image, pasted).found; }, 10s, "editor-pasted-step");
+  EXPECT_TRUE(read(shot, pasted).found) << read(shot, pasted).Describe();
+  EXPECT_LT(read(shot, pasted).mismatches, read(shot, spaced).mismatches);
+}
+
+// The next-step drop-down opens under its box, as wide as the box or wider, never starting to
+// the right of its left edge.
+TEST_F(ScreenPages, TheNextStepDropDownOpensUnderItsBox) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  const ControlLayout& options = editor.Control("optionPageControl");
+  HeldClickOnTab(shown, options, {"Install Ver Info", "Next Step "}, 1);
+  const ControlLayout& combo = editor.Control("nextSetupItemComboBox");
+  ExpectLabel(shown, editor.Control("nextSetupItemLabel"), editor.Control("nextSetupItemLabel").caption, 10s);
+  const Rect area = screen->ClientArea(shown);
+  // The button at the box's right end.
+  screen->HeldClick(shown, combo.rect.x + combo.rect.w - 8, combo.rect.y + combo.rect.h / 2);
+  const WindowId menu = screen->WaitForPopup(10s);
+  ASSERT_NE(menu, 0u) << "no drop-down list opened";
+  const Rect list = screen->ClientArea(menu);
+  EXPECT_NEAR(list.x, area.x + combo.rect.x, 2) << "the list does not start at the box's left edge";
+  EXPECT_GE(list.w, combo.rect.w - 4);
+  EXPECT_LE(list.x + list.w, area.x + combo.rect.x + std::max(list.w, combo.rect.w) + 2);
+  screen->Key(menu, "Escape");
+}
+
+// Browse on the setup page of a step whose program exists: the file dialog opens on that file,
+// its name field showing the file's path on the machine (D:\tools\setup.exe), not a host path;
+// Escape closes it and the step keeps its program.
+TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNamesIt) {
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  // "Tools", the sixth step, runs D:\tools\setup.exe.
+  const ControlLayout& list = editor.Control("itemListBox");
+  HeldClickOnRow(shown, list, 5);
+  const ControlLayout& exeName = editor.Control("setupExeNameEdit");
+  HeldClickOn(shown, editor.Control("_browserButton"));
+  const WindowId dialog = screen->WaitFor("Open");
+  ASSERT_NE(dialog, 0u);
+  // The name field: right of its 70-pixel label, 242 pixels down, 260 wide, in the form font.
+  ControlLayout name = exeName;
+  name.rect = {84, 242, 260, 22};
+  ExpectLabel(dialog, TextLine(name), "D:\\tools\\setup.exe", 10s, "open-file-dialog");
+  screen->Key(dialog, "Escape");
+  EXPECT_TRUE(screen->WaitGone("Open"));
+  ExpectLabel(shown, TextLine(exeName), "tools\\setup.exe", 10s);
+}
+
+}  // namespace
