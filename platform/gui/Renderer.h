@@ -68,6 +68,7 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   void ShowControls(FormView& view);
   void ShowWindow(FormView& view);
   void ShowModality();
+  void ShowFocus(FormView& view);
 
   static int Dispatch(int event, Fl_Window* window);
   bool KeyDown(FormView& view);
