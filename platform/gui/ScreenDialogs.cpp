@@ -43,6 +43,7 @@ class DialogWindow : public Fl_Double_Window {
   }
   Fl_Button* AddButton(int x, int y, const char* text, int answer, bool isDefault) {
     auto* button = new Fl_Button(x, y, kButtonW, kButtonH);
+    if (!m_firstButton) m_firstButton = button;
     // Enter presses the default button.
     if (isDefault) button->shortcut(FL_Enter);
     button->copy_label(text);
@@ -70,14 +71,15 @@ class DialogWindow : public Fl_Double_Window {
     }
     return Fl_Double_Window::handle(event);
   }
-  // Shows the window over the others and runs the application's loop until an answer comes, or
-  // until the application ends meanwhile (a question asked once it has ended, while its forms
-  // go, waits for its answer).
+  // Shows the window over the others, with the focus on `focus` (else on the first button), and
+  // runs the application's loop until an answer comes, or until the application ends meanwhile
+  // (a question asked once it has ended, while its forms go, waits for its answer).
   int Run(forms::TApplication& application, Fl_Widget* focus = nullptr) {
     end();
     position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
     set_modal();
     show();
+    if (!focus) focus = m_firstButton;
     if (focus) focus->take_focus();
     const bool endedBefore = application.Terminated();
     while (Answer == 0 && (endedBefore || !application.Terminated())) application.HandleMessage();
@@ -88,6 +90,7 @@ class DialogWindow : public Fl_Double_Window {
 
  private:
   int m_escape;
+  Fl_Button* m_firstButton = nullptr;
   std::vector<std::unique_ptr<std::pair<DialogWindow*, int>>> m_answers;
 };
 
