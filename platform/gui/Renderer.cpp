@@ -1129,7 +1129,14 @@ void TScreenRenderer::ShowFocus(FormView& view) {
   if (active == view.focused) return;
   view.focused = active;
   auto it = view.byControl.find(active);
-  if (it != view.byControl.end()) KeyTaker(*it->second)->take_focus();
+  if (it == view.byControl.end()) return;
+  // A control that holds others (a tab control) has no widget of its own to take the focus, and
+  // FLTK would pass it to the first one inside: the focus leaves the widgets instead.
+  if (HoldsControls(it->second->kind)) {
+    if (view.window->contains(Fl::focus())) Fl::focus(nullptr);
+    return;
+  }
+  KeyTaker(*it->second)->take_focus();
 }
 
 bool TScreenRenderer::KeyDown(FormView& view) {
