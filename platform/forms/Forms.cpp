@@ -251,7 +251,7 @@ bool TCustomForm::DialogKey(WORD key, TShiftState shift) {
   if (shift.Flags() != 0) return false;
   switch (key) {
     case VK_RETURN:
-      // A memo takes Enter as a new line; a focused button that cannot be used takes it too.
+      // A memo takes Enter as a new line; a focused button that cannot be used clicks nothing.
       if (dynamic_cast<TMemo*>(focused)) return false;
       return click(focusedButton ? focusedButton : FindButton(true));
     case VK_SPACE: return click(focusedButton);

@@ -37,7 +37,8 @@ class TButton : public TWinControl {
   RTL_PUBLISHED
  public:
   explicit TButton(TComponent* owner) : TWinControl(owner) { TabStop = true; }
-  // Enter clicks the default button of a form, Escape its cancel button.
+  // Enter clicks the default button of a form when no button has the focus, Escape its cancel
+  // button.
   bool Default = false;
   bool Cancel = false;
   // Given to the form by a click, before OnClick runs (it ends a modal loop).
