@@ -69,22 +69,33 @@ constexpr const char* kTitle = "Vornel Sample Setup";
 
 class ScreenKeys : public ScreenTest {
  protected:
-  // Types a key into the window, then waits until the focus shows on `focused` among the controls
-  // (none of them when it is empty); the names that show it then.
-  std::vector<std::string> KeyMovesFocus(WindowId window, const char* key, const std::vector<ControlLayout>& controls,
-                                         const std::string& focused) {
-    screen->Key(window, key);
+  // Waits until the focus shows on `focused` among the controls (on none of them when it is
+  // empty); the names that show it then.
+  std::vector<std::string> FocusOn(WindowId window, const std::vector<ControlLayout>& controls,
+                                   const std::string& focused) {
     const std::vector<std::string> expected =
         focused.empty() ? std::vector<std::string>{} : std::vector<std::string>{focused};
     return Focused(Shot(
                        window, [&](const Image& shot) { return Focused(shot, controls) == expected; }, 10s),
                    controls);
   }
-  std::vector<std::string> FocusShown(WindowId window, const std::vector<ControlLayout>& controls,
-                                      const std::string& focused) {
-    return Focused(Shot(
-                       window, [&](const Image& shot) { return Focused(shot, controls) == std::vector{focused}; }, 10s),
-                   controls);
+  // Types a key into the window, then waits until the focus shows on `focused`, as FocusOn.
+  std::vector<std::string> KeyMovesFocus(WindowId window, const char* key, const std::vector<ControlLayout>& controls,
+                                         const std::string& focused) {
+    screen->Key(window, key);
+    return FocusOn(window, controls, focused);
+  }
+  // Answers a question of two buttons by the keys: the focus shows on the first button, each Tab
+  // before the last key moves it to the other button, and the last key answers.
+  void AnswerByKeys(WindowId dialog, const std::vector<ControlLayout>& buttons, const std::vector<const char*>& keys) {
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(FocusOn(dialog, buttons, buttons[0].name), std::vector<std::string>{buttons[0].name});
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+      ASSERT_STREQ(keys[i], "Tab");
+      const std::string& next = buttons[(i + 1) % 2].name;
+      EXPECT_EQ(KeyMovesFocus(dialog, keys[i], buttons, next), std::vector<std::string>{next});
+    }
+    screen->Key(dialog, keys.back());
   }
 };
 
@@ -120,14 +131,7 @@ TEST_P(ConfirmationKeys, AnswerWithTheFocusedButtonElseTheDefault) {
   ASSERT_NE(dialog, 0u);
   CheckForm(dialog, form);
   // The dialog comes with the focus on its first button, the default one.
-  EXPECT_EQ(FocusShown(dialog, buttons, "OKBtn"), std::vector<std::string>{"OKBtn"});
-  const std::vector<const char*>& keys = GetParam().keys;
-  for (size_t i = 0; i + 1 < keys.size(); ++i) {
-    ASSERT_STREQ(keys[i], "Tab");
-    const char* next = i % 2 == 0 ? "CancelBtn" : "OKBtn";
-    EXPECT_EQ(KeyMovesFocus(dialog, keys[i], buttons, next), std::vector<std::string>{next});
-  }
-  screen->Key(dialog, keys.back());
+  AnswerByKeys(dialog, buttons, GetParam().keys);
   ASSERT_TRUE(screen->WaitGone("Confirm DownGrade"));
   ASSERT_TRUE(program->Ended(30s));
   // Yes runs the tools' setup again; no runs the utilities' in its place.
@@ -163,14 +167,7 @@ TEST_P(RestartQuestionKeys, AnswerWithTheFocusedButton) {
   ASSERT_NE(dialog, 0u);
   CheckForm(dialog, form);
   // Neither button is the default: OK has the focus as the first in tab order.
-  EXPECT_EQ(FocusShown(dialog, buttons, "okButton"), std::vector<std::string>{"okButton"});
-  const std::vector<const char*>& keys = GetParam().keys;
-  for (size_t i = 0; i + 1 < keys.size(); ++i) {
-    ASSERT_STREQ(keys[i], "Tab");
-    const char* next = i % 2 == 0 ? "noButton" : "okButton";
-    EXPECT_EQ(KeyMovesFocus(dialog, keys[i], buttons, next), std::vector<std::string>{next});
-  }
-  screen->Key(dialog, keys.back());
+  AnswerByKeys(dialog, buttons, GetParam().keys);
   ASSERT_TRUE(program->Ended(20s));
   EXPECT_EQ(program->ExitCode(), 0u);
   EXPECT_EQ(!machine.Journal("restart").empty(), GetParam().yes);
