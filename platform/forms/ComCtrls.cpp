@@ -7,6 +7,7 @@ namespace forms {
 // ---- tab control ------------------------------------------------------------------------
 
 TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), Tabs(new TStringList), m_tabs(Tabs) {
+  TabStop = true;
   Tabs->OnItemsMoved = [this](int index, int delta) {
     if (delta == 0 || (delta < 0 && index == m_tabIndex))
       m_tabIndex = -1;
@@ -60,6 +61,10 @@ void TTabSheet::SetParentComponent(TComponent* parent) {
     SetPageControl(pageControl);
   else
     TWinControl::SetParentComponent(parent);
+}
+
+bool TTabSheet::ShowsControls() const {
+  return !m_pageControl || m_pageControl->ActivePage() == this;
 }
 
 int TTabSheet::PageIndex() const {
@@ -136,7 +141,9 @@ void TListItems::Clear() {
 }
 
 TListView::TListView(TComponent* owner)
-    : TWinControl(owner), Columns(new TListColumns), Items(new TListItems(this)), m_columns(Columns), m_items(Items) {}
+    : TWinControl(owner), Columns(new TListColumns), Items(new TListItems(this)), m_columns(Columns), m_items(Items) {
+  TabStop = true;
+}
 
 TListView::~TListView() {
   OnChange = nullptr;  // rows going with the view report nothing

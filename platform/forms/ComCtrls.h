@@ -48,6 +48,8 @@ class TTabSheet : public TWinControl {
   bool TabVisible = true;
   // Read from a stream inside a page control: the sheet becomes one of its pages.
   void SetParentComponent(TComponent* parent) override;
+  // Its controls show only while it is its page control's active page.
+  bool ShowsControls() const override;
 
  private:
   friend class TPageControl;
@@ -57,7 +59,7 @@ class TTabSheet : public TWinControl {
 class TPageControl : public TWinControl {
   RTL_PUBLISHED
  public:
-  using TWinControl::TWinControl;
+  explicit TPageControl(TComponent* owner) : TWinControl(owner) { TabStop = true; }
   ~TPageControl() override;
   int PageCount() const { return static_cast<int>(m_pages.size()); }
   TTabSheet* Pages(int index) const { return m_pages.at(static_cast<size_t>(index)); }

@@ -60,4 +60,49 @@ TWinControl::~TWinControl() {
   for (TControl* child : std::vector<TControl*>(m_controls)) child->SetParent(nullptr);
 }
 
+bool TWinControl::CanFocus() const {
+  if (!CanUse()) return false;
+  for (const TWinControl* c = this; c; c = c->Parent())
+    if (!c->ShowsControls()) return false;
+  return true;
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+  std::vector<TWinControl*> windowed;
+  for (TControl* c : m_controls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) windowed.push_back(w);
+  std::stable_sort(windowed.begin(), windowed.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->TabOrder < b->TabOrder; });
+  for (TWinControl* w : windowed) {
+    list.push_back(w);
+    w->GetTabOrderList(list);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bool checkTabStop,
+                                          bool checkParent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  const auto count = static_cast<std::ptrdiff_t>(list.size());
+  std::ptrdiff_t start = std::find(list.begin(), list.end(), current) - list.begin();
+  if (start == count) start = forward ? count - 1 : 0;
+  std::ptrdiff_t i = start;
+  do {
+    i = forward ? (i + 1) % count : (i + count - 1) % count;
+    TWinControl* c = list[static_cast<size_t>(i)];
+    if (c->CanFocus() && (!checkTabStop || c->TabStop) && (!checkParent || c->Parent() == this)) return c;
+  } while (i != start);
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool forward, bool checkTabStop) {
+  if (TWinControl* next = FindNextControl(current, forward, checkTabStop, !checkTabStop)) next->SetFocus();
+}
+
+void TWinControl::SetFocus() {
+  if (TCustomForm* form = ParentForm()) form->SetFocusedControl(this);
+  FocusEntered();
+}
+
 }  // namespace forms

@@ -106,10 +106,36 @@ class TWinControl : public TControl {
   ~TWinControl() override;
 
   int TabOrder = 0;
+  // Whether Tab stops at the control: buttons, edits, check boxes, lists and tabs do; a radio
+  // button does while it is checked, so that a group of them is one stop.
+  bool TabStop = false;
   int ControlCount() const { return static_cast<int>(m_controls.size()); }
   TControl* Controls(int index) const { return m_controls.at(static_cast<size_t>(index)); }
   // Streams the controls it holds that root owns.
   void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+
+  // Whether the controls placed in it are shown with it (a tab sheet's only while it is the
+  // active page).
+  virtual bool ShowsControls() const { return true; }
+  // The person can reach it, and it is on a page that is shown: it can take the focus.
+  bool CanFocus() const;
+  // The windowed controls inside it, each followed by those inside it, by TabOrder (controls of
+  // the same TabOrder in the order they were placed).
+  void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  // The control that comes after `current` (before it when not forward) in that list, going
+  // round, that can take the focus, with a tab stop when checkTabStop and placed right in this
+  // control when checkParent; null when there is none. A `current` not in the list starts
+  // before the first (after the last).
+  TWinControl* FindNextControl(TWinControl* current, bool forward, bool checkTabStop, bool checkParent) const;
+  // Gives the focus to that control: the next tab stop of all (Tab), or the next control of the
+  // same parent whatever its tab stop (the arrow keys).
+  void SelectNext(TWinControl* current, bool forward, bool checkTabStop);
+  // Gives the control the keyboard focus, as the keyboard or code does (not a click).
+  void SetFocus();
+
+ protected:
+  // The focus came to it by the keyboard or from code.
+  virtual void FocusEntered() {}
 
  private:
   friend class TControl;

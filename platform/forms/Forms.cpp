@@ -1,5 +1,6 @@
 #include "platform/forms/Forms.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 
@@ -108,6 +109,8 @@ void TCustomForm::Show() {
     return;
   }
   Visible = true;
+  // The form comes with the focus on its first tab stop, unless it has one already.
+  if (!ActiveControl()) SetFocusedControl(FindNextControl(nullptr, true, true, false));
   if (OnShow) OnShow(this);
 }
 
@@ -232,13 +235,49 @@ bool TCustomForm::KeyDown(WORD key, TShiftState shift) {
     OnKeyDown(this, key, shift);
     if (key == 0) return true;
   }
-  if (key == VK_RETURN || key == VK_ESCAPE) {
-    if (TButton* button = FindButton(key == VK_RETURN)) {
-      button->Click();
-      return true;
-    }
+  return DialogKey(key, shift);
+}
+
+bool TCustomForm::DialogKey(WORD key, TShiftState shift) {
+  TWinControl* focused = ActiveControl();
+  auto* focusedButton = dynamic_cast<TButton*>(focused);
+  auto click = [](TButton* button) {
+    if (!button || !button->CanUse()) return false;
+    button->Click();
+    return true;
+  };
+  if (key == VK_TAB) {
+    if (shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
+    SelectNext(focused, !shift.Contains(ssShift), true);
+    return true;
   }
-  return false;
+  if (shift.Flags() != 0) return false;
+  switch (key) {
+    case VK_RETURN:
+      // A memo takes Enter as a new line; a focused button that cannot be used clicks nothing.
+      if (dynamic_cast<TMemo*>(focused)) return false;
+      return click(focusedButton ? focusedButton : FindButton(true));
+    case VK_SPACE: return click(focusedButton);
+    case VK_ESCAPE: return click(FindButton(false));
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      // Lists, edits and combo boxes use the arrows themselves.
+      if (!focused || !focused->Parent() ||
+          !(focusedButton || dynamic_cast<TCheckBox*>(focused) || dynamic_cast<TRadioButton*>(focused)))
+        return false;
+      focused->Parent()->SelectNext(focused, key == VK_RIGHT || key == VK_DOWN, false);
+      return true;
+    default: return false;
+  }
+}
+
+TWinControl* TCustomForm::ActiveControl() const {
+  // Looked for among the form's controls before it is used: it may have gone.
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  return std::find(list.begin(), list.end(), m_activeControl) != list.end() ? m_activeControl : nullptr;
 }
 
 // ---- the application --------------------------------------------------------------------

@@ -54,8 +54,14 @@ class TShiftState {
   unsigned m_flags = 0;
 };
 
+constexpr WORD VK_TAB = 0x09;
 constexpr WORD VK_RETURN = 0x0D;
 constexpr WORD VK_ESCAPE = 0x1B;
+constexpr WORD VK_SPACE = 0x20;
+constexpr WORD VK_LEFT = 0x25;
+constexpr WORD VK_UP = 0x26;
+constexpr WORD VK_RIGHT = 0x27;
+constexpr WORD VK_DOWN = 0x28;
 
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
@@ -166,9 +172,20 @@ class TCustomForm : public TWinControl {
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // A key pressed in the form: OnKeyDown first when KeyPreview; then, unless the handler
-  // cleared the key, Enter clicks the default button and Escape the cancel button. True when
-  // the key was used (cleared by the handler, or a button clicked).
+  // cleared the key, the keys that the form handles for its controls (without Ctrl, Alt or
+  // Shift but for Shift+Tab): Enter clicks the focused button, else (unless a memo has the
+  // focus) the default button; Space clicks the focused button; Escape clicks the cancel button;
+  // Tab and Shift+Tab move the focus to the next or previous tab stop; an arrow key on a button,
+  // check box or radio button moves it to the next or previous control of the same parent (a
+  // radio button reached so is checked). True when the key was used (cleared by the handler, a
+  // button clicked, the focus moved).
   bool KeyDown(WORD key, TShiftState shift);
+
+  // The control that has the keyboard focus: the first tab stop once the form is shown, then
+  // where the keys, SetFocus or the screen put it; null when none (or it has left the form).
+  TWinControl* ActiveControl() const;
+  // Records where the focus is, as the screen reports it; nothing else happens.
+  void SetFocusedControl(TWinControl* control) { m_activeControl = control; }
 
  protected:
   // The default handling of messages that the map does not take.
@@ -177,11 +194,13 @@ class TCustomForm : public TWinControl {
  private:
   void PlaceOnScreen();
   TButton* FindButton(bool isDefault);
+  bool DialogKey(WORD key, TShiftState shift);
   void DoClose(TCloseAction& action);
   void CloseModal();
 
   HWND m_handle = nullptr;
   std::map<UINT, std::function<void(TMessage&)>> m_messageMap;
+  TWinControl* m_activeControl = nullptr;
   bool m_modal = false;
   bool m_destroying = false;
   bool m_placed = false;

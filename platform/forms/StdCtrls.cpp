@@ -28,6 +28,7 @@ void TEdit::SetText(const String& text) {
 }
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner), Lines(new TStringList), m_lines(Lines) {
+  TabStop = true;
   Lines->OnChange = [this] {
     if (OnChange) OnChange(this);
   };
@@ -42,17 +43,21 @@ void TCheckBox::SetState(TCheckBoxState state) {
 void TRadioButton::SetChecked(bool checked) {
   if (checked == m_checked) return;
   m_checked = checked;
+  TabStop = checked;
   if (!checked) return;
   if (TWinControl* parent = Parent()) {
     for (int i = 0; i < parent->ControlCount(); ++i) {
       auto* other = dynamic_cast<TRadioButton*>(parent->Controls(i));
-      if (other && other != this) other->m_checked = false;
+      if (!other || other == this) continue;
+      other->m_checked = false;
+      other->TabStop = false;
     }
   }
   Click();
 }
 
 TListBox::TListBox(TComponent* owner) : TWinControl(owner), Items(new TStringList), m_items(Items) {
+  TabStop = true;
   Items->OnItemsMoved = [this](int index, int delta) { ItemsMoved(index, delta); };
 }
 
@@ -101,6 +106,7 @@ void TCheckListBox::ItemsMoved(int index, int delta) {
 }
 
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), Items(new TStringList), m_items(Items) {
+  TabStop = true;
   Items->OnItemsMoved = [this](int index, int delta) { FollowEntry(m_itemIndex, index, delta); };
 }
 

@@ -36,8 +36,9 @@ class TGroupBox : public TWinControl {
 class TButton : public TWinControl {
   RTL_PUBLISHED
  public:
-  using TWinControl::TWinControl;
-  // Enter clicks the default button of a form, Escape its cancel button.
+  explicit TButton(TComponent* owner) : TWinControl(owner) { TabStop = true; }
+  // Enter clicks the default button of a form when no button has the focus, Escape its cancel
+  // button.
   bool Default = false;
   bool Cancel = false;
   // Given to the form by a click, before OnClick runs (it ends a modal loop).
@@ -48,7 +49,7 @@ class TButton : public TWinControl {
 class TEdit : public TWinControl {
   RTL_PUBLISHED
  public:
-  using TWinControl::TWinControl;
+  explicit TEdit(TComponent* owner) : TWinControl(owner) { TabStop = true; }
   const String& Text() const { return m_text; }
   // Fires OnChange when the text differs.
   void SetText(const String& text);
@@ -81,7 +82,7 @@ enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 class TCheckBox : public TWinControl {
   RTL_PUBLISHED
  public:
-  using TWinControl::TWinControl;
+  explicit TCheckBox(TComponent* owner) : TWinControl(owner) { TabStop = true; }
   bool Checked() const { return m_state == cbChecked; }
   // A change of state fires OnClick, from code as from the user.
   void SetChecked(bool checked) { SetState(checked ? cbChecked : cbUnchecked); }
@@ -93,7 +94,7 @@ class TCheckBox : public TWinControl {
   TCheckBoxState m_state = cbUnchecked;
 };
 
-// Radio buttons with the same parent exclude each other.
+// Radio buttons with the same parent exclude each other; Tab stops at the checked one only.
 class TRadioButton : public TWinControl {
   RTL_PUBLISHED
  public:
@@ -103,6 +104,10 @@ class TRadioButton : public TWinControl {
   // unchecking fires nothing.
   void SetChecked(bool checked);
   void UserClick() override { SetChecked(true); }
+
+ protected:
+  // Reached by the keyboard (an arrow key), it checks itself.
+  void FocusEntered() override { SetChecked(true); }
 
  private:
   bool m_checked = false;

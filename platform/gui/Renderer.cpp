@@ -272,6 +272,8 @@ struct TScreenRenderer::FormView {
   unsigned frontRequests = 0;
   // The owner window last named to the window manager.
   const Fl_Window* owner = nullptr;
+  // The control whose widget was last given the focus, or was found with it when a key came.
+  const forms::TWinControl* focused = nullptr;
 };
 
 namespace {
@@ -973,6 +975,7 @@ void TScreenRenderer::Sync() {
     ShowControls(*view);
     ShowWindow(*view);
     ShowStacking(*view);
+    ShowFocus(*view);
   }
   ShowModality();
 }
@@ -1014,6 +1017,7 @@ void TScreenRenderer::BuildWidgets(FormView& view) {
   }
   view.controls.clear();
   view.byControl.clear();
+  view.focused = nullptr;
   window.begin();
   std::function<void(forms::TWinControl&, int, int, Box)> build = [&](forms::TWinControl& parent, int ox, int oy,
                                                                       Box sheet) {
@@ -1143,19 +1147,83 @@ int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
   return Fl::handle_(event, window);
 }
 
+namespace {
+
+// The keys that the form handles for its controls (the dialog keys), besides those that a form
+// with KeyPreview sees first.
+bool IsFormKey(forms::WORD key) {
+  switch (key) {
+    case forms::VK_RETURN:
+    case forms::VK_ESCAPE:
+    case forms::VK_SPACE:
+    case forms::VK_TAB:
+    case forms::VK_LEFT:
+    case forms::VK_UP:
+    case forms::VK_RIGHT:
+    case forms::VK_DOWN: return true;
+    default: return false;
+  }
+}
+
+// The control whose widget has the focus (the innermost, for a widget inside another's); null
+// when the focus is not in the window.
+forms::TWinControl* FocusedControl(const FormView& view) {
+  Fl_Widget* focus = Fl::focus();
+  if (!focus || !view.window->contains(focus)) return nullptr;
+  forms::TWinControl* found = nullptr;
+  // The views come parents first.
+  for (const auto& cv : view.controls)
+    if (cv->widget->contains(focus))
+      if (auto* windowed = dynamic_cast<forms::TWinControl*>(cv->control)) found = windowed;
+  return found;
+}
+
+// The widget that takes the keys of a control.
+Fl_Widget* KeyTaker(const ControlView& cv) {
+  if (cv.kind == Kind::ListView) return cv.inner;
+  if (cv.kind == Kind::InputChoice) return static_cast<Fl_Input_Choice&>(*cv.widget).input();
+  return cv.widget;
+}
+
+}  // namespace
+
+// The focus where the form put it (its first tab stop when it is shown, or where a key moved
+// it); a focus that the person moved with the mouse stays until the form moves it.
+void TScreenRenderer::ShowFocus(FormView& view) {
+  forms::TWinControl* active = view.form->ActiveControl();
+  if (active == view.focused) return;
+  view.focused = active;
+  auto it = view.byControl.find(active);
+  if (it == view.byControl.end()) return;
+  // A control that holds others (a tab control) has no widget of its own to take the focus, and
+  // FLTK would pass it to the first one inside: the focus leaves the widgets instead.
+  if (HoldsControls(it->second->kind)) {
+    if (view.window->contains(Fl::focus())) Fl::focus(nullptr);
+    return;
+  }
+  KeyTaker(*it->second)->take_focus();
+}
+
 bool TScreenRenderer::KeyDown(FormView& view) {
   forms::WORD key = VirtualKey(Fl::event_key());
   if (key == 0 || !FormExists(view.form)) return false;
-  forms::TCustomForm& form = *view.form;
-  bool dialogKey = key == forms::VK_RETURN || key == forms::VK_ESCAPE;
-  if (!dialogKey && !form.KeyPreview) return false;
-  // Enter in a memo starts a new line.
-  if (key == forms::VK_RETURN && dynamic_cast<Fl_Multiline_Input*>(Fl::focus())) return false;
+  forms::TCustomForm* form = view.form;
+  if (!IsFormKey(key) && !form->KeyPreview) return false;
+  // The form decides by the focus as the person left it (a click gives a widget the focus).
+  if (forms::TWinControl* focused = FocusedControl(view)) {
+    form->SetFocusedControl(focused);
+    view.focused = focused;
+  }
+  bool used = false;
   try {
-    return forms::UserActions::PressKey(form, key, ShiftState());
+    used = forms::UserActions::PressKey(*form, key, ShiftState());
   } catch (const forms::EScriptError&) {
     return false;
   }
+  // The key may have moved the focus, or closed the form.
+  if (FormExists(form))
+    if (FormView* after = ViewOf(form)) ShowFocus(*after);
+  return used;
 }
 
 bool TScreenRenderer::PopupMenu(FormView& view) {

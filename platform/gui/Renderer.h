@@ -70,6 +70,7 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   void ShowStacking(FormView& view);
   void ShowModality();
   void BringModalToFront(const FormView& blocked);
+  void ShowFocus(FormView& view);
 
   static int Dispatch(int event, Fl_Window* window);
   bool KeyDown(FormView& view);

@@ -42,6 +42,7 @@ class DialogWindow : public Fl_Double_Window {
   }
   Fl_Button* AddButton(int x, int y, const char* text, int answer, bool isDefault) {
     auto* button = new Fl_Button(x, y, kButtonW, kButtonH);
+    if (!m_firstButton) m_firstButton = button;
     // Enter presses the default button.
     if (isDefault) button->shortcut(FL_Enter);
     button->copy_label(text);
@@ -57,14 +58,30 @@ class DialogWindow : public Fl_Double_Window {
         m_answers.back().get());
     return button;
   }
-  // Shows the window over the others and runs the application's loop until an answer comes.
+  // Enter clicks the focused button; without one, the default button takes it as its shortcut.
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+        !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) {
+      auto* focused = dynamic_cast<Fl_Button*>(Fl::focus());
+      if (focused && focused->window() == this && focused->active_r()) {
+        focused->do_callback();
+        return 1;
+      }
+    }
+    return Fl_Double_Window::handle(event);
+  }
+  // Shows the window over the others, with the focus on `focus` (else on the first button), and
+  // runs the application's loop until an answer comes, or until the application ends meanwhile
+  // (a question asked once it has ended, while its forms go, waits for its answer).
   int Run(forms::TApplication& application, Fl_Widget* focus = nullptr) {
     end();
     position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
     set_modal();
     show();
+    if (!focus) focus = m_firstButton;
     if (focus) focus->take_focus();
-    while (Answer == 0 && !application.Terminated()) application.HandleMessage();
+    const bool endedBefore = application.Terminated();
+    while (Answer == 0 && (endedBefore || !application.Terminated())) application.HandleMessage();
     hide();
     return Answer;
   }
@@ -72,6 +89,7 @@ class DialogWindow : public Fl_Double_Window {
 
  private:
   int m_escape;
+  Fl_Button* m_firstButton = nullptr;
   std::vector<std::unique_ptr<std::pair<DialogWindow*, int>>> m_answers;
 };
 

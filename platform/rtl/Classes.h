@@ -270,7 +270,6 @@ class TComponent : public TPersistent {
   const std::string* MethodName(std::string_view property) const;
   void SetMethodName(std::string_view property, std::string handler);
 
- protected:
   // Frees the owned components now, last first.
   void DestroyComponents();
 

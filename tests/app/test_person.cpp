@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/win/Files.h"
 #include "platform/win/Machine.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/MediumMachine.h"
@@ -65,6 +66,26 @@ class NoScreen : public ::testing::Test {
  private:
   std::optional<std::string> m_display;
 };
+
+// A configuration that hides the window, and a command line argument that no rule knows: the
+// window is shown after all, the person closes it, and the configuration, which differs from the
+// file's, is written back at the exit. The file is read-only: the save's error is answered by the
+// person, and the file stays as it was.
+TEST_F(NoScreen, TheExitSavesErrorIsAnsweredByThePerson) {
+  const std::string configuration = "[InstallData]\r\nMainFormVisible=0\r\n";
+  machine.WriteConfiguration(configuration);
+  ASSERT_TRUE(win::SetFileAttributesW(u"D:\\Vornel.vnx", win::FILE_ATTRIBUTE_READONLY));
+  SetPerson("CloseMainWindow", "1");
+
+  EXPECT_EQ(machine.Run(u"D:\\Vornel.exe X"), 0u);
+
+  EXPECT_EQ(machine.JournalLines("dialogs"),
+            std::vector<std::string>{
+                "Vornel: Cannot create file \"D:\\Vornel.vnx\". Access is denied. -> OK ([Person] MessageBox)"});
+  std::string bytes;
+  ASSERT_TRUE(win::ReadWholeFile(u"D:\\Vornel.vnx", bytes));
+  EXPECT_EQ(bytes, configuration);
+}
 
 // What a program run from the host wrote on stderr, and whether it ended by itself.
 struct Watched {

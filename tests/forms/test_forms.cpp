@@ -9,6 +9,7 @@
 #include "platform/forms/Menus.h"
 #include "platform/forms/ScriptDriver.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/UserActions.h"
 #include "platform/rtl/Thread.h"
 #include "platform/win/Process.h"
 
@@ -299,6 +300,155 @@ TEST_F(Fixture, KeyPreviewSeesTheKeyWithItsModifiersFirst) {
   EXPECT_TRUE(log.empty());
   driver.PressKey(dialog, VK_RETURN);
   EXPECT_EQ(log, std::vector<std::string>{"ok"});
+}
+
+// A dialog with a default button, a cancel button, a plain button, an edit and a memo, each
+// button's click noted.
+struct KeyDialog : TForm {
+  TButton* ok = new TButton(this);
+  TButton* cancel = new TButton(this);
+  TButton* other = new TButton(this);
+  TEdit* edit = new TEdit(this);
+  TMemo* memo = new TMemo(this);
+  KeyDialog(TComponent* owner, std::vector<std::string>& log) : TForm(owner) {
+    ok->Default = true;
+    cancel->Cancel = true;
+    for (auto [button, name] : {std::pair{ok, "ok"}, {cancel, "cancel"}, {other, "other"}})
+      button->OnClick = [&log, name = std::string(name)](TObject*) { log.push_back(name); };
+  }
+};
+
+struct KeyRuleCase {
+  const char* name;
+  const char* focus;  // the control that has the focus: ok, cancel, other, edit, memo, a disabled other, none
+  WORD key;
+  const char* clicked;  // "" for none
+};
+
+class KeyRules : public Fixture, public ::testing::WithParamInterface<KeyRuleCase> {};
+
+TEST_P(KeyRules, ClickTheFocusedTheDefaultOrTheCancelButton) {
+  const KeyRuleCase& c = GetParam();
+  KeyDialog dialog(&app, log);
+  const std::string focus = c.focus;
+  if (focus == "ok") dialog.ok->SetFocus();
+  if (focus == "cancel") dialog.cancel->SetFocus();
+  if (focus == "other" || focus == "disabledOther") dialog.other->SetFocus();
+  if (focus == "disabledOther") dialog.other->Enabled = false;
+  if (focus == "edit") dialog.edit->SetFocus();
+  if (focus == "memo") dialog.memo->SetFocus();
+  EXPECT_EQ(UserActions::PressKey(dialog, c.key), *c.clicked != 0);
+  EXPECT_EQ(log, *c.clicked ? std::vector<std::string>{c.clicked} : std::vector<std::string>{});
+}
+
+const KeyRuleCase kKeyRules[] = {
+    {"EnterOnTheDefault", "ok", VK_RETURN, "ok"},
+    {"EnterOnTheCancelButton", "cancel", VK_RETURN, "cancel"},
+    {"EnterOnAnotherButton", "other", VK_RETURN, "other"},
+    {"EnterOnAnEdit", "edit", VK_RETURN, "ok"},
+    {"EnterInAMemo", "memo", VK_RETURN, ""},
+    {"EnterWithoutFocus", "none", VK_RETURN, "ok"},
+    {"EnterOnADisabledButton", "disabledOther", VK_RETURN, ""},
+    {"SpaceOnTheDefault", "ok", VK_SPACE, "ok"},
+    {"SpaceOnTheCancelButton", "cancel", VK_SPACE, "cancel"},
+    {"SpaceOnAnotherButton", "other", VK_SPACE, "other"},
+    {"SpaceOnAnEdit", "edit", VK_SPACE, ""},
+    {"SpaceWithoutFocus", "none", VK_SPACE, ""},
+    {"EscapeOnTheDefault", "ok", VK_ESCAPE, "cancel"},
+    {"EscapeOnTheCancelButton", "cancel", VK_ESCAPE, "cancel"},
+    {"EscapeOnAnotherButton", "other", VK_ESCAPE, "cancel"},
+    {"EscapeInAMemo", "memo", VK_ESCAPE, "cancel"},
+    {"EscapeWithoutFocus", "none", VK_ESCAPE, "cancel"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyRules, ::testing::ValuesIn(kKeyRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A form with a button, a group box of three radio buttons (the second checked), a check box, a
+// disabled button, a group box of radio buttons none of which is checked, and a page control
+// whose second page is not the active one; placed in another order than their tab order.
+struct TabForm : TForm {
+  TCheckBox* check = new TCheckBox(this);
+  TButton* first = new TButton(this);
+  TGroupBox* group = new TGroupBox(this);
+  TRadioButton* r1 = new TRadioButton(group);
+  TRadioButton* r2 = new TRadioButton(group);
+  TRadioButton* r3 = new TRadioButton(group);
+  TButton* disabled = new TButton(this);
+  TGroupBox* unchecked = new TGroupBox(this);
+  TRadioButton* u1 = new TRadioButton(unchecked);
+  TPageControl* pages = new TPageControl(this);
+  TTabSheet* shown = new TTabSheet(this);
+  TTabSheet* behind = new TTabSheet(this);
+  TButton* onShown = new TButton(shown);
+  TButton* onBehind = new TButton(behind);
+  TabForm(TComponent* owner, std::vector<std::string>& log) : TForm(owner) {
+    first->TabOrder = 0;
+    group->TabOrder = 1;
+    check->TabOrder = 2;
+    disabled->TabOrder = 3;
+    disabled->Enabled = false;
+    unchecked->TabOrder = 4;
+    pages->TabOrder = 5;
+    shown->SetPageControl(pages);
+    behind->SetPageControl(pages);
+    for (auto [radio, name] : {std::pair{r1, "r1"}, {r2, "r2"}, {r3, "r3"}})
+      radio->OnClick = [&log, name = std::string(name)](TObject*) { log.push_back(name); };
+    r2->SetChecked(true);
+    log.clear();
+  }
+  // The controls that Tab (or Shift+Tab) goes to, pressed `count` times.
+  std::vector<TWinControl*> Walk(int count, TShiftState shift = {}) {
+    std::vector<TWinControl*> reached;
+    for (int i = 0; i < count; ++i) {
+      UserActions::PressKey(*this, VK_TAB, shift);
+      reached.push_back(ActiveControl());
+    }
+    return reached;
+  }
+};
+
+TEST_F(Fixture, TabStopsOnceAtTheCheckedRadioButtonOfAGroupAndGoesRound) {
+  TabForm form(&app, log);
+  form.Show();
+  // Shown, the form has the focus on its first tab stop.
+  EXPECT_EQ(form.ActiveControl(), form.first);
+  // The group box, the disabled button, the group without a checked button, the page control's
+  // hidden page and the tab sheets themselves take no stop.
+  EXPECT_EQ(form.Walk(5), (std::vector<TWinControl*>{form.r2, form.check, form.pages, form.onShown, form.first}));
+  EXPECT_EQ(form.Walk(3, ssShift), (std::vector<TWinControl*>{form.onShown, form.pages, form.check}));
+  EXPECT_TRUE(log.empty()) << "Tab checked a radio button";
+  // Ctrl+Tab is not the form's.
+  EXPECT_FALSE(UserActions::PressKey(form, VK_TAB, ssCtrl));
+}
+
+TEST_F(Fixture, TheArrowKeysMoveWithinTheGroupAndCheckTheRadioButtonTheyReach) {
+  TabForm form(&app, log);
+  form.Show();
+  form.r2->SetFocus();
+  EXPECT_TRUE(UserActions::PressKey(form, VK_DOWN));
+  EXPECT_EQ(form.ActiveControl(), form.r3);
+  EXPECT_TRUE(form.r3->Checked());
+  EXPECT_FALSE(form.r2->Checked());
+  // Round within the group, never out of it.
+  EXPECT_TRUE(UserActions::PressKey(form, VK_RIGHT));
+  EXPECT_EQ(form.ActiveControl(), form.r1);
+  EXPECT_TRUE(UserActions::PressKey(form, VK_UP));
+  EXPECT_EQ(form.ActiveControl(), form.r3);
+  EXPECT_EQ(log, (std::vector<std::string>{"r3", "r1", "r3"}));
+  // The group's one stop moved with the check: Shift+Tab leaves the group, Tab comes back to r3.
+  log.clear();
+  EXPECT_EQ(form.Walk(1, ssShift), std::vector<TWinControl*>{form.first});
+  EXPECT_EQ(form.Walk(1), std::vector<TWinControl*>{form.r3});
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Fixture, TheArrowKeysAreTheFocusedEditsOwn) {
+  TabForm form(&app, log);
+  auto* edit = new TEdit(&form);
+  edit->SetFocus();
+  EXPECT_FALSE(UserActions::PressKey(form, VK_DOWN));
+  EXPECT_EQ(form.ActiveControl(), edit);
 }
 
 TEST_F(Fixture, ClosingAFreeingFormReleasesItAfterTheHandler) {

@@ -465,6 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MessageBoxes,
     ::testing::Values(BoxCase{"YesNoEnter", MB_YESNO, {FL_Enter}, IDYES},
                       BoxCase{"OkCancelEscape", MB_OKCANCEL, {FL_Escape}, IDCANCEL},
+                      // Enter clicks the button that Tab gave the focus.
+                      BoxCase{"YesNoTabThenEnter", MB_YESNO, {FL_Tab, FL_Enter}, IDNO},
                       BoxCase{"OkEscape", MB_OK, {FL_Escape}, IDOK},
                       // Yes/No has no Cancel: Escape does nothing, Enter answers.
                       BoxCase{"YesNoEscapeThenEnter", MB_YESNO | MB_ICONQUESTION, {FL_Escape, FL_Enter}, IDYES}),

@@ -47,9 +47,10 @@ std::string CheckButton(const Image& shot, const ControlLayout& button) {
   std::string problems;
   const Rgb background = MostCommonAround(shot, button.rect);
   if (auto frame = CheckFrame(shot, button.rect, background); !frame.empty()) problems += "bevel: " + frame;
-  // The caption, looked for inside the bevel.
+  // The caption, looked for inside the bevel and inside the focus frame that a focused button
+  // draws just within it.
   const CaptionCheck caption =
-      FindCaption(shot, button.rect, button.rect.Inset(3), CaptionStamp(button, button.caption));
+      FindCaption(shot, button.rect, button.rect.Inset(4), CaptionStamp(button, button.caption));
   if (!caption.ok) problems += "caption \"" + button.caption + "\": " + caption.detail;
   return problems;
 }
