@@ -508,6 +508,7 @@ AnsiString UpperCase(std::string_view ansi) {
 }
 
 char16_t UpCaseChar(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;  // without the case tables
   if (U16_IS_SURROGATE(c)) return c;
   UChar32 m = u_toupper(c);
   return m <= 0xFFFF ? static_cast<char16_t>(m) : c;

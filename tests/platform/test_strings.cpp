@@ -140,6 +140,7 @@ TEST(Case, OnlyTheAsciiLettersChangeAmongAsciiCharacters) {
     all += c;
     upper += c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
     lower += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    EXPECT_EQ(UpCaseChar(c), upper.back());
   }
   EXPECT_EQ(UpperCase(all), upper);
   EXPECT_EQ(LowerCase(all), lower);
