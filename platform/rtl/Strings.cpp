@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <dlfcn.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
@@ -16,12 +17,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/SystemHooks.h"
 
 namespace rtl {
 namespace {
+
+#include "platform/rtl/AsciiCollationTable.inc"
 
 std::atomic<int> g_codePage{0};
 
@@ -128,6 +132,16 @@ size_t DecodeWithoutConverter(const CodePageConverter& c, const unsigned char* s
   return n;
 }
 
+// Widens the run of ASCII bytes that begins the text, when the code page reads such bytes as
+// themselves, without the code page's converter; returns the number of bytes done. A text in
+// ASCII is then read without ever opening the converter.
+size_t AsciiPrefix(int codePage, const unsigned char* s, size_t n, char16_t* out) {
+  if (!CodePageReadsAsciiAsIs(codePage)) return 0;
+  const size_t end = AsciiRunEnd(s, 0, n);
+  WidenLatin1(s, end, out);
+  return end;
+}
+
 // The converter's units for bytes, into out (room for capacity units). Returns the count; when
 // it is above capacity, nothing usable was written and that much room is needed.
 size_t ConvertRest(UConverter* conv, const char* bytes, size_t n, char16_t* out, size_t capacity) {
@@ -140,25 +154,80 @@ size_t ConvertRest(UConverter* conv, const char* bytes, size_t n, char16_t* out,
   return static_cast<size_t>(count);
 }
 
+// ICU's collation functions, from its collation library, loaded the first time a text needs the
+// collator: a program that compares only ASCII texts (see AsciiSortKey) neither maps nor binds it.
+struct CollationFunctions {
+  decltype(&ucol_open) open;
+  decltype(&ucol_setStrength) setStrength;
+  decltype(&ucol_strcoll) strcoll;
+  decltype(&ucol_getSortKey) getSortKey;
+};
+
+// The name of an ICU function as its library exports it (with ICU's version suffix).
+#define VORNEL_ICU_SYMBOL(name) VORNEL_ICU_STRINGIFY(name)
+#define VORNEL_ICU_STRINGIFY(name) #name
+#define VORNEL_ICU_LIBRARY(major) "libicui18n.so." VORNEL_ICU_STRINGIFY(major)
+
+const CollationFunctions& Collation() {
+  static const CollationFunctions functions = [] {
+    void* library = dlopen(VORNEL_ICU_LIBRARY(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    if (!library) throw Exception(u"Cannot open the text collator");
+    auto function = [library](auto& pointer, const char* name) {
+      pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(library, name));
+      if (!pointer) throw Exception(u"Cannot open the text collator");
+    };
+    CollationFunctions f{};
+    function(f.open, VORNEL_ICU_SYMBOL(ucol_open));
+    function(f.setStrength, VORNEL_ICU_SYMBOL(ucol_setStrength));
+    function(f.strcoll, VORNEL_ICU_SYMBOL(ucol_strcoll));
+    function(f.getSortKey, VORNEL_ICU_SYMBOL(ucol_getSortKey));
+    return f;  // the library stays loaded for the process
+  }();
+  return functions;
+}
+
 const UCollator* Collator(UColAttributeValue strength) {
   struct Collators {
     UCollator* ignoreCase = nullptr;
     UCollator* withCase = nullptr;
   };
   static const Collators collators = [] {
+    const CollationFunctions& ucol = Collation();
     Collators c;
     UErrorCode status = U_ZERO_ERROR;
     // One fixed locale, so that the order of names never depends on the host.
-    c.ignoreCase = ucol_open("en_US", &status);
+    c.ignoreCase = ucol.open(kCollationLocale, &status);
     if (U_FAILURE(status)) throw Exception(u"Cannot open the text collator");
-    ucol_setStrength(c.ignoreCase, UCOL_SECONDARY);  // accents count, case does not
+    ucol.setStrength(c.ignoreCase, UCOL_SECONDARY);  // accents count, case does not
     status = U_ZERO_ERROR;
-    c.withCase = ucol_open("en_US", &status);
+    c.withCase = ucol.open(kCollationLocale, &status);
     if (U_FAILURE(status)) throw Exception(u"Cannot open the text collator");
-    ucol_setStrength(c.withCase, UCOL_TERTIARY);
+    ucol.setStrength(c.withCase, UCOL_TERTIARY);
     return c;
   }();
   return strength == UCOL_SECONDARY ? collators.ignoreCase : collators.withCase;
+}
+
+// The case-ignoring collator's sort key of an ASCII text, made from the collation of ASCII that
+// the build took from the collator (AsciiCollationTable.inc): each character's primary weight
+// bytes (control characters have none), the level separator, then the run of common secondary
+// weights, one for each weighted character, as the collator writes it. The same bytes as the
+// collator's key, without its closing zero. False, with the key undefined, for any other text.
+bool AsciiSortKey(std::u16string_view text, std::string& key) {
+  key.clear();
+  size_t weighted = 0;
+  for (char16_t c : text) {
+    if (c >= 0x80) return false;
+    const unsigned char* primary = kAsciiPrimary[c];
+    key.append(reinterpret_cast<const char*>(primary + 1), primary[0]);
+    weighted += primary[0] != 0;
+  }
+  key.push_back('\x01');
+  if (weighted == 0) return true;
+  size_t more = weighted - 1;
+  for (; more >= kSecondaryRun; more -= kSecondaryRun) key.push_back(static_cast<char>(kSecondaryMiddle));
+  key.push_back(static_cast<char>(kSecondaryLow + more));
+  return true;
 }
 
 // ASCII letters, the bulk of names and paths, are mapped here; everything else by the given
@@ -262,16 +331,29 @@ int AnsiCodePage() {
   return cp;
 }
 
+bool CodePageReadsAsciiAsIs(int codePage) {
+  switch (codePage) {
+    case 874:  // Thai
+    case 936:  // Simplified Chinese
+    case 949:  // Korean
+    case 950:  // Traditional Chinese
+      return true;
+    default: return codePage >= 1250 && codePage <= 1258;  // the European, Arabic and Vietnamese ones
+  }
+}
+
 void SetAnsiCodePage(int codePage) {
   g_codePage.store(codePage, std::memory_order_release);
 }
 
 String CodePageToString(std::string_view bytes, int codePage) {
   if (bytes.empty()) return {};
-  const CodePageConverter& c = ThreadCodePage(codePage);
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   String out(bytes.size(), u'\0');
-  const size_t done =
-      DecodeWithoutConverter(c, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data());
+  const size_t ascii = AsciiPrefix(codePage, s, bytes.size(), out.data());
+  if (ascii == bytes.size()) return out;
+  const CodePageConverter& c = ThreadCodePage(codePage);
+  const size_t done = ascii + DecodeWithoutConverter(c, s + ascii, bytes.size() - ascii, out.data() + ascii);
   if (done == bytes.size()) return out;
   const std::string_view rest = bytes.substr(done);
   size_t count = ConvertRest(c.conv.get(), rest.data(), rest.size(), out.data() + done, out.size() - done);
@@ -285,12 +367,14 @@ String CodePageToString(std::string_view bytes, int codePage) {
 
 std::u16string_view CodePageToUtf16(std::string_view bytes, int codePage, TextBuffer& buffer) {
   if (bytes.empty()) return {};
-  const CodePageConverter& c = ThreadCodePage(codePage);
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   // As many units as bytes, which every code page but a few odd ones needs at most.
   size_t capacity = bytes.size();
   char16_t* out = buffer.Reserve(capacity);
-  const size_t done = DecodeWithoutConverter(c, s, bytes.size(), out);
+  const size_t ascii = AsciiPrefix(codePage, s, bytes.size(), out);
+  if (ascii == bytes.size()) return {out, ascii};
+  const CodePageConverter& c = ThreadCodePage(codePage);
+  const size_t done = ascii + DecodeWithoutConverter(c, s + ascii, bytes.size() - ascii, out + ascii);
   if (done == bytes.size()) return {out, done};
   // The converter takes the rest, from a byte that begins a character: the first non-ASCII one.
   size_t rest = ConvertRest(c.conv.get(), bytes.data() + done, bytes.size() - done, out + done, capacity - done);
@@ -424,6 +508,7 @@ AnsiString UpperCase(std::string_view ansi) {
 }
 
 char16_t UpCaseChar(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;  // without the case tables
   if (U16_IS_SURROGATE(c)) return c;
   UChar32 m = u_toupper(c);
   return m <= 0xFFFF ? static_cast<char16_t>(m) : c;
@@ -449,8 +534,13 @@ int Pos(std::u16string_view needle, std::u16string_view haystack) {
 }
 
 int CompareTextLocale(std::u16string_view a, std::u16string_view b) {
-  return ucol_strcoll(Collator(UCOL_SECONDARY), a.data(), static_cast<int32_t>(a.size()), b.data(),
-                      static_cast<int32_t>(b.size()));
+  thread_local std::string keyA, keyB;
+  if (AsciiSortKey(a, keyA) && AsciiSortKey(b, keyB)) {
+    const int order = keyA.compare(keyB);
+    return (order > 0) - (order < 0);
+  }
+  return Collation().strcoll(Collator(UCOL_SECONDARY), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                             static_cast<int32_t>(b.size()));
 }
 
 std::string CompareTextLocaleKey(std::u16string_view text) {
@@ -460,10 +550,12 @@ std::string CompareTextLocaleKey(std::u16string_view text) {
 }
 
 void CompareTextLocaleKey(std::u16string_view text, std::string& key) {
+  if (AsciiSortKey(text, key)) return;
+  const CollationFunctions& ucol = Collation();
   const UCollator* collator = Collator(UCOL_SECONDARY);
   key.resize(std::max(key.capacity(), text.size() * 3 + 16));
   for (;;) {
-    int32_t needed = ucol_getSortKey(collator, text.data(), static_cast<int32_t>(text.size()),
+    int32_t needed = ucol.getSortKey(collator, text.data(), static_cast<int32_t>(text.size()),
                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
     if (needed <= static_cast<int32_t>(key.size())) {
       key.resize(needed > 0 ? static_cast<size_t>(needed) - 1 : 0);  // without the closing zero byte
@@ -474,8 +566,8 @@ void CompareTextLocaleKey(std::u16string_view text, std::string& key) {
 }
 
 int CompareStrLocale(std::u16string_view a, std::u16string_view b) {
-  return ucol_strcoll(Collator(UCOL_TERTIARY), a.data(), static_cast<int32_t>(a.size()), b.data(),
-                      static_cast<int32_t>(b.size()));
+  return Collation().strcoll(Collator(UCOL_TERTIARY), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                             static_cast<int32_t>(b.size()));
 }
 
 String Trim(std::u16string_view text) {

@@ -21,6 +21,10 @@ using AnsiString = std::string;
 int AnsiCodePage();
 // Overrides the ANSI code page for this process (tests, and the machine loader).
 void SetAnsiCodePage(int codePage);
+// Whether the code page is one that reads every byte below 0x80, wherever it stands, as that
+// ASCII character: the ANSI code pages of Windows but Japanese (932), whose converter reads three
+// control characters as others. Their ASCII text is read without a converter.
+bool CodePageReadsAsciiAsIs(int codePage);
 
 // Room for decoded text that is neither cleared first nor kept larger than the largest text put
 // in it: for readers that read the text where it stands, such as a file's. Reserve gives room

@@ -45,10 +45,11 @@ std::string TrimAscii(const std::string& s) {
 MachineIni MachineIni::Parse(const std::string& text) {
   MachineIni ini;
   Section* current = nullptr;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string t = TrimAscii(line);
+  // Line by line without a stream: a program's first stream sets up the C++ locale's facets, which
+  // reading the machine's settings at its start need not pay for.
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    std::string t = TrimAscii(text.substr(start, end - start));
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
     if (t.front() == '[' && t.back() == ']') {
       std::string name = t.substr(1, t.size() - 2);

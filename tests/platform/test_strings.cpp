@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
+#include <unicode/ucol.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,7 @@ TEST(Case, OnlyTheAsciiLettersChangeAmongAsciiCharacters) {
     all += c;
     upper += c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
     lower += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    EXPECT_EQ(UpCaseChar(c), upper.back());
   }
   EXPECT_EQ(UpperCase(all), upper);
   EXPECT_EQ(LowerCase(all), lower);
@@ -160,6 +163,111 @@ TEST(Compare, LocaleComparisonIgnoresCaseButNotAccents) {
   EXPECT_GT(CompareTextLocale(u"b", u"A"), 0);
   EXPECT_NE(CompareTextLocale(u"e", u"\u00E9"), 0);
   EXPECT_NE(CompareStrLocale(u"abc", u"ABC"), 0);
+}
+
+// The collator that has always ordered texts (the locale's, letter case ignored), opened here as
+// the reference for what the library does without it: ASCII texts' keys and comparisons.
+class Collation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UErrorCode status = U_ZERO_ERROR;
+    s_collator = ucol_open("en_US", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    ucol_setStrength(s_collator, UCOL_SECONDARY);
+  }
+  static void TearDownTestSuite() { ucol_close(s_collator); }
+
+  // The collator's key, without its closing zero byte.
+  static std::string Key(std::u16string_view text) {
+    std::string key(4 * text.size() + 16, '\0');
+    const int32_t n = ucol_getSortKey(s_collator, text.data(), static_cast<int32_t>(text.size()),
+                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    key.resize(static_cast<size_t>(n) - 1);
+    return key;
+  }
+  static int Order(std::u16string_view a, std::u16string_view b) {
+    return ucol_strcoll(s_collator, a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()));
+  }
+  static int Sign(int n) { return (n > 0) - (n < 0); }
+
+  // Both ways of comparing, and the keys, against the collator.
+  static void ExpectAsTheCollator(std::u16string_view a, std::u16string_view b) {
+    const int order = Order(a, b);
+    EXPECT_EQ(Sign(CompareTextLocale(a, b)), order) << ToUtf8(a) << " / " << ToUtf8(b);
+    EXPECT_EQ(Sign(CompareTextLocaleKey(a).compare(CompareTextLocaleKey(b))), order) << ToUtf8(a) << " / " << ToUtf8(b);
+  }
+
+  static UCollator* s_collator;
+};
+UCollator* Collation::s_collator = nullptr;
+
+TEST_F(Collation, EveryAsciiCharacterAndPairHasTheCollatorsKeyAndOrder) {
+  for (char16_t a = 0; a < 128; ++a) {
+    EXPECT_EQ(CompareTextLocaleKey(std::u16string(1, a)), Key(std::u16string(1, a))) << int(a);
+    for (char16_t b = 0; b < 128; ++b) {
+      const std::u16string pair{a, b};
+      ASSERT_EQ(CompareTextLocaleKey(pair), Key(pair)) << int(a) << " " << int(b);
+      // One character against another, inside a name and at its end.
+      ExpectAsTheCollator(std::u16string(1, a), std::u16string(1, b));
+      ExpectAsTheCollator(u"step" + std::u16string(1, a) + u"1", u"STEP" + std::u16string(1, b) + u"0");
+    }
+  }
+  EXPECT_EQ(CompareTextLocaleKey(u""), Key(u""));
+}
+
+TEST_F(Collation, RandomNamesHaveTheCollatorsKeysAndOrder) {
+  // Names of printable ASCII in mixed case with punctuation and digits, some with a control
+  // character, some with a character beyond ASCII (accents, ligature, full width, soft hyphen, a
+  // combining accent, Cyrillic, Han), of every length up to where the collator's key packs its
+  // second level differently.
+  const std::u16string wide = u"\u00E9\u00C9\u00DF\uFB01\uFF21\u00AD\u0301\u0416\u4E2D\u00E0";
+  std::mt19937 random(41);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  auto name = [&] {
+    std::u16string text(pick(4) == 0 ? pick(80) : pick(12), u' ');
+    for (char16_t& c : text) c = static_cast<char16_t>(u' ' + pick(95));
+    if (!text.empty() && pick(4) == 0) text[pick(text.size())] = pick(2) ? u'\t' : u'\x01';
+    if (!text.empty() && pick(3) == 0) text[pick(text.size())] = wide[pick(wide.size())];
+    return text;
+  };
+  std::vector<std::u16string> names(20000);
+  for (auto& n : names) n = name();
+  for (const auto& n : names) ASSERT_EQ(CompareTextLocaleKey(n), Key(n)) << ToUtf8(n);
+  for (int i = 0; i < 50000; ++i) ExpectAsTheCollator(names[pick(names.size())], names[pick(names.size())]);
+  // Names that begin other names, ASCII or not, and the same names in another case.
+  for (int i = 0; i < 20000; ++i) {
+    const std::u16string& a = names[pick(names.size())];
+    const std::u16string longer = a + names[pick(names.size())].substr(0, 1 + pick(3));
+    ExpectAsTheCollator(a, longer);
+    ExpectAsTheCollator(longer, a);
+    ExpectAsTheCollator(a, UpperCase(a));
+    ExpectAsTheCollator(a, a + wide[pick(wide.size())]);
+  }
+}
+
+TEST(CodePageAscii, TheCodePagesReadWithoutAConverterReadEveryAsciiByteAsItself) {
+  int found = 0;
+  for (int codePage = 0; codePage < 70000; ++codePage) {
+    if (!CodePageReadsAsciiAsIs(codePage)) continue;
+    ++found;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(("windows-" + std::to_string(codePage)).c_str(), &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << codePage;
+    char bytes[128];
+    for (int i = 0; i < 128; ++i) bytes[i] = static_cast<char>(i);
+    char16_t units[256];
+    // All of them in a row, and each alone.
+    int32_t n = ucnv_toUChars(conv, units, 256, bytes, 128, &status);
+    ASSERT_EQ(n, 128) << codePage;
+    for (int i = 0; i < 128; ++i) EXPECT_EQ(units[i], i) << codePage;
+    for (int i = 0; i < 128; ++i) {
+      ucnv_reset(conv);
+      n = ucnv_toUChars(conv, units, 256, bytes + i, 1, &status);
+      EXPECT_TRUE(n == 1 && units[0] == i) << codePage << " " << i;
+    }
+    ucnv_close(conv);
+  }
+  EXPECT_EQ(found, 13);
 }
 
 TEST(Trim, RemovesBlanksAndControlCharacters) {
