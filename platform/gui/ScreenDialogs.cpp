@@ -143,11 +143,13 @@ int ShowMessageBox(forms::TApplication& application, const String& text, const S
   int h = kMargin + textH + 2 * kMargin + kButtonH + kMargin;
 
   DialogWindow window(w, h, caption, escape);
-  auto* box = new Fl_Box(kMargin, kMargin, w - 2 * kMargin, textH);
+  // A box draws a left-aligned label kLabelInset pixels in from each side: the box reaches that far
+  // past the text, so that the label wraps at the width it was measured at and every line shows.
+  constexpr int kLabelInset = 3;
+  auto* box = new Fl_Box(kMargin - kLabelInset, kMargin, w - 2 * kMargin + 2 * kLabelInset, textH);
   box->copy_label(message.c_str());
   box->labelfont(font.Face);
   box->labelsize(font.Size);
-  // Wrapped at the width it was measured at, so that every line shows.
   box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
   int x = (w - buttonsW) / 2, y = h - kMargin - kButtonH;
   for (size_t i = 0; i < buttons.size(); ++i)
