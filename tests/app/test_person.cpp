@@ -36,13 +36,6 @@ constexpr const char* kToolsUpGrade =
     "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=300\r\nSetupApName=\"Utilities\"\r\n"
     "m_cmdLineExe=\"$(SETUP_EXE_PATH)utilities\\setup.exe\"\r\nm_cmdLineParam_Silent=\"/S\"\r\n";
 
-// A driver install that needs a restart, in a window hidden by the configuration (not silent):
-// the restart question comes when the run has ended.
-constexpr const char* kHiddenRunThatNeedsARestart =
-    "[InstallData]\r\nMaxStepCount=1\r\nOsRestartType=1\r\nMainFormVisible=0\r\n"
-    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=2\r\nSetupApName=\"Encoder driver\"\r\n"
-    "DPInstFile=\"encoder\\DPInst.exe\"\r\nNoItemInProgramAndFeature=0\r\nm_nextSetupItem=\"\"\r\n";
-
 class NoScreen : public ::testing::Test {
  protected:
   NoScreen() {
@@ -217,7 +210,7 @@ class HiddenRunsRestartQuestion : public NoScreen, public ::testing::WithParamIn
 
 TEST_P(HiddenRunsRestartQuestion, IsAnsweredByThePersonAndTheProgramEnds) {
   const RestartCase& c = GetParam();
-  machine.WriteConfiguration(kHiddenRunThatNeedsARestart);
+  machine.WriteConfiguration(testsupport::DriverThatNeedsARestart(/*hiddenWindow=*/true));
   machine.Machine()->SetSetting("Token", "SeShutdownPrivilege", "enabled");
   SetPerson("RestartQuestion", c.setting);
 

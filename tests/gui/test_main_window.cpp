@@ -80,20 +80,13 @@ TEST_P(ConfirmationOnScreen, EnterAnswersYesAndEscapeAnswersNo) {
 INSTANTIATE_TEST_SUITE_P(Keys, ConfirmationOnScreen, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Enter" : "Escape"; });
 
-// A driver package whose install asks for a restart by the configuration's rule (every driver
-// install needs one).
-constexpr const char* kDriverThatNeedsARestart =
-    "[InstallData]\r\nMaxStepCount=1\r\nOsRestartType=1\r\n"
-    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=2\r\nSetupApName=\"Encoder driver\"\r\n"
-    "DPInstFile=\"encoder\\DPInst.exe\"\r\nNoItemInProgramAndFeature=0\r\nm_nextSetupItem=\"\"\r\n";
-
-// The restart question when the window closes after such a run: OK restarts Windows, No does not;
-// the program ends either way.
+// The restart question when the window closes after a driver install that needs a restart: OK
+// restarts Windows, No does not; the program ends either way.
 class RestartQuestionOnScreen : public ScreenTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RestartQuestionOnScreen, OkRestartsWindowsAndNoDoesNot) {
   const bool ok = GetParam();
-  machine.WriteConfiguration(kDriverThatNeedsARestart);
+  machine.WriteConfiguration(testsupport::DriverThatNeedsARestart());
   machine.Machine()->SetSetting("Token", "SeShutdownPrivilege", "enabled");
   const FormLayout main = FormLayout::Of("TsetupMain_Form");
   const FormLayout form = FormLayout::Of("TinstallCompleteForm");
@@ -120,16 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, RestartQuestionOnScreen, ::testing::Bool(),
 // The same driver install in a window hidden by the configuration, not silent: the main window is
 // never shown, yet the restart question at the run's end comes on the screen and waits for the
 // person there; answered, the program ends.
-constexpr const char* kHiddenDriverThatNeedsARestart =
-    "[InstallData]\r\nMaxStepCount=1\r\nOsRestartType=1\r\nMainFormVisible=0\r\n"
-    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=2\r\nSetupApName=\"Encoder driver\"\r\n"
-    "DPInstFile=\"encoder\\DPInst.exe\"\r\nNoItemInProgramAndFeature=0\r\nm_nextSetupItem=\"\"\r\n";
-
 class HiddenRunsRestartQuestionOnScreen : public ScreenTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(HiddenRunsRestartQuestionOnScreen, ComesOnTheScreenAndTheProgramEndsWhenItIsAnswered) {
   const bool ok = GetParam();
-  machine.WriteConfiguration(kHiddenDriverThatNeedsARestart);
+  machine.WriteConfiguration(testsupport::DriverThatNeedsARestart(/*hiddenWindow=*/true));
   machine.Machine()->SetSetting("Token", "SeShutdownPrivilege", "enabled");
   const FormLayout main = FormLayout::Of("TsetupMain_Form");
   const FormLayout form = FormLayout::Of("TinstallCompleteForm");

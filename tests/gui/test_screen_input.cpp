@@ -12,7 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Registry.h"
 #include "sim/lib/StandIns.h"
-#include "tests/support/gui/ScreenTest.h"
+#include "tests/support/gui/EditorScreenTest.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ using guitest::ControlLayout;
 using guitest::FormLayout;
 using guitest::Image;
 using guitest::Rect;
-using guitest::ScreenTest;
 using guitest::WindowId;
 using namespace std::chrono_literals;
 
@@ -39,31 +38,11 @@ Rect MarkArea(const ControlLayout& control) {
   return Rect{control.rect.x, control.rect.y, control.rect.h, control.rect.h}.Inset(3);
 }
 
-// The height of a row of a list in the form's font (8 pt MS Sans Serif), as the toolkit lays it
-// out, and where the rows start inside the list's sunken frame.
-int RowHeight(const ControlLayout& list) {
-  return guitest::CaptionStamp(list, "Ag").lineHeight;
-}
+// Where the rows of a list start inside its sunken frame.
 constexpr int kListFrame = 2;
 
-// The main window's title: the sample medium's caption.
-constexpr const char* kTitle = "Vornel Sample Setup";
-
-class ScreenInput : public ScreenTest {
+class ScreenInput : public guitest::EditorScreenTest {
  protected:
-  // Starts Vornel and opens the configuration editor with its hot key; the editor's window.
-  WindowId OpenEditor() {
-    window = Start(kTitle);
-    if (window == 0) return 0;
-    CheckForm(window, main);
-    screen->Key(window, "ctrl+shift+s");
-    const WindowId opened = screen->WaitFor(editor.caption);
-    if (opened != 0) CheckForm(opened, editor);
-    return opened;
-  }
-  void HeldClickOn(WindowId on, const ControlLayout& control) {
-    screen->HeldClick(on, control.rect.x + control.rect.w / 2, control.rect.y + control.rect.h / 2);
-  }
   // Clicks a check box (held) and waits until its mark has changed on the screen; whether it did.
   bool ToggleShown(WindowId on, const ControlLayout& box) {
     const Image before = Part(Shot(on, [](const Image&) { return true; }), MarkArea(box));
@@ -72,10 +51,6 @@ class ScreenInput : public ScreenTest {
                     on, [&](const Image& shot) { return Part(shot, MarkArea(box)) != before; }, 10s),
                 MarkArea(box)) != before;
   }
-
-  const FormLayout main = FormLayout::Of("TsetupMain_Form");
-  const FormLayout editor = FormLayout::Of("TsetupOption_Form");
-  WindowId window = 0;
 };
 
 // A check box clicked twice, and a radio pair whose other button is clicked and then the first
@@ -148,8 +123,7 @@ TEST_F(ScreenInput, ThePickerOpenedFromTheEditorTakesRowClicksAndCloseReturnsToT
   const FormLayout picker = FormLayout::Of("TuninstallSetting_Form");
   const WindowId shown = OpenEditor();
   ASSERT_NE(shown, 0u);
-  HeldClickOn(shown, editor.Control("uninstallSettingButton"));
-  const WindowId opened = screen->WaitFor(picker.caption);
+  const WindowId opened = OpenFromEditor(shown, "uninstallSettingButton", picker.caption);
   ASSERT_NE(opened, 0u);
   CheckForm(opened, picker, "uninstall-setting-picker");
 
@@ -185,8 +159,7 @@ TEST_F(ScreenInput, TheProcessViewerOpenedFromTheEditorShowsTheThreadsOfTheClick
   const FormLayout viewer = FormLayout::Of("TviewProcessForm");
   const WindowId shown = OpenEditor();
   ASSERT_NE(shown, 0u);
-  HeldClickOn(shown, editor.Control("viewProcessButton"));
-  const WindowId opened = screen->WaitFor(viewer.caption);
+  const WindowId opened = OpenFromEditor(shown, "viewProcessButton", viewer.caption);
   ASSERT_NE(opened, 0u);
   CheckForm(opened, viewer, "view-process");
 

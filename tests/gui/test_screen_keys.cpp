@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win/Files.h"
-#include "tests/support/gui/ScreenTest.h"
+#include "tests/support/gui/EditorScreenTest.h"
 
 namespace {
 
@@ -16,7 +16,6 @@ using guitest::ControlLayout;
 using guitest::FormLayout;
 using guitest::Image;
 using guitest::Rect;
-using guitest::ScreenTest;
 using guitest::WindowId;
 using namespace std::chrono_literals;
 
@@ -64,10 +63,7 @@ std::string Checked(const Image& shot, const std::vector<ControlLayout>& radios)
   return checked;
 }
 
-// The main window's title: the sample medium's caption.
-constexpr const char* kTitle = "Vornel Sample Setup";
-
-class ScreenKeys : public ScreenTest {
+class ScreenKeys : public guitest::EditorScreenTest {
  protected:
   // Waits until the focus shows on `focused` among the controls (on none of them when it is
   // empty); the names that show it then.
@@ -149,17 +145,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, ConfirmationKeys,
                                            KeysCase{"Escape", {"Escape"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A driver install that needs a restart, in a window hidden by the configuration: the restart
-// question comes when the run has ended.
-constexpr const char* kHiddenDriverThatNeedsARestart =
-    "[InstallData]\r\nMaxStepCount=1\r\nOsRestartType=1\r\nMainFormVisible=0\r\n"
-    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=2\r\nSetupApName=\"Encoder driver\"\r\n"
-    "DPInstFile=\"encoder\\DPInst.exe\"\r\nNoItemInProgramAndFeature=0\r\nm_nextSetupItem=\"\"\r\n";
-
+// The restart question after a driver install in a window hidden by the configuration, which
+// comes when the run has ended.
 class RestartQuestionKeys : public ScreenKeys, public ::testing::WithParamInterface<KeysCase> {};
 
 TEST_P(RestartQuestionKeys, AnswerWithTheFocusedButton) {
-  machine.WriteConfiguration(kHiddenDriverThatNeedsARestart);
+  machine.WriteConfiguration(testsupport::DriverThatNeedsARestart(/*hiddenWindow=*/true));
   machine.Machine()->SetSetting("Token", "SeShutdownPrivilege", "enabled");
   const FormLayout form = FormLayout::Of("TinstallCompleteForm");
   const std::vector<ControlLayout> buttons{form.Control("okButton"), form.Control("noButton")};
@@ -185,15 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, RestartQuestionKeys,
 // checked button, and leaves it with the next Tab; the arrow keys move the focus round the group,
 // checking each button they reach.
 TEST_F(ScreenKeys, TabStopsOnceAtTheCheckedRadioButtonAndTheArrowsMoveWithinItsGroup) {
-  const FormLayout main = FormLayout::Of("TsetupMain_Form");
-  const FormLayout editor = FormLayout::Of("TsetupOption_Form");
-  const WindowId window = Start(kTitle);
-  ASSERT_NE(window, 0u);
-  CheckForm(window, main);
-  screen->Key(window, "ctrl+shift+s");
-  const WindowId shown = screen->WaitFor(editor.caption);
+  const WindowId shown = OpenEditor();
   ASSERT_NE(shown, 0u);
-  CheckForm(shown, editor);
 
   std::vector<ControlLayout> kinds;
   for (const ControlLayout& control : editor.OfClass("TRadioButton"))
@@ -234,9 +218,8 @@ TEST_F(ScreenKeys, TabStopsOnceAtTheCheckedRadioButtonAndTheArrowsMoveWithinItsG
 TEST_F(ScreenKeys, TheExitSavesErrorIsShownOnTheScreen) {
   machine.WriteConfiguration("[InstallData]\r\nMainFormVisible=0\r\nSetupCaption=\"Vornel Sample Setup\"\r\n");
   ASSERT_TRUE(win::SetFileAttributesW(u"D:\\Vornel.vnx", win::FILE_ATTRIBUTE_READONLY));
-  const FormLayout main = FormLayout::Of("TsetupMain_Form");
   program.emplace(u"D:\\Vornel.exe X");
-  const WindowId window = screen->WaitFor(kTitle);
+  window = screen->WaitFor(kTitle);
   ASSERT_NE(window, 0u);
   CheckForm(window, main);
   ClickOn(window, main.Control("exitButton"));

@@ -141,6 +141,13 @@ class ScreenPages : public guitest::EditorScreenTest {
   void HeldClickOnRow(WindowId on, const ControlLayout& list, int row, int button = 1) {
     screen->HeldClick(on, list.rect.x + 40, RowMiddle(list, row), 150ms, button);
   }
+  // Opens the configuration editor and selects a step (a held click on its row); the editor's
+  // window.
+  WindowId OpenEditorOnStep(int row) {
+    const WindowId shown = OpenEditor();
+    if (shown != 0) HeldClickOnRow(shown, editor.Control("itemListBox"), row);
+    return shown;
+  }
   static int RowMiddle(const ControlLayout& list, int row) {
     return list.rect.y + 2 + RowHeight(list) * row + RowHeight(list) / 2;
   }
@@ -192,11 +199,9 @@ TEST_F(ScreenPages, EveryWindowsTabClickedInARowAndBackShowsItsWholePage) {
 // A step switched from Auto DPInst to Auto UnDPInst changes its settings pages; the Next Step
 // page shown beside them is drawn whole after the switch: its labels and drop-downs.
 TEST_F(ScreenPages, SwitchingAStepsKindDrawsTheNextStepPageWhole) {
-  const WindowId shown = OpenEditor();
-  ASSERT_NE(shown, 0u);
   // "Encoder driver", the fifth step, is an Auto DPInst step.
-  const ControlLayout& list = editor.Control("itemListBox");
-  HeldClickOnRow(shown, list, 4);
+  const WindowId shown = OpenEditorOnStep(4);
+  ASSERT_NE(shown, 0u);
   const ControlLayout& options = editor.Control("optionPageControl");
   const std::vector<std::string> optionTabs{"Install Ver Info", "Next Step "};
   HeldClickOnTab(shown, options, optionTabs, 1);
@@ -274,8 +279,7 @@ TEST_P(WindowsShownAgain, NameTheEditorAsOwnerAndComeToTheFront) {
   const FormLayout opened = FormLayout::Of(GetParam().form);
   const WindowId shown = OpenEditor();
   ASSERT_NE(shown, 0u);
-  HeldClickOn(shown, editor.Control(GetParam().button));
-  const WindowId other = screen->WaitFor(opened.caption);
+  const WindowId other = OpenFromEditor(shown, GetParam().button, opened.caption);
   ASSERT_NE(other, 0u);
   CheckWindow(other, opened);
   EXPECT_EQ(screen->TransientFor(other), shown);
@@ -332,8 +336,7 @@ TEST_F(ScreenPages, ThePickerShowsItsTextsFromTheirStartAndCutsALongLabelWithAnE
   const FormLayout picker = FormLayout::Of("TuninstallSetting_Form");
   const WindowId shown = OpenEditor();
   ASSERT_NE(shown, 0u);
-  HeldClickOn(shown, editor.Control("uninstallSettingButton"));
-  const WindowId opened = screen->WaitFor(picker.caption);
+  const WindowId opened = OpenFromEditor(shown, "uninstallSettingButton", picker.caption);
   ASSERT_NE(opened, 0u);
   const ControlLayout& list = picker.Control("uninstallItemCheckListBox");
   HeldClickOnRow(opened, list, 0);
@@ -404,14 +407,11 @@ TEST_F(ScreenPages, TheNextStepDropDownOpensUnderItsBox) {
 // its name field showing the file's path on the machine (D:\tools\setup.exe), not a host path;
 // Escape closes it and the step keeps its program.
 TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNamesIt) {
-  const WindowId shown = OpenEditor();
-  ASSERT_NE(shown, 0u);
   // "Tools", the sixth step, runs D:\tools\setup.exe.
-  const ControlLayout& list = editor.Control("itemListBox");
-  HeldClickOnRow(shown, list, 5);
+  const WindowId shown = OpenEditorOnStep(5);
+  ASSERT_NE(shown, 0u);
   const ControlLayout& exeName = editor.Control("setupExeNameEdit");
-  HeldClickOn(shown, editor.Control("_browserButton"));
-  const WindowId dialog = screen->WaitFor("Open");
+  const WindowId dialog = OpenFromEditor(shown, "_browserButton", "Open");
   ASSERT_NE(dialog, 0u);
   // The name field: right of its 70-pixel label, 242 pixels down, 260 wide, in the form font.
   ControlLayout name = exeName;

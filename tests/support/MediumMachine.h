@@ -33,6 +33,16 @@ inline constexpr const char* kToolsThenUtilities =
     "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=300\r\nSetupApName=\"Utilities\"\r\n"
     "m_cmdLineExe=\"$(SETUP_EXE_PATH)utilities\\setup.exe\"\r\nm_cmdLineParam_Silent=\"/S\"\r\n";
 
+// The encoder driver's install, which needs a restart by the configuration's rule (every driver
+// install needs one); with `hiddenWindow`, in a main window hidden by the configuration (not silent),
+// so that the restart question comes when the run has ended.
+inline std::string DriverThatNeedsARestart(bool hiddenWindow = false) {
+  return std::string("[InstallData]\r\nMaxStepCount=1\r\nOsRestartType=1\r\n") +
+         (hiddenWindow ? "MainFormVisible=0\r\n" : "") +
+         "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=2\r\nSetupApName=\"Encoder driver\"\r\n"
+         "DPInstFile=\"encoder\\DPInst.exe\"\r\nNoItemInProgramAndFeature=0\r\nm_nextSetupItem=\"\"\r\n";
+}
+
 class MediumMachine : public simtest::StandInMachine {
  public:
   explicit MediumMachine(const win::MachineSpec& spec = {}) : StandInMachine(spec) {

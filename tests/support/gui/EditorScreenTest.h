@@ -23,6 +23,12 @@ class EditorScreenTest : public ScreenTest {
     if (opened != 0) CheckWindow(opened, editor);
     return opened;
   }
+  // A held click on a button of the editor that opens a window with this title; the window, 0
+  // when none comes.
+  WindowId OpenFromEditor(WindowId shown, const char* button, std::string_view title) {
+    HeldClickOn(shown, editor.Control(button));
+    return screen->WaitFor(title);
+  }
   // Checks a window against its form.
   void CheckWindow(WindowId shown, const FormLayout& form) {
     if (!focusedByManager) {
