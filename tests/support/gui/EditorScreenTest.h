@@ -18,8 +18,14 @@ class EditorScreenTest : public ScreenTest {
     window = Start(kTitle);
     if (window == 0) return 0;
     CheckWindow(window, main);
-    screen->Key(window, "ctrl+shift+s");
-    const WindowId opened = screen->WaitFor(editor.caption);
+    // Under a window manager a key may come before the window has the focus that the manager
+    // gives it, and go nowhere: the hot key is pressed again then. Once the modal editor is open,
+    // the main window takes no keys, so a late first press opens no second editor.
+    WindowId opened = 0;
+    for (int tries = focusedByManager ? 3 : 1; opened == 0 && tries > 0; --tries) {
+      screen->Key(window, "ctrl+shift+s");
+      opened = screen->WaitFor(editor.caption, focusedByManager ? 7s : 20s);
+    }
     if (opened != 0) CheckWindow(opened, editor);
     return opened;
   }
