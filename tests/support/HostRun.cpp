@@ -73,10 +73,14 @@ std::string StracePath() {
 }
 
 HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n) {
-  std::vector<std::string> traced = {
-      StracePath(), "-qq",          "-o", "/dev/null",
-      "-e",         "trace=rename", "-e", "inject=rename:signal=KILL:when=" + std::to_string(n),
-      "--"};
+  // A traced program cannot have its leaks looked for (the leak checker stops the program's
+  // threads by tracing them, which strace does already), so a sanitizer build's program would
+  // end with the checker's error instead of its own status.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") +
+                                  (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0";
+  std::vector<std::string> traced = {StracePath(), "-qq", "-o", "/dev/null", "-E", noLeakCheck, "-e", "trace=rename"};
+  traced.insert(traced.end(), {"-e", "inject=rename:signal=KILL:when=" + std::to_string(n), "--"});
   traced.insert(traced.end(), argv.begin(), argv.end());
   return RunHost(traced);
 }
