@@ -341,7 +341,7 @@ bool AtomicFileWriter::Open(const fs::path& path, unsigned mode, bool flush) {
     return false;
   }
   FailWritesBeyondTheSizeLimit();
-  RemoveDeadTemporariesIn(path.parent_path(), AtomicTempPrefix(path));
+  RemoveDeadTemporaries(path);
   const std::string tmpl = (path.parent_path() / AtomicTempPrefix(path)).string() + std::string(kTempSuffixLength, 'X');
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string name = tmpl;
