@@ -74,7 +74,9 @@ screenshots: build
 FUZZ_BUILD ?= build-fuzz
 S ?= 60
 fuzz:
-	@test -n "$(T)" -a -d fuzz/corpus/$(T) || { echo "usage: make fuzz T=name S=seconds; names: $$(ls fuzz/corpus | tr '\n' ' ')"; exit 2; }
+	@test -n "$(T)" -a -d "fuzz/corpus/$(T)" || { \
+	  if [ -z "$(T)" ]; then echo "make fuzz: T is missing" >&2; else echo "make fuzz: no fuzz target \"$(T)\"" >&2; fi; \
+	  echo "usage: make fuzz T=name S=seconds; the targets: $$(ls fuzz/corpus | paste -sd' ')" >&2; exit 2; }
 	@$(MAKE) --no-print-directory deps
 	@test -f $(FUZZ_BUILD)/CMakeCache.txt || cmake -S . -B $(FUZZ_BUILD) -DVORNEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$(T)

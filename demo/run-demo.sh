@@ -57,7 +57,13 @@ entries() {
                  END {if (name != "") print name (version != "" ? " " version : "")}'
   done | sort -u
 }
-store() { "$winsim" store list 2>/dev/null | sed 's/.*\\\(.*\\.*\)$/\1/' | sort; }
+# Windows before XP has no driver store: winsim says so, and the demo shows it once and goes on.
+no_store=""
+if ! "$winsim" store list >/dev/null 2>"$work/store.err"; then
+  grep -q 'has no driver store' "$work/store.err" || { cat "$work/store.err" >&2; exit 1; }
+  no_store=1
+fi
+store() { [[ -n $no_store ]] || "$winsim" store list | sed 's/.*\\\(.*\\.*\)$/\1/' | sort; }
 journal_lines() { "$winsim" journal | wc -l; }
 # "+ new" and "- gone" lines between two sorted lists.
 changes() {
@@ -79,7 +85,7 @@ state() { entries >"$work/$1.entries"; store >"$work/$1.store"; files >"$work/$1
 echo "Before:"
 state before
 show "Uninstall entries" "$(cat "$work/before.entries")"
-show "Driver store" "$(cat "$work/before.store")"
+show "Driver store" "$(if [[ -n $no_store ]]; then echo "none: this Windows has no driver store"; else cat "$work/before.store"; fi)"
 
 run() {
   local name=$1 line=$2 mark
@@ -92,7 +98,7 @@ run() {
   state "$name"
   show "Vornel" "$result"
   show "Uninstall entries" "$(changes "$work/$previous.entries" "$work/$name.entries")"
-  show "Driver store" "$(changes "$work/$previous.store" "$work/$name.store")"
+  [[ -n $no_store ]] || show "Driver store" "$(changes "$work/$previous.store" "$work/$name.store")"
   show "Programs started" "$("$winsim" journal | tail -n +"$((mark + 1))" | sed -n 's/^[^:]*: started: //p')"
   if [[ -f $d/RESULT.TXT ]]; then
     show "Response file" "$(tr -d '\r' <"$d/RESULT.TXT")"

@@ -160,10 +160,10 @@ bool PerInfFile::parseHardwareIdLine(const String& line, HARDWARE_ID& hardwareId
   };
   // The ids stand after the first "=", before the comment: the description key before them may
   // itself name a device (%USB\VID_045E&PID_930A.DeviceDesc%), and a comment may name anything.
+  // A line without "=" is all ids.
   const std::u16string_view text = rtl::CutInfComment(line);
   const size_t equals = text.find(u'=');
-  if (equals == std::u16string_view::npos) return false;
-  const std::u16string_view ids = text.substr(equals + 1);
+  const std::u16string_view ids = equals == std::u16string_view::npos ? text : text.substr(equals + 1);
   for (const auto& bus : kBuses) {
     const size_t start = ids.find(bus.prefix);
     if (start == std::u16string_view::npos) continue;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <thread>
 
@@ -63,7 +64,9 @@ int CmdInit(const Args& args) {
                   << (i + 1 < args.size() ? "takes one of these OS codes, not " + Quoted(args[i + 1])
                                           : "needs an OS code")
                   << ":\n";
-        for (const auto& kind : kOsKinds) std::cerr << "  " << kind.code << "  " << kind.text << "\n";
+        for (const auto& kind : kOsKinds) {
+          std::cerr << "  " << std::left << std::setw(9) << kind.code << "  " << kind.text << "\n";
+        }
         return 2;
       }
       spec.osCode = code;

@@ -27,6 +27,9 @@ std::string ParseRegArgs(const Args& args, size_t from, RegArgs& out) {
       } else {
         return "--view takes 32 or 64, not " + Quoted(v);
       }
+    } else if (out.positional.empty() && args[i].size() > 1 && args[i][0] == '-') {
+      // No key begins with "-" (a NAME or DATA after the key may).
+      return Unexpected(args[i]);
     } else {
       out.positional.push_back(args[i]);
     }

@@ -64,15 +64,18 @@ int Open(const Args& args) {
 
 int Close(const Args& args) {
   if (auto problem = PositionalProblem(args, {"HANDLE"}, 1); !problem.empty()) return WrongUse("window close", problem);
+  // A handle is written as window open and window list show it: "0x" and hex digits.
   uintptr_t handle = 0;
   std::string_view text = args[0];
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+  const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (prefixed) text.remove_prefix(2);
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), handle, 16);
-  if (ec != std::errc() || end != text.data() + text.size()) {
-    return WrongUse("window close", "not a window handle: " + Quoted(args[0]));
+  if (!prefixed || ec != std::errc() || end != text.data() + text.size()) {
+    return WrongUse("window close", "not a window handle: " + Quoted(args[0]) +
+                                        " (a handle is 0x and hex digits, as window open prints it)");
   }
   if (!win::CloseTopWindow(reinterpret_cast<win::HWND>(handle))) {
-    std::cerr << "winsim window close: no window " << args[0] << "\n";
+    std::cerr << "winsim window close: no window has the handle " << args[0] << " (winsim window list shows them)\n";
     return 1;
   }
   return 0;

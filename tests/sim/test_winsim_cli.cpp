@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -293,8 +294,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "winsim window open"},
         WrongUseCase{"window_close_handle",
                      {"window", "close", "zz"},
-                     "winsim window close: not a window handle: \"zz\"",
+                     "winsim window close: not a window handle: \"zz\" (a handle is 0x and hex digits, as window "
+                     "open prints it)",
                      "winsim window open"},
+        // Hex digits alone are a word, not a handle.
+        WrongUseCase{"window_close_word",
+                     {"window", "close", "abc"},
+                     "winsim window close: not a window handle: \"abc\" (a handle is 0x and hex digits, as window "
+                     "open prints it)",
+                     "winsim window open"},
+        WrongUseCase{"reg_dump_option",
+                     {"reg", "dump", "--bogus"},
+                     "winsim reg dump: unknown option \"--bogus\"",
+                     "winsim reg dump"},
+        WrongUseCase{"reg_dump_option_after_the_key",
+                     {"reg", "dump", "HKLM\\SOFTWARE", "-x"},
+                     "winsim reg dump: unknown option \"-x\"",
+                     "winsim reg dump"},
+        WrongUseCase{"reg_add_option",
+                     {"reg", "add", "--force", "HKCU\\Software\\A", "N", "REG_SZ", "x"},
+                     "winsim reg add: unknown option \"--force\"",
+                     "winsim reg dump"},
         WrongUseCase{"run_nothing", {"run", "--"}, "winsim run: COMMAND-LINE is missing", "winsim run COMMAND-LINE"},
         WrongUseCase{"store_subcommand",
                      {"store", "clear"},
@@ -335,8 +355,64 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"journal_outside", {"journal", "../machine"}, "no journal ../machine"},
         MissingCase{"program", {"run", "C:\\nosuch.exe"}, "cannot start C:\\nosuch.exe"},
         MissingCase{"quoted_program", {"run", "\"C:\\no such\\setup.exe\" /S"}, "cannot start C:\\no such\\setup.exe"},
-        MissingCase{"program_words", {"run", "--", "nosuch", "/x"}, "cannot start nosuch /x"}),
+        MissingCase{"program_words", {"run", "--", "nosuch", "/x"}, "cannot start nosuch /x"},
+        MissingCase{"window", {"window", "close", "0x00000abc"}, "no window has the handle 0x00000abc"}),
     [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+// The handle that window open prints closes the window; a value, name or data after the key may
+// begin with "-".
+TEST(WinsimWords, AHandleAsPrintedAndDashedWordsAfterTheKeyAreTaken) {
+  TempMachine m;
+  const auto open = Winsim({"window", "open", "--title", "Wizard"});
+  ASSERT_EQ(open.status, 0) << open.err;
+  const auto close = Winsim({"window", "close", open.out.substr(0, open.out.find('\n'))});
+  EXPECT_EQ(close.status, 0) << close.err;
+  EXPECT_EQ(Winsim({"window", "list"}).out, "");
+
+  EXPECT_EQ(Winsim({"reg", "add", "HKCU\\Software\\A", "-n", "REG_SZ", "-d"}).status, 0);
+  EXPECT_NE(Winsim({"reg", "dump", "HKCU\\Software\\A"}).out.find("\"-n\"=sz:\"-d\""), std::string::npos);
+  EXPECT_EQ(Winsim({"reg", "delete", "HKCU\\Software\\A", "-n"}).status, 0);
+}
+
+// A wrong OS code lists the codes that winsim init knows, one a line, their names in one column,
+// and makes no machine.
+TEST(WinsimInit, AWrongOsCodeListsTheCodesWithTheirNamesInOneColumn) {
+  TempMachine scratch;
+  const fs::path dir = scratch.Root() / "new";
+  const auto result = Winsim({"init", dir.string(), "--os", "7"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_FALSE(fs::exists(dir));
+  std::istringstream lines(result.err);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "winsim init: --os takes one of these OS codes, not \"7\":");
+  std::vector<std::string> codes;
+  size_t column = 0;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    const size_t code = line.find_first_not_of(' ');
+    const size_t name = line.find_first_not_of(' ', line.find(' ', code));
+    ASSERT_NE(name, std::string::npos);
+    if (column == 0) column = name;
+    EXPECT_EQ(name, column);
+    codes.push_back(line.substr(code, line.find(' ', code) - code));
+  }
+  EXPECT_EQ(codes.size(), 17u);
+  EXPECT_EQ(codes.front(), "3510000");
+  EXPECT_EQ(codes.back(), "100000000");
+}
+
+// make fuzz with a target that is not there names it and lists the targets (it builds nothing).
+TEST(MakeFuzz, NamesAWrongTargetAndListsTheTargets) {
+  TempMachine scratch;
+  const std::string build = "BUILD=" + (scratch.Root() / "build").string();
+  const auto result = RunHost({"/usr/bin/env", "make", "-s", "-C", VORNEL_SOURCE_DIR, "fuzz", "T=nosuch", build});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(
+      result.err.rfind("make fuzz: no fuzz target \"nosuch\"\nusage: make fuzz T=name S=seconds; the targets: ", 0), 0u)
+      << result.err;
+  EXPECT_NE(result.err.find(" storage_ini"), std::string::npos) << result.err;
+}
 
 // A journal of the machine that nothing has written yet is there, empty; one that a program wrote
 // is shown whatever its name.

@@ -75,11 +75,13 @@ TEST(InfTool, ShowsTheOtherFilesAfterOneThatIsNoInfAndFails) {
   std::ofstream(text) << "notes\n";
   const std::string inf = VORNEL_TOOLS_FIXTURES "/inf/smbus.inf";
 
-  const auto result = RunHost({INF_TOOL_EXE, text.string(), inf, (m.Root() / "missing.inf").string()});
+  const auto result =
+      RunHost({INF_TOOL_EXE, text.string(), inf, (m.Root() / "missing.inf").string(), (m.Root() / "drive_c").string()});
 
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find(text.string() + ": not an INF file"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("missing.inf: no such file"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("drive_c: is a folder, not an INF file"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("  ClassGUID: {4D36E97D-E325-11CE-BFC1-08002BE10318}"), std::string::npos) << result.out;
 }
 

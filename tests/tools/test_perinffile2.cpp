@@ -274,6 +274,12 @@ TEST(PerInfFile, ModelLinesAreReadAfterTheirFirstEqualsSignWithoutTheirComment) 
        2},
       {"compatible ids stay part of the id text", "%D%=Inst,USB\\VID_0001&PID_0002,USB\\CLASS_FF ; c", 1,
        u"USB\\VID_0001&PID_0002,USB\\CLASS_FF", 1, 2},
+      // A line without "=" is all ids, its comment cut.
+      {"an id alone", "USB\\VID_1234&PID_5678", 1, u"USB\\VID_1234&PID_5678", 0x1234, 0x5678},
+      {"an id alone with a comment", "PCI\\VEN_8086&DEV_10D3 ; USB\\VID_1234&PID_5678", 0, u"PCI\\VEN_8086&DEV_10D3",
+       0x8086, 0x10D3},
+      {"words before the id", "Inst, USB\\VID_0001&PID_0002,USB\\CLASS_FF", 1, u"USB\\VID_0001&PID_0002,USB\\CLASS_FF",
+       1, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,10 +292,9 @@ TEST(PerInfFile, ModelLinesAreReadAfterTheirFirstEqualsSignWithoutTheirComment) 
     EXPECT_EQ(inf.m_hardwareIds[0].vid, c.vid);
     EXPECT_EQ(inf.m_hardwareIds[0].pid, c.pid);
   }
-  // A device named only in a comment, or with no "=" before it, gives no id.
+  // A device named only in a comment gives no id.
   TempMachine m;
-  EXPECT_TRUE(ParseText(m, Inf("%M%=Models", "[Models]\n%D%=Inst ; USB\\VID_1234&PID_5678\nUSB\\VID_1234&PID_5678\n"))
-                  .ids.empty());
+  EXPECT_TRUE(ParseText(m, Inf("%M%=Models", "[Models]\n%D%=Inst ; USB\\VID_1234&PID_5678\n")).ids.empty());
 }
 
 TEST(PerInfFile, CommentsAreCutFromVersionAndManufacturerValues) {

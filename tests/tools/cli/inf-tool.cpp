@@ -75,6 +75,11 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
+    if (win::DirectoryExists(path)) {
+      std::fprintf(stderr, "inf-tool: %s: is a folder, not an INF file\n", argv[i]);
+      status = 1;
+      continue;
+    }
     if (!win::FileExists(path)) {
       std::fprintf(stderr, "inf-tool: %s: no such file\n", argv[i]);
       status = 1;
