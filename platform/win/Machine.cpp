@@ -495,10 +495,10 @@ bool AppendJournal(const Machine& machine, const std::string& name, const std::s
 // ---- the machine ------------------------------------------------------------------------
 
 NoMachineError::NoMachineError(const fs::path& folder)
-    : rtl::Exception(
-          rtl::FromUtf8(Machine::HoldsIncompleteMachine(folder)
-                            ? folder.string() + " holds an incomplete machine; remove it and run winsim init again"
-                            : "no machine in " + folder.string() + " (make one with winsim init)")) {}
+    : rtl::Exception(rtl::FromUtf8(Machine::HoldsIncompleteMachine(folder)
+                                       ? folder.string() + " holds an incomplete machine; winsim init " +
+                                             folder.string() + " completes it"
+                                       : "no machine in " + folder.string() + " (make one with winsim init)")) {}
 
 Machine::Machine(fs::path root) : m_root(std::move(root)) {}
 

@@ -65,8 +65,8 @@ struct VersionValues {
 VersionValues VersionForOsCode(int osCode);
 
 // Raised when WINSIM_MACHINE names a folder that holds no machine; its message is "no machine in
-// FOLDER (make one with winsim init)", or "FOLDER holds an incomplete machine; remove it and run
-// winsim init again" for a machine whose making was cut short. A mistyped folder is refused
+// FOLDER (make one with winsim init)", or "FOLDER holds an incomplete machine; winsim init FOLDER
+// completes it" for a machine whose making was cut short. A mistyped folder is refused
 // rather than silently made into a new, empty machine.
 class NoMachineError : public rtl::Exception {
  public:

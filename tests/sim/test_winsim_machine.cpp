@@ -46,7 +46,8 @@ simtest::HostResult OnFolder(const std::filesystem::path& dir, std::vector<std::
 // A folder whose making was cut short is no machine: winsim show and a program started on it
 // refuse it and say so; a new winsim init completes it.
 void ExpectRefusedThenCompleted(const std::filesystem::path& dir) {
-  const std::string incomplete = dir.string() + " holds an incomplete machine; remove it and run winsim init again";
+  const std::string incomplete =
+      dir.string() + " holds an incomplete machine; winsim init " + dir.string() + " completes it";
   auto show = OnFolder(dir, {WINSIM_EXE, "show"});
   EXPECT_EQ(show.status, 1);
   EXPECT_NE(show.err.find(incomplete), std::string::npos) << show.err;
