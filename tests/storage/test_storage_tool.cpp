@@ -150,6 +150,7 @@ TEST(StorageTool, HelpTellsWhatEachCommandDoes) {
     EXPECT_EQ(r.out.rfind("usage: storage-tool dump FILE\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("  dump FILE "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  roundtrip IN OUT "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("in the value a backslash is written \\\\ (C:\\\\Windows)"), std::string::npos) << r.out;
   }
 }
 

@@ -24,7 +24,9 @@ int Help() {
   std::fputs(
       "Looks into a configuration file with the program's own storage reader and writer.\n"
       "  dump FILE          loads FILE and prints every key of its store, one line each:\n"
-      "                     section TAB key TAB type TAB value\n"
+      "                     section TAB key TAB type TAB value; in every field a tab, CR and LF\n"
+      "                     are written \\t, \\r and \\n and another control character \\xHH, and\n"
+      "                     in the value a backslash is written \\\\ (C:\\\\Windows)\n"
       "  roundtrip IN OUT   loads IN and saves its store to OUT in the storage's own format: UTF-16\n"
       "                     with CRLF line ends, comments dropped (so not the same bytes as IN)\n"
       "FILE, IN and OUT are Windows paths of the machine (WINSIM_MACHINE, else the default machine)\n"
