@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/steps/keptDPInstCopy.h"
+#include "platform/win/Paths.h"
 #include "tests/support/TempMachine.h"
 
 using testsupport::TempMachine;
@@ -43,6 +44,19 @@ TEST(KeptDPInstCopyFolder, AFolderOfThatNameIsNoCopy) {
   TempMachine m({.osCode = 6100032});
   m.WriteFile("C:\\Program Files\\DIFX\\270581355A767BF1\\DPINST.EXE\\inner.txt", "");
   EXPECT_EQ(findKeptDPInstCopy(), u"");
+}
+
+// Without a Program Files folder no copy is looked for, also where the query's failure text
+// would make a name relative to the current folder that names a file.
+TEST(KeptDPInstCopyFolder, NoneIsLookedForWithoutAProgramFilesFolder) {
+  TempMachine m({.osCode = 6100032});
+  m.WriteFile("C:\\Program Files\\DIFX\\270581355A767BF1\\DPInst.exe", "dpinst");
+  m.WriteFile("C:\\W\\ErrorDIFX\\270581355A767BF1\\DPInst.exe", "dpinst");
+  m.Machine()->SetSetting("Folders", "ProgramFiles", "");
+  const String previous = win::GetCurrentDirectory();
+  ASSERT_TRUE(win::SetCurrentDirectory(u"C:\\W"));
+  EXPECT_EQ(findKeptDPInstCopy(), u"");
+  win::SetCurrentDirectory(previous);
 }
 
 }  // namespace

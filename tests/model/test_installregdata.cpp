@@ -82,6 +82,19 @@ TEST(InstalledPrograms, ThirtyTwoBitMachine) {
   EXPECT_EQ(snapshot.items().size(), 1u);
 }
 
+// A version outside the ten (a later Windows) reads the views the machine has: on a 64-bit machine
+// the 64-bit one first, as the 64-bit codes do.
+TEST(InstalledPrograms, OtherCodesReadTheViewsTheMachineHas) {
+  TempMachine machine;  // 64-bit
+  AddEntry(win::KEY_WOW64_64KEY, {u"{SAME}", u"Native", u"2.0", u"x"});
+  AddEntry(win::KEY_WOW64_32KEY, {u"{SAME}", u"Wow", u"1.0", u"y"});
+  AddEntry(win::KEY_WOW64_32KEY, {u"wow", u"Wow Only", u"1.0", u"z"});
+  InstallRegData snapshot(100000000);
+  ASSERT_EQ(snapshot.items().size(), 2u);
+  EXPECT_EQ(snapshot.items().at(u"{SAME}").displayName, u"Native");
+  EXPECT_EQ(snapshot.items().count(u"wow"), 1u);
+}
+
 TEST(InstalledPrograms, NonAdministratorStillReadsTheSixtyFourBitView) {
   TempMachine machine;
   AddEntry(win::KEY_WOW64_64KEY, {u"n", u"Native", u"1.0", u"x"});
