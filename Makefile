@@ -60,8 +60,8 @@ demo: configure
 	  { tail -n 30 $(BUILD)/demo-build.log; exit 1; }
 	@demo/run-demo.sh $(BUILD)
 
-# A PNG picture of every window of the program in $(BUILD)/screenshots, taken by the screen tests
-# (label gui) on a virtual X display while they work the windows.
+# PNG pictures of the windows that the screen tests (label gui) name while they work them on a
+# virtual X display (13 of ten windows; see the README), in $(BUILD)/screenshots.
 SHOTS = $(abspath $(BUILD))/screenshots
 screenshots: build
 	rm -rf $(SHOTS) && mkdir -p $(SHOTS)
