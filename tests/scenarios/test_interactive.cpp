@@ -226,7 +226,8 @@ TEST_F(Interactive, ASecondEditorDuringARunGoesOnFromTheEditThatWaitsForTheRunsE
   session.driver->Click(*form.installButton);
   session.WaitForPause();
   auto openEditor = [&](std::function<void(TsetupOption_Form&)> act) {
-    session.driver->AnswerModal([&, act](forms::TCustomForm& dialog) { act(dynamic_cast<TsetupOption_Form&>(dialog)); });
+    session.driver->AnswerModal(
+        [&, act](forms::TCustomForm& dialog) { act(dynamic_cast<TsetupOption_Form&>(dialog)); });
     session.driver->PressKey(form, 0x53, forms::ssCtrl | forms::ssShift);
   };
   openEditor([&](TsetupOption_Form& editor) {

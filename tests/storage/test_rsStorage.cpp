@@ -180,8 +180,9 @@ TEST_F(Store, SectionNamesWithALineBreakAreRefused) {
     storage.WriteInteger(u"A\nB\\K", 1);
     ADD_FAILURE() << "created";
   } catch (const TrsException& e) {
-    EXPECT_EQ(e.Message(), u"Storage library error: Can't create section \"A\nB\": the configuration file cannot "
-                           u"keep a section name that holds a line break.");
+    EXPECT_EQ(e.Message(),
+              u"Storage library error: Can't create section \"A\nB\": the configuration file cannot "
+              u"keep a section name that holds a line break.");
   }
   for (const String& path : {String(u"A\r\nB"), String(u"P\\X\\a\rb"), String(u"P/x\ny/Z"), String(u"nul\0x", 5)}) {
     SCOPED_TRACE(rtl::ToUtf8(path));
