@@ -31,6 +31,15 @@ class Interactive : public ::testing::Test {
       progress.push_back(rtl::ToUtf8(form->exeMsgLabel->Caption));
     });
   }
+  // Starts an install run of the configuration and waits until the worker pauses after its first
+  // step, on the clock that the test holds.
+  TsetupMain_Form& StartPausedRun(MainWindowSession& session, const std::string& configuration) {
+    machine.WriteConfiguration(configuration);
+    TsetupMain_Form& form = session.Create();
+    session.driver->Click(*form.installButton);
+    session.WaitForPause();
+    return form;
+  }
   std::vector<std::string> Starting(const std::string& prefix) const {
     std::vector<std::string> lines;
     for (const auto& line : progress) {
@@ -132,12 +141,8 @@ TEST_P(ConfirmationQuestion, TheAnswerDecidesBetweenTheStepAndItsLink) {
 INSTANTIATE_TEST_SUITE_P(Answers, ConfirmationQuestion, ::testing::Bool());
 
 TEST_F(Interactive, ADevicePluggedDuringARunReachesTheTracker) {
-  machine.WriteConfiguration(kToolsThenUtilities);
   MainWindowSession session;
-  TsetupMain_Form& form = session.Create();
-  session.driver->Click(*form.installButton);
-  // The worker pauses on the clock that the test holds, after its step.
-  session.WaitForPause();
+  TsetupMain_Form& form = StartPausedRun(session, kToolsThenUtilities);
   machine.PlugTuner();
   const HARDWARE_ID tuner = parseHardwareId(u"USB\\VID_1234&PID_5678");
   EXPECT_TRUE(testsupport::PumpUntil([&] { return form.m_presentDeviceManager->isDevicePresent(tuner); }));
@@ -146,11 +151,8 @@ TEST_F(Interactive, ADevicePluggedDuringARunReachesTheTracker) {
 }
 
 TEST_F(Interactive, TheEditorsOkDuringARunTakesEffectWhenTheRunHasEnded) {
-  machine.WriteConfiguration(kToolsThenUtilities);
   MainWindowSession session;
-  TsetupMain_Form& form = session.Create();
-  session.driver->Click(*form.installButton);
-  session.WaitForPause();
+  TsetupMain_Form& form = StartPausedRun(session, kToolsThenUtilities);
   session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
     auto& editor = dynamic_cast<TsetupOption_Form&>(dialog);
     session.driver->Type(*editor.setupCaptionEdit, u"Edited");
@@ -183,12 +185,9 @@ class EditorDuringARun : public Interactive, public ::testing::WithParamInterfac
 
 TEST_P(EditorDuringARun, KeepsTheRunsRebootFlagSoThatTheRestartQuestionComesAtClose) {
   const bool okAfterTheRunsEnd = GetParam();
-  machine.WriteConfiguration(kToolsThenADriverThatNeedsARestart);
   MainWindowSession session;
-  TsetupMain_Form& form = session.Create();
-  form.Show();
-  session.driver->Click(*form.installButton);
-  session.WaitForPause();  // the tools' setup has run, the driver's step has not
+  TsetupMain_Form& form = StartPausedRun(session, kToolsThenADriverThatNeedsARestart);
+  // The tools' setup has run, the driver's step has not.
   ASSERT_EQ(form.m_setupIniData->m_bNeedReboot, 0);
   session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
     auto& editor = dynamic_cast<TsetupOption_Form&>(dialog);
@@ -220,11 +219,8 @@ INSTANTIATE_TEST_SUITE_P(WhenOkComes, EditorDuringARun, ::testing::Bool(),
 // A second editor opened during the same run shows the edit that waits for the run's end, and its
 // OK keeps that edit; Cancel in a third leaves both.
 TEST_F(Interactive, ASecondEditorDuringARunGoesOnFromTheEditThatWaitsForTheRunsEnd) {
-  machine.WriteConfiguration(kToolsThenUtilities);
   MainWindowSession session;
-  TsetupMain_Form& form = session.Create();
-  session.driver->Click(*form.installButton);
-  session.WaitForPause();
+  TsetupMain_Form& form = StartPausedRun(session, kToolsThenUtilities);
   auto openEditor = [&](std::function<void(TsetupOption_Form&)> act) {
     session.driver->AnswerModal(
         [&, act](forms::TCustomForm& dialog) { act(dynamic_cast<TsetupOption_Form&>(dialog)); });
