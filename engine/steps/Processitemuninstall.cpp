@@ -58,7 +58,7 @@ std::pair<size_t, size_t> findDPInstName(const String& upperCmdLine) {
 }
 
 // Whether a path that begins at `start` of the text begins a token, or follows DPInst's "/u" written
-// without a blank ("/uC:\\a.inf"), as DPInst reads it.
+// without a blank ("/uC:\a.inf"), as DPInst reads it.
 bool beginsToken(std::u16string_view text, size_t start) {
   if (start == 0 || isBlank(text[start - 1])) return true;
   if (start < 2 || text[start - 2] != u'/' || (text[start - 1] != u'u' && text[start - 1] != u'U')) return false;
