@@ -265,8 +265,11 @@ void TsetupMain_Form::FormKeyDown(TObject* Sender, forms::WORD& Key, forms::TShi
 
 void TsetupMain_Form::openSetupOptionForm() {
   if (!m_setupIniData) return;  // the creation stopped before the configuration was read
+  // An edit accepted earlier in this run waits for the run's end: a second editor goes on from it,
+  // so that its OK keeps that edit. The editor works on a copy of its own.
+  const SetupIniData& current = m_editedSetupIniData ? *m_editedSetupIniData : *m_setupIniData;
   std::optional<SetupIniData> edited =
-      editSetupOptions(this, *m_setupIniData, m_installRegData.get(), m_presentDeviceManager.get());
+      editSetupOptions(this, current, m_installRegData.get(), m_presentDeviceManager.get());
   if (edited && m_installThread) {
     // The worker runs on the live configuration: the edit takes effect when the run has ended.
     m_editedSetupIniData = std::make_unique<SetupIniData>(std::move(*edited));
@@ -278,7 +281,11 @@ void TsetupMain_Form::openSetupOptionForm() {
 }
 
 void TsetupMain_Form::takeOverEditedConfiguration(const SetupIniData& edited) {
+  // The reboot flag belongs to the runs, not to the editor: its copy may have been made before a
+  // step set the flag, and nothing ever clears it.
+  const int needReboot = m_setupIniData->m_bNeedReboot;
   *m_setupIniData = edited;
+  m_setupIniData->m_bNeedReboot = needReboot;
   m_setupIniData->writeIniFile(rsStorage1);
 }
 

@@ -28,11 +28,12 @@ class TviewProcessForm : public forms::TForm {
   void mceNoFullScreenButtonClick(TObject* Sender);
   void mceRestoreButtonClick(TObject* Sender);
 
- private:
-  bool m_ready = false;
   // Each listed process's start time: with its id it names that process for good, so that a
   // process that has ended (its id perhaps given to another) is told apart when it is stopped.
   std::map<win::DWORD, unsigned long long> m_startTimes;
+
+ private:
+  bool m_ready = false;
 };
 
 // The one viewer, owned by the application's main window; null until first shown.

@@ -499,15 +499,19 @@ void TsetupOption_Form::ChangeSetupCaptionMenuClick(TObject*) {
     ShowMessage(u"A step needs a name; the step keeps its name \"" + oldName + u"\".");
     return;
   }
-  for (const OneSetupParam& other : *shownList()) {
-    if (&other != m_curSetupParam && other.SetupApName == name) {
-      ShowMessage(u"Another step of this list is named \"" + name + u"\" already; the step keeps its name \"" +
-                  oldName + u"\".");
-      return;
-    }
-  }
+  if (refuseNameOfAnotherStep(name, u"the step keeps its name \"" + oldName + u"\".")) return;
   m_curSetupParam->SetupApName = name;
   refreshItemList();
+}
+
+bool TsetupOption_Form::refuseNameOfAnotherStep(const String& name, const String& instead) {
+  for (const OneSetupParam& other : *shownList()) {
+    if (&other != m_curSetupParam && other.SetupApName == name) {
+      ShowMessage(u"Another step of this list is named \"" + name + u"\" already; " + instead);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TsetupOption_Form::moveItem(int delta) {
@@ -540,8 +544,10 @@ void TsetupOption_Form::copyItemMenuClick(TObject*) {
 
 void TsetupOption_Form::pastItemMenuClick(TObject*) {
   if (!m_clipboardSetupParam || !m_curSetupParam) return;
+  const String name = u"Copy_From_" + m_clipboardSetupParam->SetupApName;
+  if (refuseNameOfAnotherStep(name, u"nothing is pasted.")) return;
   *m_curSetupParam = *m_clipboardSetupParam;
-  m_curSetupParam->SetupApName = u"Copy_From_" + m_clipboardSetupParam->SetupApName;
+  m_curSetupParam->SetupApName = name;
   loadItemToForm(m_curSetupParam);
   const int selected = itemListBox->ItemIndex();
   if (selected >= 0) itemListBox->Items->SetString(selected, m_curSetupParam->SetupApName);

@@ -201,6 +201,9 @@ class TsetupOption_Form : public forms::TForm {
   void showOsEntry();
   void showKindPages(int kind);
   void moveItem(int delta);
+  // Whether a step of the shown list other than the current one is named so; when one is, says so
+  // with what happens instead (the steps' links name steps, so no two of a list share a name).
+  bool refuseNameOfAnotherStep(const String& name, const String& instead);
   // Shows the file-open dialog from `initialFile`; on a choice inside `folder`, puts the rest of
   // its path into `edit` (whose change handler stores it), else tells why nothing changed.
   void browseInto(forms::TEdit* edit, const String& initialFile, const String& folder, const String& filter);

@@ -189,7 +189,8 @@ TrsIniData::~TrsIniData() {
 void TrsIniData::WriteText(std::u16string_view text) {
   if (IsUnicode) {
     WriteWideString(text);
-  } else if (IsAscii(text)) {
+  } else if (IsAscii(text) && rtl::CodePageReadsAsciiAsIs(rtl::AnsiCodePage())) {
+    // Byte for byte only where the code page's converter gives every ASCII character as itself.
     char buf[256];
     while (!text.empty()) {
       size_t n = std::min(text.size(), sizeof buf);

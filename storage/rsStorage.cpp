@@ -228,6 +228,14 @@ int32_t TrsStorage::ResolveSectionPath(SectionPath& path, bool create, uint64_t*
     int32_t child = FindChild(path.probe, hint);
     if (child < 0) {
       if (!create || path.probe.name.empty()) return path.current = -1;
+      // A header is one line: a name with a line break would come back as other sections and keys.
+      // The names found so far exist, so none of them holds one, and nothing is made when one does.
+      if (std::any_of(path.path.begin(), path.path.end(), IsIniLineEnd)) {
+        throw TrsException(
+            rtl::Format(u"Storage library error: Can't create section \"%s\": the configuration file "
+                        u"cannot keep a section name that holds a line break.",
+                        {String(path.path)}));
+      }
       child = AddSection(path.current, path.probe.name);
       if (child < 0) return path.current = -1;
     }

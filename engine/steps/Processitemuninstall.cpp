@@ -11,8 +11,9 @@ namespace {
 
 constexpr size_t npos = String::npos;
 
+// A blank as the command line's split takes it: a space or a tab.
 bool isBlank(char16_t c) {
-  return c == u' ';
+  return c == u' ' || c == u'\t';
 }
 bool isAsciiLetter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -56,11 +57,28 @@ std::pair<size_t, size_t> findDPInstName(const String& upperCmdLine) {
   return {npos, 0};
 }
 
+// Whether a path that begins at `start` of the text begins a token, or follows DPInst's "/u" written
+// without a blank ("/uC:\a.inf"), as DPInst reads it.
+bool beginsToken(std::u16string_view text, size_t start) {
+  if (start == 0 || isBlank(text[start - 1])) return true;
+  if (start < 2 || text[start - 2] != u'/' || (text[start - 1] != u'u' && text[start - 1] != u'U')) return false;
+  return start == 2 || isBlank(text[start - 3]);
+}
+
+// The place of the next blank that an option ("/") follows, from `from` on; npos when none.
+size_t findNextOption(std::u16string_view text, size_t from) {
+  for (size_t i = from; i + 1 < text.size(); ++i) {
+    if (isBlank(text[i]) && text[i + 1] == u'/') return i;
+  }
+  return npos;
+}
+
 // The INF path of an old DPInst command, in the text after the program (trimmed). Its first token
-// that begins with a drive ("X:") gives the path: in double quotes up to the closing quote (with
-// none, to the end, as the command line is split), otherwise up to the next " /" or the end. A text
-// without a colon is the path as a whole, relative to the current folder, which DPInst shares.
-// Empty when a colon stands in the text but no token begins with a drive.
+// that begins with a drive ("X:"), also right after "/u", gives the path: in double quotes up to the
+// closing quote (with none, to the end, as the command line is split), otherwise up to the next
+// blank that an option follows, or the end. A text without a colon is the path as a whole, relative
+// to the current folder, which DPInst shares. Empty when a colon stands in the text but no token
+// begins with a drive.
 String dpinstInfPath(const String& cmdLine, size_t from) {
   const std::u16string_view tail = rtl::TrimView(std::u16string_view(cmdLine).substr(from));
   if (tail.find(u':') == npos) return String(tail);
@@ -68,8 +86,8 @@ String dpinstInfPath(const String& cmdLine, size_t from) {
     if (colon == 0) continue;
     const size_t start = colon - 1;
     const bool quoted = start > 0 && tail[start - 1] == u'"';
-    if (!isAsciiLetter(tail[start]) || (start > 0 && !quoted && !isBlank(tail[start - 1]))) continue;
-    const size_t end = tail.find(quoted ? u"\"" : u" /", colon);
+    if (!isAsciiLetter(tail[start]) || (!quoted && !beginsToken(tail, start))) continue;
+    const size_t end = quoted ? tail.find(u'"', colon) : findNextOption(tail, colon);
     const std::u16string_view path = tail.substr(start, end == npos ? npos : end - start);
     return String(quoted ? path : rtl::TrimView(path));
   }

@@ -22,8 +22,9 @@ int AnsiCodePage();
 // Overrides the ANSI code page for this process (tests, and the machine loader).
 void SetAnsiCodePage(int codePage);
 // Whether the code page is one that reads every byte below 0x80, wherever it stands, as that
-// ASCII character: the ANSI code pages of Windows but Japanese (932), whose converter reads three
-// control characters as others. Their ASCII text is read without a converter.
+// ASCII character, and writes every ASCII character as that byte: the ANSI code pages of Windows
+// but Japanese (932), whose converter maps three control characters to others. Their ASCII text
+// is read and written without a converter.
 bool CodePageReadsAsciiAsIs(int codePage);
 
 // Room for decoded text that is neither cleared first nor kept larger than the largest text put

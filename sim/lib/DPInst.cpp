@@ -1,7 +1,7 @@
 // DPInst: puts each driver package (INF) of its folder into the driver store, installs it on a
 // present device whose hardware id it carries, writes its "Windows Driver Package" Uninstall entry
 // (unless /sa) and keeps a copy of itself under Program Files for the removal; removes a package
-// with /u INF or /D /U INF.
+// with /u INF (also /uINF) or /D /U INF.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +42,9 @@ bool ParseArgs(const std::vector<String>& args, DPInstArgs& out, String& bad) {
       if (i + 1 >= args.size()) return false;
       out.remove = true;
       out.removeInf = args[++i];
+    } else if (auto glued = SwitchValue(a, u"/u"); glued && !glued->empty()) {
+      out.remove = true;  // "/uC:\a.inf": the INF right after the switch
+      out.removeInf = *glued;
     } else if (IsSwitch(a, u"/path")) {
       if (i + 1 >= args.size()) return false;
       out.path = args[++i];

@@ -84,6 +84,18 @@ TEST_P(RemoveDrvStoreStep, AStoreCopyWithABlankInItsPathIsRemovedAsOneArgument) 
   EXPECT_EQ(m.StoreInfs(), before);
 }
 
+// The command line's split takes a tab as a blank: a path with a tab goes in double quotes too.
+TEST_P(RemoveDrvStoreStep, AStoreCopyWithATabInItsPathIsRemovedAsOneArgument) {
+  const Lines before = m.StoreInfs();
+  const std::string tabbed = m.Store() + "\\tuner.inf_x\ty\\tuner.inf";
+  m.WriteFile(tabbed, steptest::DriverInf("USB\\VID_1234&PID_4444"));
+  m.step.UninstallDrvStoreVidPid = u"USB\\VID_1234&PID_4444";
+  EXPECT_TRUE(m.Run(true));
+  EXPECT_EQ(m.Commands(),
+            Lines{"\"" + m.ProgramFiles() + "\\DIFX\\270581355A767BF1\\DPINST.EXE\" /D /U \"" + tabbed + "\""});
+  EXPECT_EQ(m.StoreInfs(), before);
+}
+
 // No Windows path holds a double quote; on the command line it would end the quoting and hand
 // DPInst other arguments. Such a copy is left alone; the others go.
 TEST_P(RemoveDrvStoreStep, AStoreCopyWhosePathHoldsAQuoteIsNeverPassedToDPInst) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/engine/StepMachine.h"
@@ -98,6 +99,35 @@ TEST_P(RemoveOldVersionStep, AnOldDPInstEntryWithItsInfRunsTheKeptCopyQuietly) {
   EXPECT_TRUE(m.Run(true));
   EXPECT_EQ(m.Commands(), Lines{m.KeptCopy() + " /sw  /u " + tunerInf});
   EXPECT_EQ(m.StoreInfs(), Lines{StoreInf("other.inf")});
+}
+
+// An entry's command with a tab before the INF path (the command line's split takes it as a blank)
+// or with the path right after "/u": the kept copy runs quietly and removes the package; the entry
+// is not deleted in its place.
+TEST_P(RemoveOldVersionStep, AnOldDPInstCommandWithATabOrTheInfRightAfterTheOptionIsRun) {
+  const std::string tunerInf = StoreInf("tuner.inf"), otherInf = StoreInf("other.inf");
+  const Lines before = AllEntries();
+  auto setCommand = [&](const std::string& storeInf, const std::string& command) {
+    const std::string folder = storeInf.substr(0, storeInf.rfind('\\'));
+    const String entry = rtl::UpperCase(rtl::FromUtf8(folder.substr(folder.rfind('_') + 1)));
+    ASSERT_TRUE(sim::UninstallEntryExists(m.Is64(), entry));
+    ASSERT_EQ(sim::WriteUninstallEntry(m.Is64(), entry, {{u"UninstallString", win::REG_SZ, rtl::FromUtf8(command)}}),
+              win::ERROR_SUCCESS);
+  };
+  setCommand(tunerInf, m.KeptCopy() + " /u\t" + tunerInf);
+  setCommand(otherInf, m.KeptCopy() + " /u" + otherInf);
+  m.step.RemoveOldVersionDisplayName = u"Windows Driver Package";
+  EXPECT_TRUE(m.Run(true));
+  Lines commands = m.Commands();
+  std::sort(commands.begin(), commands.end());
+  Lines expected{m.KeptCopy() + " /sw  /u\t" + tunerInf, m.KeptCopy() + " /sw  /u" + otherInf};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(commands, expected);
+  EXPECT_EQ(m.StoreInfs(), Lines{});
+  // DPInst removed both packages' entries itself; every other entry stays.
+  const Lines after = AllEntries();
+  EXPECT_EQ(after.size(), before.size() - 2);
+  for (const auto& entry : after) EXPECT_THAT(before, ::testing::Contains(entry));
 }
 
 // Nothing runs; of the three entries only the DPInst one goes, since its command names no INF path

@@ -136,6 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
         OldVersionCase{"C:\\P\\dpinst.exe /u C:\\Drv Files\\a.inf /q", "C:\\Drv Files\\a.inf",
                        "C:\\P\\dpinst.exe /sw  /u C:\\Drv Files\\a.inf /q", true},
         OldVersionCase{"C:\\P\\dpinst.exe /u C:\\W\\folder.inf", "", "C:\\P\\dpinst.exe /u C:\\W\\folder.inf", false},
+        // A tab stands for a blank, as the command line is split; DPInst reads the path right after /u.
+        OldVersionCase{"C:\\P\\dpinst.exe /u\tC:\\W\\a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /sw  /u\tC:\\W\\a.inf",
+                       true},
+        OldVersionCase{"C:\\P\\dpinst.exe\t/u C:\\Drv Files\\a.inf\t/q", "C:\\Drv Files\\a.inf",
+                       "C:\\P\\dpinst.exe /sw \t/u C:\\Drv Files\\a.inf\t/q", true},
+        OldVersionCase{"C:\\P\\dpinst.exe /uC:\\W\\a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /sw  /uC:\\W\\a.inf",
+                       true},
+        OldVersionCase{"C:\\P\\dpinst.exe /UC:\\W\\a.inf /q", "C:\\W\\a.inf",
+                       "C:\\P\\dpinst.exe /sw  /UC:\\W\\a.inf /q", true},
+        OldVersionCase{"C:\\P\\dpinst.exe /xC:\\W\\a.inf", "C:\\W\\a.inf", "C:\\P\\dpinst.exe /xC:\\W\\a.inf", false},
         // An unclosed quote runs to the end, as the command line is split.
         OldVersionCase{"C:\\P\\dpinst.exe /u \"C:\\W\\a.inf", "C:\\W\\a.inf",
                        "C:\\P\\dpinst.exe /sw  /u \"C:\\W\\a.inf", true},

@@ -284,7 +284,7 @@ TEST_P(UnlockFiles, EndsTheHoldersOnlyForAStepThatRuns) {
     // The run has ended it already; the minute is only a guard against a holder left running.
     EXPECT_EQ(win::WaitForSingleObject(holder.child().Handle(), 60000), win::WAIT_OBJECT_0);
   } else {
-    EXPECT_TRUE(holder.child().Running());
+    EXPECT_EQ(holder.EndByItself(), childprograms::kEndedByItself);
   }
 }
 

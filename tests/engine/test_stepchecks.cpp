@@ -108,7 +108,7 @@ TEST_F(StepChecks, ProcessesThatLoadedAllTheFilesAreEnded) {
   childprograms::MappingChild one(machine, {"C:\\Other\\tuner.dll"}, "one");
   item->killUsingProcesses(u"tuner.dll; codec.AX");
   EXPECT_EQ(both.child().Wait(), 0u);
-  EXPECT_TRUE(one.child().Running());
+  EXPECT_EQ(one.EndByItself(), childprograms::kEndedByItself);
 }
 
 TEST_F(StepChecks, AnEmptyFileListEndsNothing) {
@@ -116,7 +116,7 @@ TEST_F(StepChecks, AnEmptyFileListEndsNothing) {
   childprograms::MappingChild child(machine, {"C:\\App\\TUNER.DLL"}, "child");
   item->killUsingProcesses(u"");
   item->killUsingProcesses(u" ; ");
-  EXPECT_TRUE(child.child().Running());
+  EXPECT_EQ(child.EndByItself(), childprograms::kEndedByItself);
 }
 
 }  // namespace

@@ -107,8 +107,23 @@ TEST_F(Viewer, StopProcessLeavesAProcessThatTookTheIdOfTheListedOne) {
   AddRow(viewer, later.child().Id(), u"mapfiles.exe");
   driver.Select(*viewer.processIdListView, RowOf(viewer, later.child().Id()));
   driver.PopupItem(*viewer.processIdListView, u"Stop Process");
-  EXPECT_TRUE(later.child().Running());
   EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(later.EndByItself(), childprograms::kEndedByItself);
+}
+
+// A row listed for a process whose id another process of the machine has now: the start times
+// differ, so the process that has the id was never chosen, and it lives on.
+TEST_F(Viewer, StopProcessLeavesAProcessThatStartedAfterTheListedOneWithItsId) {
+  MappingChild later(machine, {}, "restarted");
+  TviewProcessForm& viewer = Open();
+  const win::DWORD id = later.child().Id();
+  ASSERT_EQ(viewer.m_startTimes.count(id), 1u);
+  // As the listing had it when an earlier process had this id.
+  viewer.m_startTimes[id] -= 1;
+  driver.Select(*viewer.processIdListView, RowOf(viewer, id));
+  driver.PopupItem(*viewer.processIdListView, u"Stop Process");
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(later.EndByItself(), childprograms::kEndedByItself);
 }
 
 TEST_F(Viewer, StopProcessNeverEndsTheProgramItself) {

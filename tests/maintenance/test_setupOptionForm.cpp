@@ -744,6 +744,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Popup(d, f, u"Paste OS");
                   },
                   kSix, 3, u"Product D", 0},
+        // Pasted again onto the same step, the copy keeps its name; onto another step it would give
+        // two steps one name, and nothing is pasted.
         PopupCase{"CopyAndPasteAStepTwice", 6, 0,
                   [](auto& d, auto& f) {
                     Popup(d, f, u"Copy Item");
@@ -753,7 +755,7 @@ INSTANTIATE_TEST_SUITE_P(
                     d.Select(*f.itemListBox, 1);
                     Popup(d, f, u"Paste Item");
                   },
-                  {u"A", u"Copy_From_A", u"C", u"D", u"Copy_From_A", u"F"}, 1, u"Product A", 0},
+                  {u"A", u"B", u"C", u"D", u"Copy_From_A", u"F"}, 1, u"Product B", 1},
         PopupCase{"RenameAStep", 6, 1,
                   [](auto& d, auto& f) {
                     d.AnswerInputBox(u"Renamed_B");

@@ -245,7 +245,7 @@ TEST_F(Collation, RandomNamesHaveTheCollatorsKeysAndOrder) {
   }
 }
 
-TEST(CodePageAscii, TheCodePagesReadWithoutAConverterReadEveryAsciiByteAsItself) {
+TEST(CodePageAscii, TheCodePagesReadWithoutAConverterReadAndWriteEveryAsciiByteAsItself) {
   int found = 0;
   for (int codePage = 0; codePage < 70000; ++codePage) {
     if (!CodePageReadsAsciiAsIs(codePage)) continue;
@@ -264,6 +264,14 @@ TEST(CodePageAscii, TheCodePagesReadWithoutAConverterReadEveryAsciiByteAsItself)
       ucnv_reset(conv);
       n = ucnv_toUChars(conv, units, 256, bytes + i, 1, &status);
       EXPECT_TRUE(n == 1 && units[0] == i) << codePage << " " << i;
+    }
+    // And the other way: each ASCII character is written as its own byte.
+    for (int i = 0; i < 128; ++i) {
+      const char16_t unit = static_cast<char16_t>(i);
+      char out[8];
+      ucnv_reset(conv);
+      n = ucnv_fromUChars(conv, out, sizeof out, &unit, 1, &status);
+      EXPECT_TRUE(U_SUCCESS(status) && n == 1 && out[0] == static_cast<char>(i)) << codePage << " " << i;
     }
     ucnv_close(conv);
   }

@@ -1,6 +1,7 @@
 // The shown window run by a person through the scripted driver, on a machine with the sample
 // medium: the buttons and the progress line, the confirmation question answered both ways, a
-// device plugged during a run, and closing the window while a run lasts.
+// device plugged during a run, the editor accepted during a run, and closing the window while a
+// run lasts.
 #include <gtest/gtest.h>
 
 #include "engine/steps/Processitembase.h"
@@ -29,6 +30,15 @@ class Interactive : public ::testing::Test {
       form->unInstallMsgCommand(m);
       progress.push_back(rtl::ToUtf8(form->exeMsgLabel->Caption));
     });
+  }
+  // Starts an install run of the configuration and waits until the worker pauses after its first
+  // step, on the clock that the test holds.
+  TsetupMain_Form& StartPausedRun(MainWindowSession& session, const std::string& configuration) {
+    machine.WriteConfiguration(configuration);
+    TsetupMain_Form& form = session.Create();
+    session.driver->Click(*form.installButton);
+    session.WaitForPause();
+    return form;
   }
   std::vector<std::string> Starting(const std::string& prefix) const {
     std::vector<std::string> lines;
@@ -131,12 +141,8 @@ TEST_P(ConfirmationQuestion, TheAnswerDecidesBetweenTheStepAndItsLink) {
 INSTANTIATE_TEST_SUITE_P(Answers, ConfirmationQuestion, ::testing::Bool());
 
 TEST_F(Interactive, ADevicePluggedDuringARunReachesTheTracker) {
-  machine.WriteConfiguration(kToolsThenUtilities);
   MainWindowSession session;
-  TsetupMain_Form& form = session.Create();
-  session.driver->Click(*form.installButton);
-  // The worker pauses on the clock that the test holds, after its step.
-  session.WaitForPause();
+  TsetupMain_Form& form = StartPausedRun(session, kToolsThenUtilities);
   machine.PlugTuner();
   const HARDWARE_ID tuner = parseHardwareId(u"USB\\VID_1234&PID_5678");
   EXPECT_TRUE(testsupport::PumpUntil([&] { return form.m_presentDeviceManager->isDevicePresent(tuner); }));
@@ -145,11 +151,8 @@ TEST_F(Interactive, ADevicePluggedDuringARunReachesTheTracker) {
 }
 
 TEST_F(Interactive, TheEditorsOkDuringARunTakesEffectWhenTheRunHasEnded) {
-  machine.WriteConfiguration(kToolsThenUtilities);
   MainWindowSession session;
-  TsetupMain_Form& form = session.Create();
-  session.driver->Click(*form.installButton);
-  session.WaitForPause();
+  TsetupMain_Form& form = StartPausedRun(session, kToolsThenUtilities);
   session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
     auto& editor = dynamic_cast<TsetupOption_Form&>(dialog);
     session.driver->Type(*editor.setupCaptionEdit, u"Edited");
@@ -163,6 +166,90 @@ TEST_F(Interactive, TheEditorsOkDuringARunTakesEffectWhenTheRunHasEnded) {
   session.AdvanceUntilRunEnds();
   EXPECT_EQ(form.m_setupIniData->SetupCaption, u"Edited");
   EXPECT_EQ(form.Caption, u"Edited");
+}
+
+// The tools' setup, then the encoder driver's install, which needs a restart by the
+// configuration's rule: the reboot flag is set by the run's second step.
+constexpr const char* kToolsThenADriverThatNeedsARestart =
+    "[InstallData]\r\nMaxStepCount=2\r\nOsRestartType=1\r\n"
+    "[OsWin7_64_Inst_0]\r\nMsiDPinstExeType=3\r\nSetupApName=\"Tools\"\r\nSetupExeName=\"tools\\setup.exe\"\r\n"
+    "InstallDisplayName=\"Vornel Sample Tools\"\r\nInstallVersion=\"3.0.1.0\"\r\n"
+    "m_nextSetupItem=\"Encoder driver\"\r\n"
+    "[OsWin7_64_Inst_1]\r\nMsiDPinstExeType=2\r\nSetupApName=\"Encoder driver\"\r\n"
+    "DPInstFile=\"encoder\\DPInst.exe\"\r\nNoItemInProgramAndFeature=0\r\nm_nextSetupItem=\"\"\r\n";
+
+// The editor opened between the two steps, its copy made before the driver's step set the reboot
+// flag, and accepted while the run lasts or, still open as the run ends, after it: the edit is
+// taken over, the flag stays as the run left it, and the restart question comes at close.
+class EditorDuringARun : public Interactive, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EditorDuringARun, KeepsTheRunsRebootFlagSoThatTheRestartQuestionComesAtClose) {
+  const bool okAfterTheRunsEnd = GetParam();
+  MainWindowSession session;
+  TsetupMain_Form& form = StartPausedRun(session, kToolsThenADriverThatNeedsARestart);
+  // The tools' setup has run, the driver's step has not.
+  ASSERT_EQ(form.m_setupIniData->m_bNeedReboot, 0);
+  session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
+    auto& editor = dynamic_cast<TsetupOption_Form&>(dialog);
+    session.driver->Type(*editor.setupCaptionEdit, u"Edited");
+    if (okAfterTheRunsEnd) {
+      session.AdvanceUntilRunEnds();
+      EXPECT_EQ(form.m_setupIniData->m_bNeedReboot, 1);
+    }
+    session.driver->Click(*editor.okButton);
+  });
+  session.driver->PressKey(form, 0x53, forms::ssCtrl | forms::ssShift);
+  session.AdvanceUntilRunEnds();
+  EXPECT_EQ(form.m_setupIniData->SetupCaption, u"Edited");
+  EXPECT_EQ(form.m_setupIniData->m_bNeedReboot, 1);
+  EXPECT_EQ(machine.StartedPrograms().size(), 2u);
+
+  String question;
+  session.driver->AnswerModal([&](forms::TCustomForm& dialog) {
+    question = session.driver->Find<forms::TStaticText>(dialog, u"completeMsgStaticText").Caption;
+    session.driver->Click(session.driver->Find<forms::TButton>(dialog, u"noButton"));
+  });
+  session.driver->Click(*form.exitButton);
+  EXPECT_EQ(question, u"A reboot is requied to complete the install.\n Do you want to restart PC now?");
+}
+
+INSTANTIATE_TEST_SUITE_P(WhenOkComes, EditorDuringARun, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterTheRunsEnd" : "WhileTheRunLasts"; });
+
+// A second editor opened during the same run shows the edit that waits for the run's end, and its
+// OK keeps that edit; Cancel in a third leaves both.
+TEST_F(Interactive, ASecondEditorDuringARunGoesOnFromTheEditThatWaitsForTheRunsEnd) {
+  MainWindowSession session;
+  TsetupMain_Form& form = StartPausedRun(session, kToolsThenUtilities);
+  auto openEditor = [&](std::function<void(TsetupOption_Form&)> act) {
+    session.driver->AnswerModal(
+        [&, act](forms::TCustomForm& dialog) { act(dynamic_cast<TsetupOption_Form&>(dialog)); });
+    session.driver->PressKey(form, 0x53, forms::ssCtrl | forms::ssShift);
+  };
+  openEditor([&](TsetupOption_Form& editor) {
+    session.driver->Type(*editor.setupCaptionEdit, u"First");
+    session.driver->Click(*editor.okButton);
+  });
+  String shown;
+  openEditor([&](TsetupOption_Form& editor) {
+    shown = editor.setupCaptionEdit->Text();
+    session.driver->Type(*editor.cmdParamEdit, u"/S1");
+    session.driver->Click(*editor.okButton);
+  });
+  openEditor([&](TsetupOption_Form& editor) {
+    session.driver->Type(*editor.setupCaptionEdit, u"Dropped");
+    session.driver->Click(*editor.exitButton);
+  });
+  EXPECT_EQ(shown, u"First");
+  // The worker still runs on the configuration as it was.
+  EXPECT_EQ(form.m_setupIniData->SetupCaption, u"Setup Form");
+  EXPECT_EQ(form.m_setupIniData->CmdLineParameter, u"");
+
+  session.AdvanceUntilRunEnds();
+  EXPECT_EQ(form.m_setupIniData->SetupCaption, u"First");
+  EXPECT_EQ(form.m_setupIniData->CmdLineParameter, u"/S1");
+  EXPECT_EQ(form.Caption, u"First");
+  EXPECT_EQ(session.driver->PendingAnswers(), 0u);
 }
 
 TEST_F(Interactive, ClosingDuringARunHidesTheWindowAtOnceAndClosesItWhenTheRunHasEnded) {

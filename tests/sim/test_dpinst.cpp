@@ -120,12 +120,15 @@ TEST(DPInst, NoPackageAndBadSwitches) {
 }
 
 // The removal commands: the entry's own (made silent by the installer, the path unquoted and
-// with blanks), the driver-store removal with /D /U, and a store copy that is gone already.
+// with blanks; also with the INF right after /u), the driver-store removal with /D /U, and a store
+// copy that is gone already.
 TEST(DPInst, TheKeptCopyRemovesPackages) {
   struct Case {
     const char* name;
-    bool quotedRemoval;  // the store removal form, else the entry's own command made silent
-  } cases[] = {{"/D /U", true}, {"entry made silent", false}};
+    std::string removal;  // the command before the INF's path
+  } cases[] = {{"/D /U", "\"" + std::string(kKeptCopy) + "\" /D /U "},
+               {"entry made silent", std::string(kKeptCopy) + " /sw  /u "},
+               {"INF right after /u", std::string(kKeptCopy) + " /sw  /u"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StandInMachine m;
@@ -134,8 +137,7 @@ TEST(DPInst, TheKeptCopyRemovesPackages) {
     auto infs = StoreInfs(m);
     ASSERT_EQ(infs.size(), 2u);
     std::string key = EntryKey(infs[1]);
-    std::string command =
-        c.quotedRemoval ? "\"" + kKeptCopy + "\" /D /U " + infs[1] : kKeptCopy + " /sw  /u " + infs[1];
+    std::string command = c.removal + infs[1];
     EXPECT_EQ(executeAndWait(rtl::FromUtf8(command).c_str()), 0);
     EXPECT_EQ(StoreInfs(m), std::vector<std::string>{infs[0]});
     EXPECT_EQ(Entry(true, key, u"DisplayName"), "<missing>");

@@ -353,6 +353,8 @@ TEST(IniReader, LineRules) {
        "A\tL\tinteger\t2\nA\\B\tK\tinteger\t1\n"},
       {"an open bracket with = is a key", u"[S]\r\n[x=1", "S\t[x\tinteger\t1\n"},
       {"the root header", u"[]\r\nK=1", "\tK\tinteger\t1\n"},
+      {"the root header after another section", u"[S]\r\nK=1\r\n[]\r\nR=3\r\n[T]\r\nL=2",
+       "\tR\tinteger\t3\nS\tK\tinteger\t1\nT\tL\tinteger\t2\n"},
       {"prefixed forms", u"[S]\r\nA=int64:5\r\nB=point:3,-4\r\nC=text:\"a$09b$$\"\r\nD=INT64:-1",
        "S\tA\tint64\t5\nS\tB\tpoint\t(3,-4)\nS\tC\tstring\ta\\tb$\nS\tD\tint64\t-1\n"},
       {"an unknown prefix is text", u"[S]\r\nK=url:x", "S\tK\tstring\turl:x\n"},
@@ -588,6 +590,37 @@ TEST(IniRoundTrip, TheProgramsValuesComeBackUnchanged) {
     EXPECT_EQ(s.storage.ReadInteger(u"N", 0), -12);
   }
 }
+
+// An 8-bit file in each ANSI code page of Windows: every text is the UTF-16 text converted to the
+// code page, and reads back the same. Japanese's converter maps three ASCII control characters
+// (0x1A, 0x1C and 0x7F) to others, so its ASCII text is no copy of its bytes.
+class IniEightBitCodePage : public ::testing::TestWithParam<int> {
+ protected:
+  ~IniEightBitCodePage() override { rtl::SetAnsiCodePage(1252); }
+};
+
+TEST_P(IniEightBitCodePage, EveryTextIsTheConvertersAndReadsBackTheSame) {
+  rtl::SetAnsiCodePage(GetParam());
+  IniStorage s;
+  String printable;
+  for (char16_t c = u' '; c <= u'\x7F'; ++c) printable += c;
+  s.storage.SetRootSection(u"S\x7F");
+  s.storage.WriteString(u"K\x7F", u"\x7F");
+  s.storage.WriteString(u"Printable", printable);
+  s.storage.WriteString(u"Controls", u"\x1A\x1C\x7F");
+  s.storage.SetRootSection(u"");
+  s.storage.WriteInteger(u"Root\x7F", 7);
+  const std::string dump = Dump(s.storage);
+  const String text = rtl::DecodeText(s.SaveBytes());
+  s.data.SetUnicode(false);
+  EXPECT_EQ(s.SaveBytes(), rtl::StringToCodePage(text, GetParam()));
+  s.storage.Load();
+  EXPECT_EQ(Dump(s.storage), dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnsiCodePages, IniEightBitCodePage,
+                         ::testing::Values(874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257,
+                                           1258));
 
 TEST(IniRoundTrip, NamesThatDifferByMoreThanLetterCaseStayApart) {
   IniStorage s;

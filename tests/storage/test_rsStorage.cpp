@@ -171,6 +171,33 @@ TEST_F(Store, KeyNamesThatTheFileCannotKeepAreRefused) {
   EXPECT_EQ(storage.GetKeyItemCount(), 8);
 }
 
+// A header is one line of the file: a section name with a line break would be saved as other
+// sections and keys. Every way of making a section refuses it and makes nothing.
+TEST_F(Store, SectionNamesWithALineBreakAreRefused) {
+  storage.WriteInteger(u"P\\K", 1);
+  storage.WriteInteger(u"R\\K", 2);
+  try {
+    storage.WriteInteger(u"A\nB\\K", 1);
+    ADD_FAILURE() << "created";
+  } catch (const TrsException& e) {
+    EXPECT_EQ(e.Message(),
+              u"Storage library error: Can't create section \"A\nB\": the configuration file cannot "
+              u"keep a section name that holds a line break.");
+  }
+  for (const String& path : {String(u"A\r\nB"), String(u"P\\X\\a\rb"), String(u"P/x\ny/Z"), String(u"nul\0x", 5)}) {
+    SCOPED_TRACE(rtl::ToUtf8(path));
+    EXPECT_THROW(storage.WriteString(path + u"\\K", u"v"), TrsException);
+    EXPECT_THROW(storage.SetRootSection(path), TrsException);
+    EXPECT_THROW(storage.SectionRename(u"R", path), TrsException);
+  }
+  storage.SetRootSection(u"P");
+  EXPECT_THROW(storage.WriteInteger(u"Sub\n\\K", 1), TrsException);
+  // Nothing was made, not even the parents of a refused section; the current section stays.
+  EXPECT_EQ(SectionOrder(storage), Strings({"P", "R"}));
+  EXPECT_EQ(KeyOrder(storage), Strings({"P:K", "R:K"}));
+  EXPECT_EQ(storage.SectionName(), u"P");
+}
+
 TEST_F(Store, SubsectionsFollowTheCreationOrderOfTheirParents) {
   for (const char16_t* path : {u"B", u"A", u"A\\Z", u"B\\Y"}) storage.SectionAdd(path);
   EXPECT_EQ(SectionOrder(storage), Strings({"A", "B", "B\\Y", "A\\Z"}));

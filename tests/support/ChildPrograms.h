@@ -93,18 +93,29 @@ class Fifo {
       ::close(fd);
     }
   }
+  // The same when a reader has it open; never waits for one.
+  void ReleaseIfRead() const {
+    int fd = ::open(m_host.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)!::write(fd, "G", 1);
+      ::close(fd);
+    }
+  }
 
  private:
   std::string m_winPath;
   std::filesystem::path m_host;
 };
 
+// The exit code of a map-files child that ended by itself (EndByItself), which nothing else gives.
+inline constexpr win::DWORD kEndedByItself = 5;
+
 // A child of the map-files program that has mapped the given machine files (each created with
 // some content) and is waiting.
 class MappingChild {
  public:
   MappingChild(const testsupport::TempMachine& machine, const std::vector<std::string>& files, const std::string& tag)
-      : m_ready(machine, "C:\\fifo\\" + tag) {
+      : m_ready(machine, "C:\\fifo\\" + tag), m_end(machine, "C:\\fifo\\" + tag + ".end") {
     std::string line = std::string("\"") + kMapFiles + "\" " + rtl::ToUtf8(m_ready.WinPath());
     for (const auto& file : files) {
       if (!std::filesystem::exists(machine.Host(file))) machine.WriteFile(file, "module");
@@ -114,9 +125,18 @@ class MappingChild {
     if (!m_ready.WaitForByte()) throw std::runtime_error("the mapping child did not get ready");
   }
   Child& child() { return *m_child; }
+  // Lets the child end by itself and gives its exit code: kEndedByItself when nothing had ended it,
+  // else the code it was ended with. Whatever ended it had sent the kill before it returned, and a
+  // killed child runs no more code, so unlike Running() this never takes a child being killed for one
+  // that lives.
+  win::DWORD EndByItself() {
+    m_end.ReleaseIfRead();
+    return m_child->Wait();
+  }
 
  private:
   Fifo m_ready;
+  Fifo m_end;
   std::unique_ptr<Child> m_child;
 };
 

@@ -114,11 +114,8 @@ TEST_P(KillMatching, EndsAProcessWhenEveryEntryStandsAfterABackslashInAModulePat
   TStringList files;
   for (const char16_t* e : GetParam().entries) files.Add(e);
   killProcessesUsingFiles(&files);
-  if (GetParam().ended) {
-    EXPECT_EQ(child.child().Wait(), 0u);  // the code the terminator gave
-  } else {
-    EXPECT_TRUE(child.child().Running());
-  }
+  // The code the terminator gave, or the child's own when nothing ended it.
+  EXPECT_EQ(child.EndByItself(), GetParam().ended ? 0u : childprograms::kEndedByItself);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +141,7 @@ TEST_F(ProcessToolsTest, ProcessesWithBothFilesAreEndedAndOneWithOnlyOneIsNot) {
   win::SetDebugOutputHook(previous);
   EXPECT_EQ(both.child().Wait(), 0u);
   EXPECT_EQ(second.child().Wait(), 0u);
-  EXPECT_TRUE(one.child().Running());
+  EXPECT_EQ(one.EndByItself(), childprograms::kEndedByItself);
   EXPECT_EQ(lines, (std::vector<String>(2, u"******Kill Process mapfiles.exe ***************")));
 }
 
@@ -184,7 +181,7 @@ TEST_F(ProcessToolsTest, WithoutTheDebugPrivilegeNothingIsEnded) {
     MappingChild child(machine, {"C:\\X\\A.DLL"}, std::string("noprivilege-") + failing);
     killProcessById(child.child().Id(), 0);
     kill({u"a.dll"});
-    EXPECT_TRUE(child.child().Running()) << failing;
+    EXPECT_EQ(child.EndByItself(), childprograms::kEndedByItself) << failing;
     machine.Machine()->SetSetting("Failures", failing, "0");
   }
 }
