@@ -260,6 +260,19 @@ void RemoveEmptyFolders(const String& folder, const String& top) {
 
 namespace {
 
+// Reads an open file to its end, handing each piece to write(bytes, count); false (errno kept)
+// when a read or a write fails.
+template <class Write>
+bool CopyOpenFile(int in, Write write) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!write(buffer.data(), static_cast<size_t>(n))) return false;
+  }
+}
+
 // Makes a file that is not there yet from an open source: written without a name (O_TMPFILE),
 // then linked under its name once whole, so that a kill leaves no part of it at all. False with
 // errno EOPNOTSUPP when the file system cannot make a file without a name.
@@ -269,25 +282,20 @@ bool CreateWhole(int in, const fs::path& dst, mode_t mode, bool flush) {
     if (errno == EISDIR || errno == EINVAL) errno = EOPNOTSUPP;  // kernels without O_TMPFILE
     return false;
   }
-  std::vector<char> buffer(1 << 20);
-  bool ok = true;
-  while (ok) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      done += w > 0 ? w : 0;
-    }
-  }
   const std::string self = "/proc/self/fd/" + std::to_string(out);
-  ok = ok && (!flush || ::fsync(out) == 0) && ::fchmod(out, mode) == 0 &&
-       ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dst.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const bool ok = CopyOpenFile(in,
+                               [out](const char* p, size_t count) {
+                                 while (count > 0) {
+                                   const ssize_t w = ::write(out, p, count);
+                                   if (w < 0 && errno == EINTR) continue;
+                                   if (w <= 0) return false;
+                                   p += w;
+                                   count -= static_cast<size_t>(w);
+                                 }
+                                 return true;
+                               }) &&
+                  (!flush || ::fsync(out) == 0) && ::fchmod(out, mode) == 0 &&
+                  ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dst.c_str(), AT_SYMLINK_FOLLOW) == 0;
   const int saved = errno;
   ::close(out);
   errno = saved;
@@ -324,17 +332,8 @@ bool CopyMachineFile(const String& from, const String& to, bool flush) {
     ok = errno == EOPNOTSUPP && ::lseek(in, 0, SEEK_SET) == 0;
   }
   win::AtomicFileWriter out;
-  ok = ok && out.Open(*dst, mode, flush);
-  std::vector<char> buffer(ok ? 1 << 20 : 0);
-  while (ok) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = out.Write(buffer.data(), static_cast<size_t>(n));
-  }
+  ok = ok && out.Open(*dst, mode, flush) &&
+       CopyOpenFile(in, [&out](const char* p, size_t count) { return out.Write(p, count); });
   const int saved = errno;
   ::close(in);
   errno = saved;
