@@ -207,6 +207,17 @@ TEST(SampleSetup, AnUninstallerThatCannotDeleteItsEntryRemovesNothing) {
   }
 }
 
+// A folder that the uninstaller will not remove (no longer below Program Files) keeps its entry.
+TEST(SampleSetup, AnUninstallerThatRefusesItsFolderKeepsItsEntry) {
+  StandInMachine m;
+  Medium(m, SetupIni("quoted"));
+  ASSERT_EQ(executeProgramAndWait(u"C:\\setup\\setup.exe", u"/S"), 0);
+  m.Machine()->SetSetting("Folders", "ProgramFiles", "C:\\Other");
+  EXPECT_EQ(executeAndWait(rtl::FromUtf8(Entry(false, kKey, u"UninstallString") + " /S").c_str()), 1603);
+  EXPECT_EQ(Entry(false, kKey, u"DisplayName"), "Sample Tools");
+  EXPECT_TRUE(fs::exists(m.Host(kDir + "\\readme.txt")));
+}
+
 // Files that cannot be removed keep the entry that lists them, and the run fails.
 TEST(SampleSetup, AnUninstallerWhoseFilesStayKeepsItsEntry) {
   StandInMachine m;
