@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/win/DeviceTable.h"
@@ -84,20 +86,28 @@ String KeptCopyPath(const Invocation& inv) {
   return ProgramFilesDir(false) + u"\\" + kDPInstKeptFolder + u"\\" + name;
 }
 
-// A new kept copy is a hard link where the file system allows one, so that a kill leaves it whole
-// or absent and never a temporary file that no removal would find; a program that cannot be
-// written (a medium's) is copied instead, so that a later copy can replace it.
+// Whether the kept copy is a copy of the program already: its own file (not a link to the
+// program's) with the same bytes.
+bool IsCopyOf(const String& kept, const String& program) {
+  auto keptHost = win::HostPath(kept);
+  auto programHost = win::HostPath(program);
+  struct stat a = {}, b = {};
+  if (!keptHost || !programHost || ::stat(keptHost->c_str(), &a) != 0 || ::stat(programHost->c_str(), &b) != 0 ||
+      (a.st_dev == b.st_dev && a.st_ino == b.st_ino) || a.st_size != b.st_size) {
+    return false;
+  }
+  std::string keptBytes, programBytes;
+  return win::ReadHostFile(*keptHost, keptBytes) && win::ReadHostFile(*programHost, programBytes) &&
+         keptBytes == programBytes;
+}
+
+// The kept copy is a copy of its own, never a link to the medium's file (which may change or go
+// with the medium), and on the disk before its name is: a new one is made whole before it has a
+// name, another one replaces it through a temporary file and a rename, so that a kill leaves the
+// old copy or the new one. The kept copy itself running (/P /PATH) keeps itself.
 bool KeepCopy(const Invocation& inv, const String& kept) {
   if (rtl::SameText(win::GetFullPathName(inv.program).value_or(inv.program), kept)) return true;
-  auto src = win::HostPath(inv.program);
-  auto dst = win::HostPath(kept);
-  struct stat st = {};
-  if (src && dst && !win::FileExists(kept) && ::stat(src->c_str(), &st) == 0 && (st.st_mode & S_IWUSR)) {
-    std::error_code ec;
-    fs::create_directories(dst->parent_path(), ec);
-    if (::link(src->c_str(), dst->c_str()) == 0) return true;
-  }
-  return CopyMachineFile(inv.program, kept);
+  return IsCopyOf(kept, inv.program) || CopyMachineFile(inv.program, kept, true);
 }
 
 // Copies the INF and the driver files beside it (.sys, .cat, .dll) into the store folder.
@@ -146,14 +156,24 @@ DWORD Install(const Invocation& inv, const DPInstArgs& args) {
     Journal(inv, "no driver package in " + rtl::ToUtf8(folder));
     return Finish(inv, DPInstCode(true, false, 0, 0, 0));
   }
+  // Without its kept copy no entry could remove a package, so none goes into the store; with /sa
+  // (no entries) the packages go in, and the run still reports the copy's failure.
   String kept = KeptCopyPath(inv);
-  bool keptOk = KeepCopy(inv, kept);
-  if (!keptOk) Journal(inv, "cannot keep a copy at " + rtl::ToUtf8(kept));
+  const bool keptOk = KeepCopy(inv, kept);
+  if (!keptOk) {
+    Journal(inv, "cannot keep a copy at " + rtl::ToUtf8(kept) + ": " + std::strerror(errno) +
+                     (args.noEntry ? "" : "; no package is put into the driver store"));
+  }
   DWORD failed = 0, storeOnly = 0, installed = 0;
   bool restart = false;
   for (const auto& inf : infs) {
     DriverPackage p;
     std::string name = rtl::ToUtf8(rtl::ExtractFileName(inf));
+    if (!keptOk && !args.noEntry) {
+      Journal(inv, name + ": failed");
+      ++failed;
+      continue;
+    }
     if (!ReadDriverPackage(inf, p) || p.forceFail || DriverStoreDir().empty()) {
       Journal(inv, name + ": failed");
       ++failed;
@@ -164,7 +184,7 @@ DWORD Install(const Invocation& inv, const DPInstArgs& args) {
     // The Uninstall entry goes first: a kill before the package is whole in the store leaves an
     // entry whose removal finishes the job (a removal whose package is not in the store removes
     // the entry), never a package that nothing lists.
-    const bool listed = !args.noEntry && keptOk;
+    const bool listed = !args.noEntry;
     const String entry = EntryName(p.contentHash);
     const bool wasListed = listed && UninstallEntryExists(Is64BitMachine(), entry);
     if (listed) {
@@ -184,9 +204,16 @@ DWORD Install(const Invocation& inv, const DPInstArgs& args) {
         continue;
       }
     }
+    // A package that is not whole in the store goes again, what this run made of it with it; its
+    // entry goes after it, and stays when the package cannot go.
+    const bool wasInStore = win::DirectoryExists(store);
     if (!CopyToStore(p, store)) {
-      Journal(inv, name + ": cannot copy it into the driver store");
-      if (listed && !wasListed) DeleteUninstallEntry(Is64BitMachine(), entry);
+      Journal(inv, name + ": cannot copy it into the driver store: " + std::strerror(errno));
+      if (!wasInStore && !RemoveMachinePath(store)) {
+        Journal(inv, name + ": cannot remove its part in " + rtl::ToUtf8(store));
+      } else if (listed && !wasListed) {
+        DeleteUninstallEntry(Is64BitMachine(), entry);
+      }
       ++failed;
       continue;
     }
@@ -201,7 +228,7 @@ DWORD Install(const Invocation& inv, const DPInstArgs& args) {
     restart = restart || p.forceRestart;
   }
   if (restart) RequestRestart(inv);
-  return Finish(inv, DPInstCode(failed > 0, restart, failed, storeOnly, installed));
+  return Finish(inv, DPInstCode(failed > 0 || !keptOk, restart, failed, storeOnly, installed));
 }
 
 DWORD Remove(const Invocation& inv, const DPInstArgs& args) {

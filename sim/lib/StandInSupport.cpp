@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/rtl/CmdLine.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Failures.h"
@@ -144,6 +146,20 @@ win::LSTATUS DeleteUninstallEntry(bool view64, const String& keyName) {
   return win::RegDeleteTreeW(uninstall.get(), keyName.c_str());
 }
 
+win::LSTATUS ResaveUninstallEntry(bool view64, const String& keyName) {
+  win::RegKey key;
+  win::LSTATUS s = win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0,
+                                      win::KEY_ALL_ACCESS | View(view64), key.put());
+  if (s != win::ERROR_SUCCESS) return s;
+  DWORD type = 0, size = 0;
+  s = win::RegQueryValueExW(key.get(), u"DisplayName", nullptr, &type, nullptr, &size);
+  if (s != win::ERROR_SUCCESS) return s;
+  std::vector<win::BYTE> data(size);
+  s = win::RegQueryValueExW(key.get(), u"DisplayName", nullptr, &type, data.data(), &size);
+  if (s != win::ERROR_SUCCESS) return s;
+  return win::RegSetValueExW(key.get(), u"DisplayName", 0, type, data.data(), size);
+}
+
 bool UninstallEntryExists(bool view64, const String& keyName) {
   win::RegKey key;
   return win::RegOpenKeyExW(win::HKEY_LOCAL_MACHINE, EntryPath(keyName).c_str(), 0, win::KEY_READ | View(view64),
@@ -181,8 +197,13 @@ std::optional<DWORD> UninstallEntryNumber(bool view64, const String& keyName, co
 InstallLock::InstallLock() {
   fs::path file = win::Machine::Current()->Root() / ".install.lock";
   m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  // A lock file that is there locks as well when it can only be read.
-  if (m_fd < 0 && errno != ENOENT) m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // A lock file that is there locks as well when it can only be read; when it is not there, the
+  // error is why it could not be made (a folder that cannot be written), not that it is missing.
+  if (m_fd < 0 && errno != ENOENT) {
+    const int cannotMake = errno;
+    m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0 && errno == ENOENT) errno = cannotMake;
+  }
   if (m_fd < 0) {
     m_error = errno;
     return;
@@ -237,33 +258,85 @@ void RemoveEmptyFolders(const String& folder, const String& top) {
   }
 }
 
-bool CopyMachineFile(const String& from, const String& to) {
+namespace {
+
+// Reads an open file to its end, handing each piece to write(bytes, count); false (errno kept)
+// when a read or a write fails.
+template <class Write>
+bool CopyOpenFile(int in, Write write) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!write(buffer.data(), static_cast<size_t>(n))) return false;
+  }
+}
+
+// Makes a file that is not there yet from an open source: written without a name (O_TMPFILE),
+// then linked under its name once whole, so that a kill leaves no part of it at all. False with
+// errno EOPNOTSUPP when the file system cannot make a file without a name.
+bool CreateWhole(int in, const fs::path& dst, mode_t mode, bool flush) {
+  const int out = ::open(dst.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (out < 0) {
+    if (errno == EISDIR || errno == EINVAL) errno = EOPNOTSUPP;  // kernels without O_TMPFILE
+    return false;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(out);
+  const bool ok = CopyOpenFile(in,
+                               [out](const char* p, size_t count) {
+                                 while (count > 0) {
+                                   const ssize_t w = ::write(out, p, count);
+                                   if (w < 0 && errno == EINTR) continue;
+                                   if (w <= 0) return false;
+                                   p += w;
+                                   count -= static_cast<size_t>(w);
+                                 }
+                                 return true;
+                               }) &&
+                  (!flush || ::fsync(out) == 0) && ::fchmod(out, mode) == 0 &&
+                  ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dst.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const int saved = errno;
+  ::close(out);
+  errno = saved;
+  return ok;
+}
+
+}  // namespace
+
+bool CopyMachineFile(const String& from, const String& to, bool flush) {
   auto src = win::HostPath(from);
   auto dst = win::HostPath(to);
-  if (!src || !dst) return false;
+  if (!src || !dst) {
+    errno = EINVAL;  // a path the machine refuses (a network path, one too long ...)
+    return false;
+  }
   std::error_code ec;
   fs::create_directories(dst->parent_path(), ec);
   const int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st = {};
   bool ok = ::fstat(in, &st) == 0;
-  // Through the save path's temporary file and rename (the target may be a program that runs
-  // right now), which also removes the temporaries of copies that were killed part-way. The copy
-  // keeps the source's permissions (writable by its owner, as the next copy replaces it); it can
-  // be made again, so it does not wait for the disk.
-  win::AtomicFileWriter out;
-  ok = ok && out.Open(*dst, (st.st_mode & 0777) | S_IWUSR, false);
-  std::vector<char> buffer(ok ? 1 << 20 : 0);
-  while (ok) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
+  // The copy keeps the source's permissions (writable by its owner, as the next copy replaces it).
+  const mode_t mode = (st.st_mode & 0777) | S_IWUSR;
+  // A new file is made whole before it has a name; one that is there is replaced through the
+  // save path's temporary file and rename (the target may be a program that runs right now),
+  // which also removes the temporaries of copies that were killed part-way.
+  struct stat target = {};
+  if (ok && ::stat(dst->c_str(), &target) != 0 && errno == ENOENT) {
+    win::RemoveDeadTemporaries(*dst);
+    if (CreateWhole(in, *dst, mode, flush)) {
+      ::close(in);
+      return true;
     }
-    ok = out.Write(buffer.data(), static_cast<size_t>(n));
+    ok = errno == EOPNOTSUPP && ::lseek(in, 0, SEEK_SET) == 0;
   }
+  win::AtomicFileWriter out;
+  ok = ok && out.Open(*dst, mode, flush) &&
+       CopyOpenFile(in, [&out](const char* p, size_t count) { return out.Write(p, count); });
+  const int saved = errno;
   ::close(in);
+  errno = saved;
   return ok && out.Commit();
 }
 

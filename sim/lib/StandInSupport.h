@@ -62,6 +62,9 @@ struct EntryValue {
 // stand-in kill itself right before / right after the save (for the tests).
 win::LSTATUS WriteUninstallEntry(bool view64, const String& keyName, const std::vector<EntryValue>& values);
 win::LSTATUS DeleteUninstallEntry(bool view64, const String& keyName);
+// Saves an entry as it stands (its display name set again), so that a registry that cannot be
+// written, or a token that may not change the entry, stops a removal before it begins.
+win::LSTATUS ResaveUninstallEntry(bool view64, const String& keyName);
 bool UninstallEntryExists(bool view64, const String& keyName);
 // A REG_SZ or REG_DWORD value of an entry; nullopt when the entry or value is missing.
 std::optional<String> UninstallEntryString(bool view64, const String& keyName, const String& name);
@@ -104,7 +107,8 @@ void RemoveEmptyFolders(const String& folder, const String& top);
 
 // Copies a file of the machine (both Windows paths), creating the target's folders; the copy keeps
 // the source's permissions and replaces the target atomically, removing what copies of it that
-// were killed part-way left behind.
-bool CopyMachineFile(const String& from, const String& to);
+// were killed part-way left behind. With `flush` the copy is on the disk before it takes the
+// target's name (a program that an Uninstall entry names). False (errno kept) on failure.
+bool CopyMachineFile(const String& from, const String& to, bool flush = false);
 
 }  // namespace sim

@@ -74,7 +74,10 @@ DWORD RunWusa(const Invocation& inv) {
       return Finish(inv, kBadPackage);
     }
     bool restart = UninstallEntryNumber(view64, EntryName(kb), u"RestartOnChange").value_or(0) != 0;
-    if (DeleteUninstallEntry(view64, EntryName(kb)) != win::ERROR_SUCCESS) return Finish(inv, kMsiFatalError);
+    if (win::LSTATUS s = DeleteUninstallEntry(view64, EntryName(kb)); s != win::ERROR_SUCCESS) {
+      Journal(inv, "cannot delete the Uninstall entry: " + rtl::ToUtf8(win::SysErrorMessage(s)));
+      return Finish(inv, kMsiFatalError);
+    }
     Journal(inv, "removed KB" + rtl::ToUtf8(kb));
     return Restarted(inv, restart, noRestart);
   }
@@ -92,8 +95,8 @@ DWORD RunWusa(const Invocation& inv) {
       {u"UninstallString", win::REG_EXPAND_SZ, WindowsDir() + u"\\System32\\wusa.exe /uninstall /kb:" + u.kb},
   };
   if (u.restart) values.push_back({u"RestartOnChange", win::REG_DWORD, {}, 1});
-  if (WriteUninstallEntry(view64, EntryName(u.kb), values) != win::ERROR_SUCCESS) {
-    Journal(inv, "cannot write the Uninstall entry");
+  if (win::LSTATUS s = WriteUninstallEntry(view64, EntryName(u.kb), values); s != win::ERROR_SUCCESS) {
+    Journal(inv, "cannot write the Uninstall entry: " + rtl::ToUtf8(win::SysErrorMessage(s)));
     return Finish(inv, kMsiFatalError);
   }
   Journal(inv, "installed KB" + rtl::ToUtf8(u.kb));

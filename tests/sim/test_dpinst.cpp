@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 
 #include "platform/win/Files.h"
+#include "tests/support/FileHelpers.h"
 #include "tests/support/StandInMachine.h"
 #include "tools/Execute_2.h"
 
@@ -214,6 +218,103 @@ TEST(DPInst, WindowsBeforeXpHasNoStore) {
   m.WriteFile("C:\\setup\\tuner.inf", Inf(kPresentId));
   EXPECT_EQ(static_cast<unsigned>(executeProgramAndWait(u"C:\\setup\\DPInst.exe", u"/sw /f /lm /d /se /el")),
             0x80010000u);
+}
+
+// DPInst that cannot make its kept copy puts no package into the store (no entry could remove it)
+// and fails every package; with /sa (no entries) the packages go in and the run still fails.
+TEST(DPInst, WithoutItsKeptCopyNoPackageGoesIntoTheStore) {
+  struct Case {
+    const char* name;
+    const char* params;
+    unsigned code;
+    size_t storeInfs;
+  } cases[] = {
+      {"entries", "/sw /f /lm /d /se /el", 0x80020000, 0},
+      {"no entries (/sa)", "/sa /sw /f /lm /d /se /el", 0x80000101, 2},
+  };
+  struct Cause {
+    const char* name;
+    bool sizeLimit;  // else a Program Files folder whose name is too long for the file system
+  } causes[] = {{"file-size limit", true}, {"too long a folder", false}};
+  for (const auto& cause : causes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(cause.name) + ", " + c.name);
+      StandInMachine m;
+      Medium(m);
+      if (!cause.sizeLimit) m.Machine()->SetSetting("Folders", "ProgramFiles", "C:\\" + std::string(300, 'p'));
+      unsigned code = 0;
+      {
+        // Room for the registry, the journal and the INFs, not for a copy of the program.
+        std::optional<testsupport::FileSizeLimit> limit;
+        if (cause.sizeLimit) limit.emplace(fs::file_size(m.Host("C:\\setup\\DPInst.exe")) / 2);
+        code = static_cast<unsigned>(executeProgramAndWait(u"C:\\setup\\DPInst.exe", rtl::FromUtf8(c.params)));
+      }
+      EXPECT_EQ(code, c.code);
+      EXPECT_EQ(StoreInfs(m).size(), c.storeInfs);
+      for (const auto& inf : StoreInfs(m)) EXPECT_EQ(Entry(true, EntryKey(inf), u"DisplayName"), "<missing>");
+      EXPECT_NE(m.Journal().find("cannot keep a copy at "), std::string::npos) << m.Journal();
+      if (cause.sizeLimit) {
+        EXPECT_NE(m.Journal().find("File too large"), std::string::npos) << m.Journal();
+      }
+    }
+  }
+}
+
+// A package whose files do not all fit into the store goes from it again, with its entry; the run
+// fails that package.
+TEST(DPInst, APackageThatIsNotWholeInTheStoreGoesWithItsEntry) {
+  StandInMachine m;
+  Medium(m);
+  ASSERT_EQ(executeProgramAndWait(u"C:\\setup\\DPInst.exe", u"/sw /f /lm /d /se /el"), 0x00000101);
+  const auto before = StoreInfs(m);
+  m.PlaceProgram("DPInst.exe", "C:\\big\\DPInst.exe");
+  m.WriteFile("C:\\big\\big.inf", Inf("USB\\VID_BBBB&PID_0001"));
+  m.WriteFile("C:\\big\\big.sys", std::string(256 << 10, 'x'));
+  unsigned code = 0;
+  {
+    // Room for the registry and the INF, not for the driver file.
+    testsupport::FileSizeLimit limit(128 << 10);
+    code = static_cast<unsigned>(executeProgramAndWait(u"C:\\big\\DPInst.exe", u"/sw /f /lm /d /se /el"));
+  }
+  EXPECT_EQ(code, 0x80010000u) << m.Journal();
+  EXPECT_EQ(StoreInfs(m), before);
+  std::vector<std::string> folders;
+  for (const auto& dir : fs::directory_iterator(m.Host(kStore))) folders.push_back(dir.path().string());
+  EXPECT_EQ(folders.size(), before.size());
+  EXPECT_NE(m.Journal().find("big.inf: cannot copy it into the driver store: File too large"), std::string::npos)
+      << m.Journal();
+  for (const auto& inf : before) EXPECT_NE(Entry(true, EntryKey(inf), u"DisplayName"), "<missing>");
+  // Nothing but the two packages is listed.
+  std::string hive = testsupport::HostFileBytes(m.Root() / "registry" / "HKLM.txt");
+  EXPECT_EQ(hive.find("(big)"), std::string::npos);
+}
+
+// The kept copy is a file of its own: changing the medium's program afterwards, or having a link
+// to it kept by an earlier version, does not make the kept copy the medium's.
+TEST(DPInst, TheKeptCopyIsACopyOfItsOwn) {
+  for (bool linkedBefore : {false, true}) {
+    SCOPED_TRACE(linkedBefore ? "a link kept before" : "no copy before");
+    StandInMachine m;
+    Medium(m);
+    const fs::path medium = m.Host("C:\\setup\\DPInst.exe");
+    const fs::path kept = m.Host(kKeptCopy);
+    if (linkedBefore) {
+      fs::create_directories(kept.parent_path());
+      fs::create_hard_link(medium, kept);
+    }
+    ASSERT_EQ(executeProgramAndWait(u"C:\\setup\\DPInst.exe", u"/sw /f /lm /d /se /el"), 0x00000101);
+    struct stat a = {}, b = {};
+    ASSERT_EQ(stat(medium.c_str(), &a), 0);
+    ASSERT_EQ(stat(kept.c_str(), &b), 0);
+    EXPECT_NE(a.st_ino, b.st_ino);
+    EXPECT_EQ(b.st_nlink, 1u);
+    const std::string bytes = testsupport::HostFileBytes(medium);
+    fs::resize_file(medium, 4096);
+    EXPECT_EQ(testsupport::HostFileBytes(kept), bytes);
+    // The copy removes what it installed.
+    const std::string inf = StoreInfs(m)[1];
+    EXPECT_EQ(executeAndWait(rtl::FromUtf8(kKeptCopy + " /sw /u " + inf).c_str()), 0) << m.Journal();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/support/FileHelpers.h"
@@ -122,7 +126,8 @@ TEST(Msiexec, WithoutAdministratorRightsNothingIsInstalled) {
 }
 
 // On a machine whose folder cannot be written msiexec cannot take the installations' lock: it
-// fails (1603), not "another installation is in progress" (1618), and journals why.
+// fails (1603), not "another installation is in progress" (1618), and journals why (the folder's
+// refusal, not that the lock file is missing).
 TEST(Msiexec, OnAMachineThatCannotBeWrittenFailsAndSaysWhy) {
   StandInMachine m;
   m.WriteFile("C:\\setup\\pkg.msi", Package("x86", 0));
@@ -130,7 +135,10 @@ TEST(Msiexec, OnAMachineThatCannotBeWrittenFailsAndSaysWhy) {
   testsupport::UnwritableFolder readOnly(m.Root());
   if (!readOnly.Made()) GTEST_SKIP() << "cannot make a folder that this user cannot write";
   EXPECT_EQ(InstallMsi("/quiet /norestart "), 1603);
-  EXPECT_NE(m.Journal().find("the machine cannot be written: cannot make its installation lock: "), std::string::npos)
+  // Permissions stop a user, the folder's immutable attribute root.
+  const std::string why = std::strerror(geteuid() == 0 ? EPERM : EACCES);
+  EXPECT_NE(m.Journal().find("the machine cannot be written: cannot make its installation lock: " + why + "\n"),
+            std::string::npos)
       << m.Journal();
   EXPECT_EQ(Entry(false, kCode, u"DisplayName"), "<missing>");
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,20 @@
 #include "platform/win/Machine.h"
 
 namespace testsupport {
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+  struct rlimit old = {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  m_current = old.rlim_cur;
+  m_max = old.rlim_max;
+  struct rlimit limited = {static_cast<rlim_t>(bytes), old.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  struct rlimit old = {static_cast<rlim_t>(m_current), static_cast<rlim_t>(m_max)};
+  ::setrlimit(RLIMIT_FSIZE, &old);
+}
 
 std::string HostFileBytes(const std::filesystem::path& file) {
   std::string bytes;

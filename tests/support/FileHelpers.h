@@ -40,6 +40,19 @@ class UnwritableFolder {
   unsigned m_mode = 0;  // the permissions it had
 };
 
+// Limits the size of the files that this process and the programs it starts write (as `ulimit -f`
+// does), while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long long m_current = 0, m_max = 0;
+};
+
 // The bytes of a host file; a file that cannot be read fails the test and gives "".
 std::string HostFileBytes(const std::filesystem::path& file);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 extern char** environ;
 
@@ -72,17 +73,60 @@ std::string StracePath() {
   return {};
 }
 
-HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n) {
-  // A traced program cannot have its leaks looked for (the leak checker stops the program's
-  // threads by tracing them, which strace does already), so a sanitizer build's program would
-  // end with the checker's error instead of its own status.
+namespace {
+
+// strace with its options before the program's: the program's leaks are not looked for, since a
+// traced program cannot have them (the leak checker stops the program's threads by tracing them,
+// which strace does already), so a sanitizer build's program would end with the checker's error
+// instead of its own status.
+std::vector<std::string> Traced(const std::vector<std::string>& options, const std::vector<std::string>& argv) {
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") +
                                   (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0";
-  std::vector<std::string> traced = {StracePath(), "-qq", "-o", "/dev/null", "-E", noLeakCheck, "-e", "trace=rename"};
-  traced.insert(traced.end(), {"-e", "inject=rename:signal=KILL:when=" + std::to_string(n), "--"});
+  std::vector<std::string> traced = {StracePath(), "-qq", "-E", noLeakCheck};
+  traced.insert(traced.end(), options.begin(), options.end());
+  traced.push_back("--");
   traced.insert(traced.end(), argv.begin(), argv.end());
-  return RunHost(traced);
+  return traced;
+}
+
+std::string Joined(const std::vector<std::string>& calls) {
+  std::string text;
+  for (const auto& call : calls) text += (text.empty() ? "" : ",") + call;
+  return text;
+}
+
+}  // namespace
+
+HostResult RunKilledAt(const std::vector<std::string>& argv, const std::string& call, int n) {
+  return RunHost(Traced(
+      {"-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)},
+      argv));
+}
+
+HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n) {
+  return RunKilledAt(argv, "rename", n);
+}
+
+std::map<std::string, int> CountCalls(const std::vector<std::string>& argv, const std::vector<std::string>& calls) {
+  std::map<std::string, int> counts;
+  for (const auto& call : calls) counts[call] = 0;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string log = std::string(tmp && *tmp ? tmp : "/tmp") + "/strace-calls.XXXXXX";
+  const int fd = ::mkstemp(log.data());
+  if (fd < 0) return counts;
+  ::close(fd);
+  RunHost(Traced({"-o", log, "-e", "trace=" + Joined(calls)}, argv));
+  // One line per call: its name, then its arguments in parentheses.
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto open = line.find('(');
+    if (open == std::string::npos) continue;
+    auto it = counts.find(line.substr(0, open));
+    if (it != counts.end()) ++it->second;
+  }
+  ::unlink(log.c_str());
+  return counts;
 }
 
 }  // namespace simtest
