@@ -74,7 +74,7 @@ screenshots: build
 FUZZ_BUILD ?= build-fuzz
 S ?= 60
 fuzz:
-	@test -n "$(T)" -a -d "fuzz/corpus/$(T)" || { \
+	@ls fuzz/corpus | grep -qxF -- "$(T)" || { \
 	  if [ -z "$(T)" ]; then echo "make fuzz: T is missing" >&2; else echo "make fuzz: no fuzz target \"$(T)\"" >&2; fi; \
 	  echo "usage: make fuzz T=name S=seconds; the targets: $$(ls fuzz/corpus | paste -sd' ')" >&2; exit 2; }
 	@$(MAKE) --no-print-directory deps

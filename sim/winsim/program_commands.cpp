@@ -93,6 +93,7 @@ int CmdStore(const Args& args) {
 
 int CmdJournal(const Args& args) {
   if (auto problem = PositionalProblem(args, {"NAME"}, 0); !problem.empty()) return WrongUse("journal", problem);
+  if (!args.empty() && args[0].size() > 1 && args[0][0] == '-') return WrongUse("journal", Unexpected(args[0]));
   std::string name = args.empty() ? "programs" : args[0];
   const fs::path file = win::Machine::Current()->JournalDir() / (name + ".log");
   std::error_code ec;
