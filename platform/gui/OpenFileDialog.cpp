@@ -14,6 +14,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ScreenDialogs.h"
 #include "platform/gui/Widgets.h"
+#include "platform/gui/WindowStacking.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
@@ -120,6 +121,20 @@ class OpenFileWindow : public Fl_Double_Window {
     Open(!initialDir.empty() && win::DirectoryExists(initialDir) ? initialDir : win::GetCurrentDirectory());
   }
 
+  // The keys go to the name field, its text selected so that what is typed replaces it.
+  void FocusName() {
+    m_name->take_focus();
+    m_name->position(m_name->size(), 0);
+  }
+  // Alt+F4, where no window manager takes it, is the close box.
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && IsCloseKey()) {
+      do_callback();
+      return 1;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+
   bool answered = false;
   String chosen;  // empty when cancelled
 
@@ -207,6 +222,9 @@ bool ShowOpenFile(forms::TApplication& application, const String& title, const S
   window.position((Fl::w() - window.w()) / 2, (Fl::h() - window.h()) / 2);
   window.set_modal();
   window.show();
+  MarkAsDialog(window, true);
+  ActivateWithoutManager(window);
+  window.FocusName();
   while (!window.answered && !application.Terminated()) application.HandleMessage();
   window.hide();
   if (window.chosen.empty()) return false;
