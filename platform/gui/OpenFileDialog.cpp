@@ -220,12 +220,14 @@ bool ShowOpenFile(forms::TApplication& application, const String& title, const S
   OpenFileWindow window(title, filter);
   window.Start(initialDir, fileName);
   window.position((Fl::w() - window.w()) / 2, (Fl::h() - window.h()) / 2);
+  Fl_Window* before = FocusedWindow();
   window.set_modal();
   window.show();
   MarkAsDialog(window, true);
   ActivateWithoutManager(window);
   window.FocusName();
   while (!window.answered && !application.Terminated()) application.HandleMessage();
+  HandBackFocus(window, before);
   window.hide();
   if (window.chosen.empty()) return false;
   fileName = window.chosen;

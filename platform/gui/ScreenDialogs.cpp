@@ -82,6 +82,7 @@ class DialogWindow : public Fl_Double_Window {
   int Run(forms::TApplication& application, Fl_Widget* focus = nullptr) {
     end();
     position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
+    Fl_Window* before = FocusedWindow();
     set_modal();
     show();
     MarkAsDialog(*this, true);
@@ -90,6 +91,7 @@ class DialogWindow : public Fl_Double_Window {
     if (focus) focus->take_focus();
     const bool endedBefore = application.Terminated();
     while (Answer == 0 && (endedBefore || !application.Terminated())) application.HandleMessage();
+    HandBackFocus(*this, before);
     hide();
     return Answer;
   }

@@ -133,6 +133,20 @@ bool HasKeyboardFocus(Fl_Window& window) {
   return focused == fl_xid(&window);
 }
 
+Fl_Window* FocusedWindow() {
+  Window focused = 0;
+  int revert = 0;
+  XGetInputFocus(fl_display, &focused, &revert);
+  return focused == None || focused == PointerRoot ? nullptr : fl_find(focused);
+}
+
+void HandBackFocus(Fl_Window& leaving, Fl_Window* heir) {
+  if (!heir || heir == &leaving || !HasKeyboardFocus(leaving)) return;
+  // Only a window still shown (looked for before it is used: it may have gone meanwhile).
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+    if (window == heir) ActivateWithoutManager(*heir);
+}
+
 bool IsCloseKey() {
   return Fl::event_key() == FL_F + 4 && Fl::event_state(FL_ALT) && !Fl::event_state(FL_CTRL | FL_SHIFT | FL_META);
 }

@@ -29,6 +29,11 @@ void MarkAsDialog(Fl_Window& window, bool modal);
 void ActivateWithoutManager(Fl_Window& window);
 // Whether a shown window has the keyboard focus.
 bool HasKeyboardFocus(Fl_Window& window);
+// The window of this program that has the keyboard focus, null when none has.
+Fl_Window* FocusedWindow();
+// Where no window manager runs, a window about to go that has the keyboard focus hands it back
+// to `heir` (the window that had it before, when it is still shown).
+void HandBackFocus(Fl_Window& leaving, Fl_Window* heir);
 // Whether the key just pressed is the one by which a window manager closes the focused window
 // (Alt+F4). The renderer takes it as the close box where no manager takes it first.
 bool IsCloseKey();

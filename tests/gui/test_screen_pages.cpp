@@ -404,7 +404,7 @@ TEST_F(ScreenPages, TheNextStepDropDownOpensUnderItsBox) {
 }
 
 // Browse on the setup page of a step whose program exists: the file dialog opens on that file,
-// its name field showing the file's path on the machine (D:\tools\setup.exe), not a host path;
+// its name field showing the file's path on the machine (D:\tools\setup.exe) selected, not a host path;
 // Escape closes it and the step keeps its program.
 TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNamesIt) {
   // "Tools", the sixth step, runs D:\tools\setup.exe.
@@ -413,10 +413,31 @@ TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNames
   const ControlLayout& exeName = editor.Control("setupExeNameEdit");
   const WindowId dialog = OpenFromEditor(shown, "_browserButton", "Open");
   ASSERT_NE(dialog, 0u);
-  // The name field: right of its 70-pixel label, 242 pixels down, 260 wide, in the form font.
+  // The name field: right of its 70-pixel label, 242 pixels down, 260 wide, in the form font. It
+  // has the keys, its text selected: light on a dark band, read inverted within the band.
   ControlLayout name = exeName;
   name.rect = {84, 242, 260, 22};
-  ExpectLabel(dialog, TextLine(name), "D:\\tools\\setup.exe", 10s, "open-file-dialog");
+  const Rect line = TextLine(name).rect;
+  const guitest::TextStamp path = guitest::CaptionStamp(TextLine(name), "D:\\tools\\setup.exe");
+  auto read = [&](const Image& shot) {
+    // The band's colour is most of the line's start; the band is the columns and rows where it
+    // shows (around the light text, which the field's light ground outside the band has none of).
+    const Rgb band = guitest::MostCommon(shot, {line.x, line.y, 20, line.h});
+    auto inBand = [&](Rect strip) { return strip.w * strip.h - PixelsOtherThan(shot, strip, band) >= 2; };
+    Rect area{line.x, line.y + line.h / 2, 1, 1};
+    while (area.x > line.x - 5 && inBand({area.x - 1, line.y, 1, line.h})) --area.x, ++area.w;
+    while (area.x + area.w < line.x + line.w && inBand({area.x + area.w, line.y, 1, line.h})) ++area.w;
+    while (area.y > line.y - 5 && inBand({area.x, area.y - 1, area.w, 1})) --area.y, ++area.h;
+    while (area.y + area.h < line.y + line.h + 5 && inBand({area.x, area.y + area.h, area.w, 1})) ++area.h;
+    // Read on the band alone, the rest of the field painted over with its colour.
+    Image alone(shot.Width(), shot.Height(), band);
+    for (int y = area.y; y < area.y + area.h; ++y)
+      for (int x = area.x; x < area.x + area.w; ++x) alone.Set(x, y, shot.At(x, y));
+    return guitest::FindText(Inverted(alone), {area.x - 3, area.y - 2, area.w + 6, area.h + 4}, path.ink);
+  };
+  const Image shot = Shot(
+      dialog, [&](const Image& image) { return read(image).found; }, 10s, "open-file-dialog");
+  EXPECT_TRUE(read(shot).found) << read(shot).Describe();
   screen->Key(dialog, "Escape");
   EXPECT_TRUE(screen->WaitGone("Open"));
   ExpectLabel(shown, TextLine(exeName), "tools\\setup.exe", 10s);
