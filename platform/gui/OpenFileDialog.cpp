@@ -10,6 +10,7 @@
 #include <FL/Fl_Input.H>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Fonts.h"
@@ -148,10 +149,12 @@ class OpenFileWindow : public Fl_Double_Window {
       do_callback();
       return 1;
     }
+    if (IsMinimisedEvent(*this, event)) minimised = true;
     return Fl_Double_Window::handle(event);
   }
 
   bool answered = false;
+  bool minimised = false;  // by the window manager, to be undone
   String chosen;  // empty when cancelled
 
  private:
@@ -251,7 +254,10 @@ bool ShowOpenFile(forms::TApplication& application, const String& title, const S
   MarkAsDialog(window, true);
   ActivateWithoutManager(window);
   window.FocusName();
-  while (!window.answered && !application.Terminated()) application.HandleMessage();
+  while (!window.answered && !application.Terminated()) {
+    application.HandleMessage();
+    if (std::exchange(window.minimised, false)) window.show();
+  }
   HandBackFocus(window, before);
   window.hide();
   if (window.chosen.empty()) return false;

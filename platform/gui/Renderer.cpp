@@ -275,6 +275,8 @@ struct TScreenRenderer::FormView {
   const Fl_Window* owner = nullptr;
   // The control whose widget was last given the focus, or was found with it when a key came.
   const forms::TWinControl* focused = nullptr;
+  // The window manager minimised the window.
+  bool minimised = false;
 };
 
 namespace {
@@ -1081,9 +1083,11 @@ void TScreenRenderer::ShowWindow(FormView& view) {
     window.size_range(size.w, size.h, size.w, size.h);
   }
   const bool coming = !window.shown();
-  if (coming) window.show();
+  const bool dialog = form.BorderStyle == forms::bsDialog || form.Modal();
+  if (coming || (dialog && view.minimised)) window.show();
+  view.minimised = false;
   // A dialog's hints go after the toolkit's own, which it writes with each size range.
-  if ((coming || resized) && (form.BorderStyle == forms::bsDialog || form.Modal())) MarkAsDialog(window, form.Modal());
+  if ((coming || resized) && dialog) MarkAsDialog(window, form.Modal());
   if (coming) ActivateWithoutManager(window);
 }
 
@@ -1161,6 +1165,8 @@ void TScreenRenderer::Wait() {
 
 int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
   if (g_renderer) {
+    if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && IsMinimisedEvent(*window, event))
+      formWindow->View.minimised = true;
     if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && formWindow->View.blocked) {
       // A window that a modal form keeps from the person takes no input (a press taken before
       // the modal form came still gets its release).

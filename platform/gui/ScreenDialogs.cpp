@@ -66,6 +66,7 @@ class DialogWindow : public Fl_Double_Window {
       do_callback();
       return 1;
     }
+    if (IsMinimisedEvent(*this, event)) m_minimised = true;
     if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
         !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) {
       auto* focused = dynamic_cast<Fl_Button*>(Fl::focus());
@@ -90,7 +91,10 @@ class DialogWindow : public Fl_Double_Window {
     if (!focus) focus = m_firstButton;
     if (focus) focus->take_focus();
     const bool endedBefore = application.Terminated();
-    while (Answer == 0 && (endedBefore || !application.Terminated())) application.HandleMessage();
+    while (Answer == 0 && (endedBefore || !application.Terminated())) {
+      application.HandleMessage();
+      if (std::exchange(m_minimised, false)) show();
+    }
     HandBackFocus(*this, before);
     hide();
     return Answer;
@@ -99,6 +103,7 @@ class DialogWindow : public Fl_Double_Window {
 
  private:
   int m_escape;
+  bool m_minimised = false;
   Fl_Button* m_firstButton = nullptr;
   std::vector<std::unique_ptr<std::pair<DialogWindow*, int>>> m_answers;
 };

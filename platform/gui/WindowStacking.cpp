@@ -147,6 +147,11 @@ void HandBackFocus(Fl_Window& leaving, Fl_Window* heir) {
     if (window == heir) ActivateWithoutManager(*heir);
 }
 
+bool IsMinimisedEvent(Fl_Window& window, int event) {
+  // The program's own hide marks the window hidden before it goes.
+  return event == FL_HIDE && window.shown() && window.visible();
+}
+
 bool IsCloseKey() {
   return Fl::event_key() == FL_F + 4 && Fl::event_state(FL_ALT) && !Fl::event_state(FL_CTRL | FL_SHIFT | FL_META);
 }

@@ -34,6 +34,10 @@ Fl_Window* FocusedWindow();
 // Where no window manager runs, a window about to go that has the keyboard focus hands it back
 // to `heir` (the window that had it before, when it is still shown).
 void HandBackFocus(Fl_Window& leaving, Fl_Window* heir);
+// Whether the event tells that the window manager minimised the window: it went from the screen
+// while the program still shows it. A dialog is shown again at once (a modal one would take its
+// owners along, and with no task bar nothing brings them back).
+bool IsMinimisedEvent(Fl_Window& window, int event);
 // Whether the key just pressed is the one by which a window manager closes the focused window
 // (Alt+F4). The renderer takes it as the close box where no manager takes it first.
 bool IsCloseKey();

@@ -20,6 +20,7 @@
 #include <FL/Enumerations.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -137,8 +138,29 @@ class ScreenWindows : public guitest::EditorScreenTest, public ::testing::WithPa
     if (!manager) return;
     EXPECT_TRUE(screen->WaitUntil([&] { return Lists(shown, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"); }))
         << what << ": the window manager allows no close";
-    EXPECT_FALSE(Lists(shown, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MINIMIZE")) << what << " can be minimised";
     EXPECT_FALSE(Lists(shown, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE")) << what << " can be maximised";
+    // The manager may offer to minimise it all the same (Openbox keeps it in the window's menu):
+    // minimised as a person's click on the menu does it, it comes back, and the main window
+    // with it.
+    XSelectInput(display, shown, StructureNotifyMask);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = shown;
+    request.xclient.message_type = XInternAtom(display, "WM_CHANGE_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = IconicState;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XFlush(display);
+    XEvent gone;
+    EXPECT_TRUE(screen->WaitUntil([&] { return XCheckTypedWindowEvent(display, shown, UnmapNotify, &gone); }))
+        << what << " is not minimised";
+    EXPECT_TRUE(screen->WaitUntil([&] { return Viewable(shown) && Viewable(window); }))
+        << what << " stays minimised, or hides the main window";
+  }
+  bool Viewable(WindowId shown) const {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, shown, &attributes) && attributes.map_state == IsViewable;
   }
 
   // Keys pressed and text typed as a person does, into the window that has the focus.
