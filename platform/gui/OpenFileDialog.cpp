@@ -155,7 +155,7 @@ class OpenFileWindow : public Fl_Double_Window {
 
   bool answered = false;
   bool minimised = false;  // by the window manager, to be undone
-  String chosen;  // empty when cancelled
+  String chosen;           // empty when cancelled
 
  private:
   // A widget's callback that runs a handler of the window.

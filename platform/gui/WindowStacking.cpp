@@ -84,10 +84,10 @@ bool WindowManagerRunning() {
   int format;
   unsigned long count = 0, after;
   unsigned char* data = nullptr;
-  const bool running = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen),
-                                          AtomNamed("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &after, &data) == Success &&
-                       data && count == 1;
+  const bool running =
+      XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), AtomNamed("_NET_SUPPORTING_WM_CHECK"), 0, 1,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data && count == 1;
   if (data) XFree(data);
   return running;
 }

@@ -95,8 +95,8 @@ class ScreenWindows : public guitest::EditorScreenTest, public ::testing::WithPa
     int format;
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, shown, XInternAtom(display, property, False), 0, 64, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, shown, XInternAtom(display, property, False), 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
         data) {
       for (unsigned long i = 0; i < count; ++i) {
         char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[i]);
@@ -149,8 +149,7 @@ class ScreenWindows : public guitest::EditorScreenTest, public ::testing::WithPa
     request.xclient.message_type = XInternAtom(display, "WM_CHANGE_STATE", False);
     request.xclient.format = 32;
     request.xclient.data.l[0] = IconicState;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(display);
     XEvent gone;
     EXPECT_TRUE(screen->WaitUntil([&] { return XCheckTypedWindowEvent(display, shown, UnmapNotify, &gone); }))
