@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "sim/lib/StandInSupport.h"
 #include "tests/support/gui/EditorScreenTest.h"
+#include "tests/support/gui/MessageText.h"
 #include "tests/support/gui/WindowManager.h"
 
 // After the program's headers: the X headers' macros clash with ordinary names.
@@ -236,16 +237,11 @@ TEST_F(ScreenPages, ALongMessageShowsItsWholeTextWrappedInTheBox) {
   ASSERT_NE(box, 0u);
 
   const std::string text = "Another step of this list is named \"Tools\" already; the step keeps its name \"Product\".";
-  const gui::TFontChoice font = gui::MapFont(forms::TFont{});
-  const Image oneLine = guitest::DrawText(text, font.Face, font.Size, 4000, 40, FL_ALIGN_LEFT | FL_ALIGN_TOP).ink;
-  const int textInk = InkPixels(oneLine, {0, 0, oneLine.Width(), oneLine.Height()});
-  // The text stands above the buttons (23 pixels high, 12 from the bottom, 24 below the text).
-  auto textArea = [](const Image& shot) { return Rect{0, 0, shot.Width(), shot.Height() - 12 - 23 - 12}; };
+  const int textInk = guitest::MessageInk(text);
   const Image shot = Shot(
-      box, [&](const Image& image) { return InkPixels(image, textArea(image)) * 10 >= textInk * 9; }, 10s,
-      "long-message-box");
-  const Rect area = textArea(shot);
-  EXPECT_NEAR(InkPixels(shot, area), textInk, textInk / 10) << "the box does not show the whole text";
+      box, [&](const Image& image) { return guitest::ShowsWholeMessage(image, textInk); }, 10s, "long-message-box");
+  const Rect area = guitest::MessageArea(shot);
+  EXPECT_TRUE(guitest::ShowsWholeMessage(shot, textInk)) << "the box does not show the whole text";
   EXPECT_GE(InkLines(shot, area), 2) << "the text is not wrapped";
   EXPECT_EQ(InkPixels(shot, {area.w - 8, 0, 8, area.h}, guitest::MostCommon(shot, area)), 0)
       << "the text runs to the box's right edge";

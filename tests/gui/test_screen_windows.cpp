@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Fonts.h"
-#include "platform/rtl/Strings.h"
 #include "platform/win/Files.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/gui/EditorScreenTest.h"
+#include "tests/support/gui/MessageText.h"
 #include "tests/support/gui/WindowManager.h"
 
 // After the program's headers: the X headers' macros clash with ordinary names.
-#include <FL/Enumerations.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -44,19 +42,6 @@ void Xdotool(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), guitest::FindProgram("xdotool"));
   const auto result = simtest::RunHost(arguments);
   ASSERT_EQ(result.status, 0) << result.err;
-}
-
-// How many pixels of an area are darker than halfway between black and the area's background.
-int Ink(const Image& shot, Rect area) {
-  const guitest::Rgb light = guitest::MostCommon(shot, area);
-  const int threshold = (light.r + light.g + light.b) / 2;
-  int count = 0;
-  for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, shot.Height()); ++y)
-    for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, shot.Width()); ++x) {
-      const guitest::Rgb p = shot.At(x, y);
-      count += p.r + p.g + p.b < threshold;
-    }
-  return count;
 }
 
 class ScreenWindows : public guitest::EditorScreenTest, public ::testing::WithParamInterface<bool> {
@@ -304,18 +289,14 @@ TEST_P(ScreenWindows, TheFileDialogTakesTheKeysAndALongPathIsShownWhole) {
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(FocusComesTo(box)) << "the message box does not get the keys";
   ExpectNoMinimise(box, "the message box");
-  const std::string text = "\"" + path + "\" is not in the folder \"D:\\\"; the setting is not changed.";
-  const gui::TFontChoice font = gui::MapFont(forms::TFont{});
-  const Image oneLine = guitest::DrawText(text, font.Face, font.Size, 8000, 40, FL_ALIGN_LEFT | FL_ALIGN_TOP).ink;
-  const int textInk = Ink(oneLine, {0, 0, oneLine.Width(), oneLine.Height()});
-  // The text stands above the buttons (23 pixels high, 12 from the bottom, 24 below the text).
-  auto textArea = [](const Image& shot) { return Rect{0, 0, shot.Width(), shot.Height() - 12 - 23 - 12}; };
+  const int messageInk =
+      guitest::MessageInk("\"" + path + "\" is not in the folder \"D:\\\"; the setting is not changed.");
   const Image shot = Shot(
-      box, [&](const Image& image) { return Ink(image, textArea(image)) * 10 >= textInk * 9; }, 10s,
+      box, [&](const Image& image) { return guitest::ShowsWholeMessage(image, messageInk); }, 10s,
       "long-path-message-box");
-  const Rect area = textArea(shot);
-  EXPECT_NEAR(Ink(shot, area), textInk, textInk / 10) << "the box does not show the whole text";
-  EXPECT_EQ(Ink(shot, {area.w - 8, 0, 8, area.h}), 0) << "the text runs to the box's right edge";
+  EXPECT_TRUE(guitest::ShowsWholeMessage(shot, messageInk)) << "the box does not show the whole text";
+  const Rect area = guitest::MessageArea(shot);
+  EXPECT_EQ(guitest::TextInk(shot, {area.w - 8, 0, 8, area.h}), 0) << "the text runs to the box's right edge";
   EXPECT_LE(screen->ClientArea(box).x + shot.Width(), guitest::VirtualDisplay::kScreenWidth);
 
   // Enter answers the box, and the editor has the keys again.
