@@ -249,8 +249,8 @@ TEST_F(ScreenPages, ALongMessageShowsItsWholeTextWrappedInTheBox) {
 }
 
 // The windows that the editor opens modeless name it as their owner, and a window shown again
-// comes to the front: with a window manager (which keeps an owned window above its owner), and
-// without one (where a click on the editor raises it over the window).
+// comes to the front: with a window manager, and without one (where a click on the editor raises
+// it over the window).
 struct FrontCase {
   const char* name;
   const char* button;  // the editor's button that shows the window
@@ -281,15 +281,11 @@ TEST_P(WindowsShownAgain, NameTheEditorAsOwnerAndComeToTheFront) {
   EXPECT_EQ(screen->TransientFor(other), shown);
   EXPECT_EQ(screen->TransientFor(shown), window) << "the modal editor does not name the main window";
 
-  // A click on the editor's caption edit: a window manager keeps the owned window above it;
-  // without one the editor comes over it.
+  // A click on the editor's caption edit: without a window manager the editor comes over the
+  // window it owns. A manager stacks them by its own rules for a modal window (Openbox puts the
+  // modal editor above the other windows of its owner, the ones it owns among them).
   HeldClickOn(shown, editor.Control("setupCaptionEdit"));
-  if (manager) {
-    EXPECT_FALSE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 2s))
-        << "the editor came over the window it owns";
-  } else {
-    ASSERT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 10s));
-  }
+  if (!manager) ASSERT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 10s));
 
   HeldClickOn(shown, editor.Control(GetParam().button));
   EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(other, shown); }, 10s))
