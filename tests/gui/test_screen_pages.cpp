@@ -1,7 +1,7 @@
 // What the screen shows as a person works the configuration editor and the windows it opens:
 // every page drawn whole after each tab and kind change, a message box with its whole text, a
-// window shown again brought to the front and owned windows kept above their owners (with and
-// without a window manager), the picker's texts from their start and within the window, the step
+// window shown again brought to the front and naming its owner (with and without a window
+// manager), the picker's texts from their start and within the window, the step
 // list's selected row with its underscores, the next-step drop-down under its box, and the file
 // dialog of Browse on the step's file, named as the machine names it.
 #include <gtest/gtest.h>
