@@ -22,11 +22,7 @@
 
 namespace {
 
-using guitest::ControlLayout;
-using guitest::FormLayout;
-using guitest::Image;
-using guitest::Rect;
-using guitest::WindowId;
+using guitest::ControlLayout, guitest::Image, guitest::Rect, guitest::WindowId;
 using namespace std::chrono_literals;
 
 // The application's title, which message boxes carry.
@@ -193,7 +189,7 @@ class ScreenWindows : public guitest::EditorScreenTest, public ::testing::WithPa
 TEST_P(ScreenWindows, TheProcessViewerLeftOverTheMainWindowIsNoDeadEnd) {
   const WindowId shown = OpenEditor();
   ASSERT_NE(shown, 0u);
-  const FormLayout viewer = FormLayout::Of("TviewProcessForm");
+  const guitest::FormLayout viewer = guitest::FormLayout::Of("TviewProcessForm");
   const WindowId viewing = OpenFromEditor(shown, "viewProcessButton", viewer.caption);
   ASSERT_NE(viewing, 0u);
   HeldClickOn(shown, editor.Control("setupCaptionEdit"));
