@@ -9,11 +9,14 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ScreenDialogs.h"
 #include "platform/gui/Widgets.h"
+#include "platform/gui/WindowStacking.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
@@ -54,6 +57,20 @@ constexpr int kW = 440, kMargin = 12, kLabelW = 70, kFieldX = kMargin + kLabelW 
 constexpr int kRowH = 22, kListY = 42, kNameY = 242, kTypeY = 272, kH = kTypeY + kButtonH + kMargin;
 constexpr int kFieldW = kW - kFieldX - kMargin - kButtonW - 9;
 
+// The list of folders and files: a click selects a row (the list's callback), a double click
+// also opens or accepts it (OnDoubleClick, after the first click's selection).
+class FileListWidget : public RowListWidget {
+ public:
+  using RowListWidget::RowListWidget;
+  std::function<void()> OnDoubleClick;
+  int handle(int event) override {
+    const bool second = event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() > 0;
+    const int handled = RowListWidget::handle(event);
+    if (second && value() > 0 && OnDoubleClick) OnDoubleClick();
+    return handled;
+  }
+};
+
 class OpenFileWindow : public Fl_Double_Window {
  public:
   OpenFileWindow(const String& title, const String& filter)
@@ -79,9 +96,10 @@ class OpenFileWindow : public Fl_Double_Window {
     label(kMargin, "Look in:");
     m_folder = typed(new Fl_Input(kFieldX, kMargin, kW - kFieldX - kMargin, kRowH),
                      Call<&OpenFileWindow::OnFolderTyped>, FL_WHEN_ENTER_KEY_ALWAYS);
-    m_list = typed(new RowListWidget(kMargin, kListY, kW - 2 * kMargin, kNameY - kListY - 10),
+    m_list = typed(new FileListWidget(kMargin, kListY, kW - 2 * kMargin, kNameY - kListY - 10),
                    Call<&OpenFileWindow::OnRowPicked>, FL_WHEN_CHANGED);
     m_list->format_char(0);
+    m_list->OnDoubleClick = [this] { OnRowOpened(); };
     label(kNameY, "File name:");
     m_name =
         typed(new Fl_Input(kFieldX, kNameY, kFieldW, kRowH), Call<&OpenFileWindow::OnAccept>, FL_WHEN_ENTER_KEY_ALWAYS);
@@ -120,8 +138,24 @@ class OpenFileWindow : public Fl_Double_Window {
     Open(!initialDir.empty() && win::DirectoryExists(initialDir) ? initialDir : win::GetCurrentDirectory());
   }
 
+  // The keys go to the name field, its text selected so that what is typed replaces it.
+  void FocusName() {
+    m_name->take_focus();
+    m_name->position(m_name->size(), 0);
+  }
+  // Alt+F4, where no window manager takes it, is the close box.
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && IsCloseKey()) {
+      do_callback();
+      return 1;
+    }
+    if (IsMinimisedEvent(*this, event)) minimised = true;
+    return Fl_Double_Window::handle(event);
+  }
+
   bool answered = false;
-  String chosen;  // empty when cancelled
+  bool minimised = false;  // by the window manager, to be undone
+  String chosen;           // empty when cancelled
 
  private:
   // A widget's callback that runs a handler of the window.
@@ -158,17 +192,26 @@ class OpenFileWindow : public Fl_Double_Window {
   }
 
   void OnFolderTyped() { Open(rtl::FromUtf8(m_folder->value())); }
-  void OnRowPicked() {
+  // The path of the selected row; empty when none is.
+  String SelectedPath() const {
     const int row = m_list->value() - 1;
-    if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
-    const String path = m_rows[static_cast<size_t>(row)];
+    return row < 0 || row >= static_cast<int>(m_rows.size()) ? String() : m_rows[static_cast<size_t>(row)];
+  }
+  // A file clicked is named in the name field.
+  void OnRowPicked() {
+    const String path = SelectedPath();
+    if (!path.empty() && !win::DirectoryExists(path)) m_name->value(rtl::ToUtf8(path).c_str());
+  }
+  // A folder double-clicked opens, a file is accepted.
+  void OnRowOpened() {
+    const String path = SelectedPath();
+    if (path.empty()) return;
     if (win::DirectoryExists(path)) {
-      // A folder opens on a double click.
-      if (Fl::event_clicks()) Open(path);
+      Open(path);
       return;
     }
     m_name->value(rtl::ToUtf8(path).c_str());
-    if (Fl::event_clicks()) OnAccept();
+    OnAccept();
   }
   // The name field's file, taken from the folder looked in when it is no full path; a folder is
   // opened instead, and a name of nothing that exists is not taken.
@@ -193,7 +236,7 @@ class OpenFileWindow : public Fl_Double_Window {
   String m_current;
   std::vector<String> m_rows;  // the path of each row
   Fl_Input* m_folder = nullptr;
-  Fl_Hold_Browser* m_list = nullptr;
+  FileListWidget* m_list = nullptr;
   Fl_Input* m_name = nullptr;
   Fl_Choice* m_type = nullptr;
 };
@@ -205,9 +248,17 @@ bool ShowOpenFile(forms::TApplication& application, const String& title, const S
   OpenFileWindow window(title, filter);
   window.Start(initialDir, fileName);
   window.position((Fl::w() - window.w()) / 2, (Fl::h() - window.h()) / 2);
+  Fl_Window* before = FocusedWindow();
   window.set_modal();
   window.show();
-  while (!window.answered && !application.Terminated()) application.HandleMessage();
+  MarkAsDialog(window, true);
+  ActivateWithoutManager(window);
+  window.FocusName();
+  while (!window.answered && !application.Terminated()) {
+    application.HandleMessage();
+    if (std::exchange(window.minimised, false)) window.show();
+  }
+  HandBackFocus(window, before);
   window.hide();
   if (window.chosen.empty()) return false;
   fileName = window.chosen;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/forms/ComCtrls.h"
 #include "platform/forms/ExtCtrls.h"
@@ -274,6 +275,8 @@ struct TScreenRenderer::FormView {
   const Fl_Window* owner = nullptr;
   // The control whose widget was last given the focus, or was found with it when a key came.
   const forms::TWinControl* focused = nullptr;
+  // The window manager minimised the window.
+  bool minimised = false;
 };
 
 namespace {
@@ -978,12 +981,14 @@ void TScreenRenderer::Sync() {
     ShowFocus(*view);
   }
   ShowModality();
+  PassFocus();
 }
 
 void TScreenRenderer::DropWindowsOfHiddenForms(const std::vector<forms::TCustomForm*>& shown) {
   // Deleted once no callback of theirs runs.
   std::erase_if(m_views, [&](const std::unique_ptr<FormView>& view) {
     if (std::find(shown.begin(), shown.end(), view->form) != shown.end()) return false;
+    if (HasKeyboardFocus(*view->window)) m_focusHeir = FocusHeir(*view->form, shown);
     view->window->hide();
     Fl::delete_widget(view->window);
     return true;
@@ -1071,12 +1076,19 @@ void TScreenRenderer::ShowWindow(FormView& view) {
   // Each size hint given to a shown window is a request to the X server that comes back as an
   // event, so hints go only with a change of size.
   const Box size = ClientSize(form);
-  if (size != view.size) {
+  const bool resized = size != view.size;
+  if (resized) {
     view.size = size;
     if (window.w() != size.w || window.h() != size.h) window.size(size.w, size.h);
     window.size_range(size.w, size.h, size.w, size.h);
   }
-  if (!window.shown()) window.show();
+  const bool coming = !window.shown();
+  const bool dialog = form.BorderStyle == forms::bsDialog || form.Modal();
+  if (coming || (dialog && view.minimised)) window.show();
+  view.minimised = false;
+  // A dialog's hints go after the toolkit's own, which it writes with each size range.
+  if ((coming || resized) && dialog) MarkAsDialog(window, form.Modal());
+  if (coming) ActivateWithoutManager(window);
 }
 
 // The window's owner named to the window manager (the window of its owner form, or of the main
@@ -1103,6 +1115,27 @@ void TScreenRenderer::BringModalToFront(const FormView& blocked) {
     const auto owners = OwnerChain(*modal->form, m_application.MainForm());
     if (std::find(owners.begin(), owners.end(), blocked.form) != owners.end()) BringWindowToFront(*modal->window);
   }
+}
+
+// The form whose window takes the keyboard focus when the focused form's window goes, as the
+// windows' own system passes it on: its nearest owner still shown.
+const forms::TCustomForm* TScreenRenderer::FocusHeir(const forms::TCustomForm& form,
+                                                     const std::vector<forms::TCustomForm*>& shown) const {
+  for (const forms::TCustomForm* owner : OwnerChain(form, m_application.MainForm()))
+    if (std::find(shown.begin(), shown.end(), owner) != shown.end()) return owner;
+  return nullptr;
+}
+
+// Where no window manager passes the focus on, the heir of a focused window that went takes it
+// (or the modal form that keeps the person from it), so that the keys reach a window still there.
+void TScreenRenderer::PassFocus() {
+  const forms::TCustomForm* heir = std::exchange(m_focusHeir, nullptr);
+  FormView* view = heir ? ViewOf(heir) : nullptr;
+  if (!view) return;
+  if (view->blocked)
+    BringModalToFront(*view);
+  else
+    ActivateWithoutManager(*view->window);
 }
 
 // A modal form keeps the person from the windows of its owner chain (its owner, that one's
@@ -1132,14 +1165,23 @@ void TScreenRenderer::Wait() {
 
 int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
   if (g_renderer) {
+    if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && IsMinimisedEvent(*window, event))
+      formWindow->View.minimised = true;
     if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && formWindow->View.blocked) {
       // A window that a modal form keeps from the person takes no input (a press taken before
       // the modal form came still gets its release).
       if (event == FL_PUSH) g_renderer->BringModalToFront(formWindow->View);
       if (IsInput(event) && !((event == FL_RELEASE || event == FL_DRAG) && Fl::pushed())) return 0;
+    } else if (formWindow && event == FL_PUSH && !Fl::modal()) {
+      ActivateWithoutManager(*formWindow);
     }
     Fl_Window* target = Fl::modal() ? Fl::modal() : window;
     if (auto* formWindow = dynamic_cast<FormWindow*>(target)) {
+      // The close box's key, which a window manager would have taken.
+      if (event == FL_KEYBOARD && IsCloseKey()) {
+        formWindow->do_callback();
+        return 1;
+      }
       if (event == FL_KEYBOARD && g_renderer->KeyDown(formWindow->View)) return 1;
       if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE && g_renderer->PopupMenu(formWindow->View)) return 1;
     }

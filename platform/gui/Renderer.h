@@ -70,6 +70,9 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   void ShowStacking(FormView& view);
   void ShowModality();
   void BringModalToFront(const FormView& blocked);
+  const forms::TCustomForm* FocusHeir(const forms::TCustomForm& form,
+                                      const std::vector<forms::TCustomForm*>& shown) const;
+  void PassFocus();
   void ShowFocus(FormView& view);
 
   static int Dispatch(int event, Fl_Window* window);
@@ -82,6 +85,8 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   forms::TScreenLink* m_previousLink;
   std::vector<std::unique_ptr<FormView>> m_views;
   bool m_animating = false;
+  // The form that takes the keyboard focus from a focused window that went in this Sync.
+  const forms::TCustomForm* m_focusHeir = nullptr;
 };
 
 }  // namespace gui

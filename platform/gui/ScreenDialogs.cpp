@@ -14,6 +14,7 @@
 
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Widgets.h"
+#include "platform/gui/WindowStacking.h"
 #include "platform/rtl/Strings.h"
 
 namespace gui {
@@ -59,7 +60,13 @@ class DialogWindow : public Fl_Double_Window {
     return button;
   }
   // Enter clicks the focused button; without one, the default button takes it as its shortcut.
+  // Alt+F4, where no window manager takes it, is the close box.
   int handle(int event) override {
+    if (event == FL_KEYBOARD && IsCloseKey()) {
+      do_callback();
+      return 1;
+    }
+    if (IsMinimisedEvent(*this, event)) m_minimised = true;
     if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
         !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) {
       auto* focused = dynamic_cast<Fl_Button*>(Fl::focus());
@@ -76,12 +83,19 @@ class DialogWindow : public Fl_Double_Window {
   int Run(forms::TApplication& application, Fl_Widget* focus = nullptr) {
     end();
     position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
+    Fl_Window* before = FocusedWindow();
     set_modal();
     show();
+    MarkAsDialog(*this, true);
+    ActivateWithoutManager(*this);
     if (!focus) focus = m_firstButton;
     if (focus) focus->take_focus();
     const bool endedBefore = application.Terminated();
-    while (Answer == 0 && (endedBefore || !application.Terminated())) application.HandleMessage();
+    while (Answer == 0 && (endedBefore || !application.Terminated())) {
+      application.HandleMessage();
+      if (std::exchange(m_minimised, false)) show();
+    }
+    HandBackFocus(*this, before);
     hide();
     return Answer;
   }
@@ -89,6 +103,7 @@ class DialogWindow : public Fl_Double_Window {
 
  private:
   int m_escape;
+  bool m_minimised = false;
   Fl_Button* m_firstButton = nullptr;
   std::vector<std::unique_ptr<std::pair<DialogWindow*, int>>> m_answers;
 };
@@ -110,23 +125,71 @@ std::vector<ButtonSpec> ButtonsFor(forms::UINT flags) {
   }
 }
 
-// The size of a message's text wrapped as a message box wraps it: lines up to a moderate width,
-// wider when that would make the box taller than the screen (which has `chrome` pixels of the box
+// A message's text as a message box wraps it, and its size: lines up to a moderate width, wider
+// when that would make the box taller than the screen (which has `chrome` pixels of the box
 // besides the text), never wider than the screen.
-std::pair<int, int> MessageTextSize(const std::string& message, const TFontChoice& font, int chrome) {
+struct WrappedText {
+  std::string text;
+  int w = 0, h = 0;
+};
+WrappedText WrapMessage(const std::string& message, const TFontChoice& font, int chrome) {
   fl_font(font.Face, font.Size);
   const int screenW = std::max(Fl::w() - 2 * kMargin - 16, 160), screenH = std::max(Fl::h() - chrome - 48, 40);
-  int w = 0, h = 0;
+  WrappedText wrapped;
   for (int limit = std::min(360, screenW);; limit = std::min(limit + limit / 2, screenW)) {
-    w = limit;
-    h = 0;
-    fl_measure(message.c_str(), w, h);
-    if (h <= screenH || limit == screenW) break;
+    wrapped.text = BreakLongWords(message, limit);
+    wrapped.w = limit;
+    wrapped.h = 0;
+    fl_measure(wrapped.text.c_str(), wrapped.w, wrapped.h);
+    if (wrapped.h <= screenH || limit == screenW) break;
   }
-  return {std::min(w, screenW), std::min(h, screenH)};
+  wrapped.w = std::min(wrapped.w, screenW);
+  wrapped.h = std::min(wrapped.h, screenH);
+  return wrapped;
 }
 
 }  // namespace
+
+std::string BreakLongWords(const std::string& text, int width) {
+  // A label shows "@@" as one '@' (LabelText doubles it): kept together, measured as shown.
+  auto shownWidth = [](const std::string& part) {
+    std::string shown;
+    for (size_t i = 0; i < part.size(); ++i) {
+      shown += part[i];
+      if (part[i] == '@' && i + 1 < part.size() && part[i + 1] == '@') ++i;
+    }
+    return fl_width(shown.c_str());
+  };
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find_first_of(" \n", at), text.size());
+    if (end == at) {
+      out += text[at++];
+      continue;
+    }
+    const std::string word = text.substr(at, end - at);
+    at = end;
+    if (shownWidth(word) <= width) {
+      out += word;
+      continue;
+    }
+    std::string piece;
+    for (size_t k = 0; k < word.size();) {
+      size_t length = std::max(fl_utf8len1(word[k]), 1);
+      if (word[k] == '@' && k + 1 < word.size() && word[k + 1] == '@') length = 2;
+      const std::string unit = word.substr(k, length);
+      k += length;
+      if (!piece.empty() && shownWidth(piece + unit) > width) {
+        out += piece + '\n';
+        piece.clear();
+      }
+      piece += unit;
+    }
+    out += piece;
+  }
+  return out;
+}
 
 int ShowMessageBox(forms::TApplication& application, const String& text, const String& caption, forms::UINT flags) {
   std::vector<ButtonSpec> buttons = ButtonsFor(flags);
@@ -136,8 +199,8 @@ int ShowMessageBox(forms::TApplication& application, const String& text, const S
   if (buttons.size() == 1) escape = forms::IDOK;
 
   TFontChoice font = DialogFont();
-  std::string message = LabelText(text);
-  const auto [textW, textH] = MessageTextSize(message, font, kMargin + 2 * kMargin + kButtonH + kMargin);
+  const WrappedText message = WrapMessage(LabelText(text), font, kMargin + 2 * kMargin + kButtonH + kMargin);
+  const int textW = message.w, textH = message.h;
   int buttonsW = static_cast<int>(buttons.size()) * kButtonW + (static_cast<int>(buttons.size()) - 1) * kGap;
   int w = std::max({textW + 2 * kMargin, buttonsW + 2 * kMargin, 160});
   int h = kMargin + textH + 2 * kMargin + kButtonH + kMargin;
@@ -147,7 +210,7 @@ int ShowMessageBox(forms::TApplication& application, const String& text, const S
   // past the text, so that the label wraps at the width it was measured at and every line shows.
   constexpr int kLabelInset = 3;
   auto* box = new Fl_Box(kMargin - kLabelInset, kMargin, w - 2 * kMargin + 2 * kLabelInset, textH);
-  box->copy_label(message.c_str());
+  box->copy_label(message.text.c_str());
   box->labelfont(font.Face);
   box->labelsize(font.Size);
   box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);

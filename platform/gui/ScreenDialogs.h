@@ -22,6 +22,10 @@ bool ShowInputQuery(forms::TApplication& application, const forms::String& capti
 bool ShowOpenFile(forms::TApplication& application, const forms::String& title, const forms::String& filter,
                   const forms::String& initialDir, forms::String& fileName);
 
+// The text (as a label shows it) with a line break between characters wherever a word is wider
+// than `width` in the current font, so that a label that wraps at blanks shows all of it.
+std::string BreakLongWords(const std::string& text, int width);
+
 // A filter of the class library ("Text files|*.txt|Drivers|*.inf;*.cat") as the file dialog offers
 // it: each entry's description and patterns.
 struct FileFilter {

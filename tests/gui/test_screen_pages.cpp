@@ -1,7 +1,7 @@
 // What the screen shows as a person works the configuration editor and the windows it opens:
 // every page drawn whole after each tab and kind change, a message box with its whole text, a
-// window shown again brought to the front and owned windows kept above their owners (with and
-// without a window manager), the picker's texts from their start and within the window, the step
+// window shown again brought to the front and naming its owner (with and without a window
+// manager), the picker's texts from their start and within the window, the step
 // list's selected row with its underscores, the next-step drop-down under its box, and the file
 // dialog of Browse on the step's file, named as the machine names it.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "sim/lib/StandInSupport.h"
 #include "tests/support/gui/EditorScreenTest.h"
+#include "tests/support/gui/MessageText.h"
 #include "tests/support/gui/WindowManager.h"
 
 // After the program's headers: the X headers' macros clash with ordinary names.
@@ -236,16 +237,11 @@ TEST_F(ScreenPages, ALongMessageShowsItsWholeTextWrappedInTheBox) {
   ASSERT_NE(box, 0u);
 
   const std::string text = "Another step of this list is named \"Tools\" already; the step keeps its name \"Product\".";
-  const gui::TFontChoice font = gui::MapFont(forms::TFont{});
-  const Image oneLine = guitest::DrawText(text, font.Face, font.Size, 4000, 40, FL_ALIGN_LEFT | FL_ALIGN_TOP).ink;
-  const int textInk = InkPixels(oneLine, {0, 0, oneLine.Width(), oneLine.Height()});
-  // The text stands above the buttons (23 pixels high, 12 from the bottom, 24 below the text).
-  auto textArea = [](const Image& shot) { return Rect{0, 0, shot.Width(), shot.Height() - 12 - 23 - 12}; };
+  const int textInk = guitest::MessageInk(text);
   const Image shot = Shot(
-      box, [&](const Image& image) { return InkPixels(image, textArea(image)) * 10 >= textInk * 9; }, 10s,
-      "long-message-box");
-  const Rect area = textArea(shot);
-  EXPECT_NEAR(InkPixels(shot, area), textInk, textInk / 10) << "the box does not show the whole text";
+      box, [&](const Image& image) { return guitest::ShowsWholeMessage(image, textInk); }, 10s, "long-message-box");
+  const Rect area = guitest::MessageArea(shot);
+  EXPECT_TRUE(guitest::ShowsWholeMessage(shot, textInk)) << "the box does not show the whole text";
   EXPECT_GE(InkLines(shot, area), 2) << "the text is not wrapped";
   EXPECT_EQ(InkPixels(shot, {area.w - 8, 0, 8, area.h}, guitest::MostCommon(shot, area)), 0)
       << "the text runs to the box's right edge";
@@ -253,8 +249,8 @@ TEST_F(ScreenPages, ALongMessageShowsItsWholeTextWrappedInTheBox) {
 }
 
 // The windows that the editor opens modeless name it as their owner, and a window shown again
-// comes to the front: with a window manager (which keeps an owned window above its owner), and
-// without one (where a click on the editor raises it over the window).
+// comes to the front: with a window manager, and without one (where a click on the editor raises
+// it over the window).
 struct FrontCase {
   const char* name;
   const char* button;  // the editor's button that shows the window
@@ -285,15 +281,11 @@ TEST_P(WindowsShownAgain, NameTheEditorAsOwnerAndComeToTheFront) {
   EXPECT_EQ(screen->TransientFor(other), shown);
   EXPECT_EQ(screen->TransientFor(shown), window) << "the modal editor does not name the main window";
 
-  // A click on the editor's caption edit: a window manager keeps the owned window above it;
-  // without one the editor comes over it.
+  // A click on the editor's caption edit: without a window manager the editor comes over the
+  // window it owns. A manager stacks them by its own rules for a modal window (Openbox puts the
+  // modal editor above the other windows of its owner, the ones it owns among them).
   HeldClickOn(shown, editor.Control("setupCaptionEdit"));
-  if (manager) {
-    EXPECT_FALSE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 2s))
-        << "the editor came over the window it owns";
-  } else {
-    ASSERT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 10s));
-  }
+  if (!manager) ASSERT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 10s));
 
   HeldClickOn(shown, editor.Control(GetParam().button));
   EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(other, shown); }, 10s))
@@ -404,7 +396,7 @@ TEST_F(ScreenPages, TheNextStepDropDownOpensUnderItsBox) {
 }
 
 // Browse on the setup page of a step whose program exists: the file dialog opens on that file,
-// its name field showing the file's path on the machine (D:\tools\setup.exe), not a host path;
+// its name field showing the file's path on the machine (D:\tools\setup.exe) selected, not a host path;
 // Escape closes it and the step keeps its program.
 TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNamesIt) {
   // "Tools", the sixth step, runs D:\tools\setup.exe.
@@ -413,10 +405,31 @@ TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNames
   const ControlLayout& exeName = editor.Control("setupExeNameEdit");
   const WindowId dialog = OpenFromEditor(shown, "_browserButton", "Open");
   ASSERT_NE(dialog, 0u);
-  // The name field: right of its 70-pixel label, 242 pixels down, 260 wide, in the form font.
+  // The name field: right of its 70-pixel label, 242 pixels down, 260 wide, in the form font. It
+  // has the keys, its text selected: light on a dark band, read inverted within the band.
   ControlLayout name = exeName;
   name.rect = {84, 242, 260, 22};
-  ExpectLabel(dialog, TextLine(name), "D:\\tools\\setup.exe", 10s, "open-file-dialog");
+  const Rect line = TextLine(name).rect;
+  const guitest::TextStamp path = guitest::CaptionStamp(TextLine(name), "D:\\tools\\setup.exe");
+  auto read = [&](const Image& shot) {
+    // The band's colour is most of the line's start; the band is the columns and rows where it
+    // shows (around the light text, which the field's light ground outside the band has none of).
+    const Rgb band = guitest::MostCommon(shot, {line.x, line.y, 20, line.h});
+    auto inBand = [&](Rect strip) { return strip.w * strip.h - PixelsOtherThan(shot, strip, band) >= 2; };
+    Rect area{line.x, line.y + line.h / 2, 1, 1};
+    while (area.x > line.x - 5 && inBand({area.x - 1, line.y, 1, line.h})) --area.x, ++area.w;
+    while (area.x + area.w < line.x + line.w && inBand({area.x + area.w, line.y, 1, line.h})) ++area.w;
+    while (area.y > line.y - 5 && inBand({area.x, area.y - 1, area.w, 1})) --area.y, ++area.h;
+    while (area.y + area.h < line.y + line.h + 5 && inBand({area.x, area.y + area.h, area.w, 1})) ++area.h;
+    // Read on the band alone, the rest of the field painted over with its colour.
+    Image alone(shot.Width(), shot.Height(), band);
+    for (int y = area.y; y < area.y + area.h; ++y)
+      for (int x = area.x; x < area.x + area.w; ++x) alone.Set(x, y, shot.At(x, y));
+    return guitest::FindText(Inverted(alone), {area.x - 3, area.y - 2, area.w + 6, area.h + 4}, path.ink);
+  };
+  const Image shot = Shot(
+      dialog, [&](const Image& image) { return read(image).found; }, 10s, "open-file-dialog");
+  EXPECT_TRUE(read(shot).found) << read(shot).Describe();
   screen->Key(dialog, "Escape");
   EXPECT_TRUE(screen->WaitGone("Open"));
   ExpectLabel(shown, TextLine(exeName), "tools\\setup.exe", 10s);
