@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -41,8 +43,8 @@ class MachineIni {
     std::string name;
     std::vector<std::pair<std::string, std::string>> keys;
   };
-  Section* Find(const std::string& section);
-  const Section* Find(const std::string& section) const;
+  Section* Find(std::string_view section);
+  const Section* Find(std::string_view section) const;
   std::vector<Section> m_sections;
 };
 
@@ -111,7 +113,11 @@ class Machine {
   std::filesystem::path JournalDir() const { return m_root / "journal"; }
   std::filesystem::path RegistryDir() const { return m_root / "registry"; }
 
-  // machine.ini, re-read when the file changes (winsim and tests change it at run time).
+  // machine.ini, re-read when the file changes (winsim and tests change it at run time): read once
+  // and then kept, each call looking once whether the file changed. The snapshot is shared, not
+  // copied, and stays as it is when the file changes after (a new read makes a new one); Settings
+  // gives a copy of its own.
+  std::shared_ptr<const MachineIni> SettingsSnapshot() const;
   MachineIni Settings() const;
   std::string Setting(const std::string& section, const std::string& key, const std::string& def) const;
   long long SettingInt(const std::string& section, const std::string& key, long long def) const;
@@ -124,10 +130,12 @@ class Machine {
 
  private:
   std::filesystem::path m_root;
+  std::string m_settingsFile;  // machine.ini's host path
   mutable std::mutex m_lock;
-  mutable std::optional<MachineIni> m_cache;
-  mutable std::filesystem::file_time_type m_cacheTime{};
-  mutable uintmax_t m_cacheSize = 0;
+  mutable std::shared_ptr<const MachineIni> m_cache;
+  mutable timespec m_cacheTime{};
+  mutable long long m_cacheSize = -1;
+  mutable unsigned long long m_cacheInode = 0;
 };
 
 // Reads a whole host file; false (errno kept) when it cannot be opened or read.
