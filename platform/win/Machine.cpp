@@ -514,7 +514,16 @@ NoMachineError::NoMachineError(const fs::path& folder)
                             ? folder.string() + " holds an incomplete machine; remove it and run winsim init again"
                             : "no machine in " + folder.string() + " (make one with winsim init)")) {}
 
-Machine::Machine(fs::path root) : m_root(std::move(root)), m_settingsFile(m_root.native() + "/machine.ini") {}
+Machine::Machine(fs::path root) : m_rootText(root.native()), m_settingsFile(m_rootText + "/machine.ini") {
+  std::call_once(m_rootMade, [&] { m_root.emplace(std::move(root)); });
+}
+
+Machine::Machine(RootText root) : m_rootText(std::move(root.text)), m_settingsFile(m_rootText + "/machine.ini") {}
+
+const fs::path& Machine::Root() const {
+  std::call_once(m_rootMade, [this] { m_root.emplace(m_rootText); });
+  return *m_root;
+}
 
 namespace {
 std::mutex g_currentLock;
@@ -537,16 +546,22 @@ std::shared_ptr<Machine> Machine::Current() {
   std::lock_guard lock(g_currentLock);
   if (g_current) return g_current;
   const char* env = std::getenv("WINSIM_MACHINE");
+  // The folder that WINSIM_MACHINE names is looked at with one system call and its path as
+  // written: a program pays for this at its first file or setting.
+  if (env && *env && env[0] == '/') {
+    struct stat st = {};
+    if (::stat((std::string(env) + "/machine.ini").c_str(), &st) != 0) throw NoMachineError(env);
+    g_current = std::make_shared<Machine>(RootText{env});
+    return g_current;
+  }
   fs::path root = (env && *env) ? fs::path(env) : DefaultRoot();
-  // Looked at with one system call and the path as written: a program pays for this at its first
-  // file or setting.
-  struct stat st = {};
-  if (::stat((root.native() + "/machine.ini").c_str(), &st) != 0) {
+  std::error_code ec;
+  if (!fs::exists(root / "machine.ini", ec)) {
     if (env && *env) throw NoMachineError(root);
     std::string error = Create(root, MachineSpec{});
     if (!error.empty()) throw rtl::Exception(rtl::FromUtf8("Cannot create the machine: " + error));
   }
-  g_current = std::make_shared<Machine>(root.native().starts_with('/') ? std::move(root) : fs::absolute(root));
+  g_current = std::make_shared<Machine>(fs::absolute(root));
   if (!env || !*env) setenv("WINSIM_MACHINE", g_current->Root().c_str(), 1);
   return g_current;
 }
@@ -582,7 +597,7 @@ fs::path Machine::DriveRoot(char16_t letter) const {
   char16_t up = rtl::UpCaseChar(letter);
   if (up < u'A' || up > u'Z') return {};
   char lower = static_cast<char>('a' + (up - u'A'));
-  fs::path drive = m_root / (std::string("drive_") + lower);
+  fs::path drive = Root() / (std::string("drive_") + lower);
   std::error_code ec;
   if (fs::is_directory(drive, ec)) return drive;
   if (up == u'Z') return fs::path("/");
@@ -598,7 +613,10 @@ std::shared_ptr<const MachineIni> Machine::SettingsSnapshot() const {
   if (!m_cache || !found || st.st_ino != m_cacheInode || st.st_size != m_cacheSize ||
       st.st_mtim.tv_sec != m_cacheTime.tv_sec || st.st_mtim.tv_nsec != m_cacheTime.tv_nsec) {
     std::string text;
-    ReadHostFile(m_settingsFile, text);
+    if (const int fd = ::open(m_settingsFile.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      ReadOpenFile(fd, text);
+      ::close(fd);
+    }
     m_cache = std::make_shared<const MachineIni>(MachineIni::Parse(text));
     m_cacheInode = found ? st.st_ino : 0;
     m_cacheSize = found ? st.st_size : -1;
@@ -629,9 +647,9 @@ bool Machine::SetSetting(const std::string& section, const std::string& key, con
   MachineLock lock(*this, "machine");
   if (!lock.Held()) return false;
   std::string text;
-  if (!ReadHostFileIfExists(m_root / "machine.ini", text)) return false;
+  if (!ReadHostFileIfExists(m_settingsFile, text)) return false;
   // Only the setting's line changes: the comments a person reads there stay.
-  bool written = WriteFileAtomic(m_root / "machine.ini", MachineIni::WithSetting(text, section, key, value));
+  bool written = WriteFileAtomic(m_settingsFile, MachineIni::WithSetting(text, section, key, value));
   int saved = errno;
   std::lock_guard guard(m_lock);
   m_cache.reset();
