@@ -25,10 +25,11 @@ struct ChildRun {
   double cpu = 0;        // the operation's CPU time (ms), as the child reported it
   double operation = 0;  // the operation's real time (ms), as the child reported it
   double process = 0;    // the whole process, real time (ms)
+  double faults = 0;     // the operation's page faults, as the child reported them
 };
 
 // Runs `args` (the program first, found on PATH when it has no "/"), its standard output into
-// `output`; reads the child's two times from it when `reports` is set.
+// `output`; reads the child's two times and its page faults from it when `reports` is set.
 inline ChildRun RunChild(const std::vector<std::string>& args, const std::filesystem::path& output, bool reports) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -48,7 +49,7 @@ inline ChildRun RunChild(const std::vector<std::string>& args, const std::filesy
   posix_spawn_file_actions_destroy(&actions);
   if (run.ok && reports) {
     std::ifstream in(output);
-    run.ok = static_cast<bool>(in >> run.cpu >> run.operation);
+    run.ok = static_cast<bool>(in >> run.cpu >> run.operation >> run.faults);
   }
   return run;
 }

@@ -10,7 +10,8 @@
 //   one load, and one load followed by one save, by a child program
 //   linked with the storage (child_storage_file) and one linked with SimpleIni
 //   (child_simpleini_file), taking turns. A load is timed by the CPU time of the child's thread and
-//   by the whole process in real time; a save in real time (it waits for the disk), against
+//   by the whole process in real time, and its page faults are counted (shown, with no goal); a
+//   save in real time (it waits for the disk), against
 //   SimpleIni's own save and against SimpleIni's text saved as the storage saves: a temporary file
 //   beside the configuration, flushed to the disk, renamed over it.
 //
@@ -211,13 +212,23 @@ void FreshProcesses(TimesReporter& reporter, const sim::TempMachine& machine, co
                              {VORNEL_CHILD_SIMPLEINI, "load", c.simpleIniFile.string(), simpleKeys}},
                             output, pairs);
   const std::string file = Described(c);
-  std::printf("%s, fresh process: load %.3f / %.3f ms CPU, process %.3f / %.3f ms (storage / SimpleIni, medians)\n",
-              c.title.c_str(), bench::MedianOf(Field(loads[0], &bench::ChildRun::cpu)),
-              bench::MedianOf(Field(loads[1], &bench::ChildRun::cpu)),
-              bench::MedianOf(Field(loads[0], &bench::ChildRun::process)),
-              bench::MedianOf(Field(loads[1], &bench::ChildRun::process)));
+  const double faults = bench::MedianOf(Field(loads[0], &bench::ChildRun::faults));
+  const double simpleFaults = bench::MedianOf(Field(loads[1], &bench::ChildRun::faults));
+  std::printf(
+      "%s, fresh process: load %.3f / %.3f ms CPU, %.0f / %.0f page faults, process %.3f / %.3f ms (storage / "
+      "SimpleIni, medians)\n",
+      c.title.c_str(), bench::MedianOf(Field(loads[0], &bench::ChildRun::cpu)),
+      bench::MedianOf(Field(loads[1], &bench::ChildRun::cpu)), faults, simpleFaults,
+      bench::MedianOf(Field(loads[0], &bench::ChildRun::process)),
+      bench::MedianOf(Field(loads[1], &bench::ChildRun::process)));
   Row(reporter, "first load in a fresh process, CPU time of the load: " + file, "SimpleIni, own process",
       Ratios(loads[0], loads[1], &bench::ChildRun::cpu), pairs, goals.loadCpu);
+  // A first touch of a fresh page costs more than most of what a small load computes: the faults
+  // of the load are shown beside its time (the medians of both sides in the reference's column).
+  char faultCounts[64];
+  std::snprintf(faultCounts, sizeof faultCounts, "SimpleIni, own process (%.0f against %.0f)", faults, simpleFaults);
+  Row(reporter, "first load in a fresh process, page faults of the load: " + file, faultCounts,
+      Ratios(loads[0], loads[1], &bench::ChildRun::faults), pairs, -1);
   Row(reporter, "first load in a fresh process, whole process: " + file, "SimpleIni, own process",
       Ratios(loads[0], loads[1], &bench::ChildRun::process), pairs, goals.process);
 

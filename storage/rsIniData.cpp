@@ -405,14 +405,74 @@ class TrsIniData::Reader {
     Parse(true);
   }
 
+  // 8-bit text, read where it stands in the file's bytes: its lines are found in the bytes and
+  // each is decoded on its own when it is read, so that the text is never held decoded as a
+  // whole. Only for text whose line ends, "[" and blanks are those very bytes wherever they stand
+  // (never a byte of a character of two) and whose decoder reads no line end into a character:
+  // every line then decodes to what the same line of the text decoded as a whole is. decode:
+  // a line's bytes to UTF-16 in the given buffer.
+  template <typename Decode>
+  void ReadBytes(std::string_view bytes, Decode&& decode) {
+    size_t pos = 0;
+    for (bool lineStart = true; pos < bytes.size(); ++pos) {
+      const char c = bytes[pos];
+      if (c == '[' && lineStart) break;
+      lineStart = c == '\r' || c == '\n' || c == 0;
+    }
+    if (pos >= bytes.size()) return;
+    m_owner.DoProgress();
+    while (pos < bytes.size()) {
+      const size_t lineEnd = ByteLineEnd(bytes, pos);
+      const std::u16string_view full = decode(bytes.substr(pos, lineEnd - pos), m_lineUnits);
+      pos = ByteSkipLineBreak(bytes, lineEnd);
+      size_t b = 0, e = full.size();
+      while (b < e && IsIniBlank(full[b])) ++b;
+      while (e > b && IsIniBlank(full[e - 1])) --e;
+      const std::u16string_view line = full.substr(b, e - b);
+      const size_t eq = FindEquals(line);
+      if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+        m_storage.SetRootSection(line.substr(1, line.size() - 2));
+        continue;
+      }
+      if (line.empty() || eq == std::u16string_view::npos || IsIniCommentStart(line.front())) continue;
+      const std::u16string_view name = line.substr(0, eq), value = line.substr(eq + 1);
+      if (SamePrefix(value, u"hex:")) {
+        // The byte value's text to the end of its line, untrimmed, and of each following line it
+        // goes on over, with a line end between (which the hex decoder skips as it skips the
+        // file's own).
+        String hex(full.substr(b + eq + 1 + 4));
+        size_t end = lineEnd;
+        for (char16_t last = hex.empty() ? u'\n' : hex.back();
+             (last == u',' || last == u'\\') && end < bytes.size() && bytes[end] != 0;) {
+          const size_t next = ByteSkipLineBreak(bytes, end);
+          end = ByteLineEnd(bytes, next);
+          const std::u16string_view piece = decode(bytes.substr(next, end - next), m_pieceUnits);
+          hex += u'\n';
+          hex += piece;
+          last = piece.empty() ? u'\n' : piece.back();
+        }
+        pos = ByteSkipLineBreak(bytes, end);
+        ++m_owner.ProgressItemCurrent;
+        m_owner.DoProgress();
+        const std::string value = HexTextToBytes(hex.data(), static_cast<int>(hex.size()));
+        Put(name, &TrsKeyWrapper::SetAsBuffer, value.data(), static_cast<int32_t>(value.size()));
+        continue;
+      }
+      ++m_owner.ProgressItemCurrent;
+      m_owner.DoProgress();
+      StoreValue(name, value);
+    }
+  }
+
   // Counts what the progress of a load goes by: from the first section on, the lines that
   // begin (after spaces) with "[", and the other lines that hold anything. Takes the text in
   // pieces too.
   struct Counter {
     int sections = 0, keys = 0;
     bool started = false, lineStart = true;
-    void Count(std::u16string_view text) {
-      for (char16_t c : text) {
+    template <typename Text>
+    void Count(const Text& text) {
+      for (const auto c : text) {
         if (c == CR || c == LF || c == 0) {
           lineStart = true;
         } else if (!started && !(lineStart && c == u'[')) {
@@ -427,6 +487,19 @@ class TrsIniData::Reader {
   };
 
  private:
+  // The end of the line that begins at i in 8-bit text (a zero byte, CR or LF, or the end), and
+  // where the next line begins.
+  static size_t ByteLineEnd(std::string_view bytes, size_t i) {
+    while (i < bytes.size() && !IsIniLineEnd(static_cast<unsigned char>(bytes[i]))) ++i;
+    return i;
+  }
+  static size_t ByteSkipLineBreak(std::string_view bytes, size_t i) {
+    if (i < bytes.size() && bytes[i] == 0) return i + 1;
+    if (i < bytes.size() && bytes[i] == '\r') ++i;
+    if (i < bytes.size() && bytes[i] == '\n') ++i;
+    return i;
+  }
+
   size_t Size() const { return m_text.size(); }
   char16_t At(size_t i) const { return m_text[i]; }
   bool IsLineEnd(size_t i) const { return i >= Size() || IsIniLineEnd(At(i)); }
@@ -660,7 +733,8 @@ class TrsIniData::Reader {
   TrsIniData& m_owner;
   TrsStorage& m_storage;
   std::u16string_view m_text;
-  String m_window;  // the text of the pieces not yet read
+  String m_window;                            // the text of the pieces not yet read
+  rtl::TextBuffer m_lineUnits, m_pieceUnits;  // a line of 8-bit text decoded, and a further line of it
   size_t m_pos = 0;
   bool m_lineStart = true;
   bool m_inSections = false;
@@ -709,6 +783,15 @@ std::u16string_view DecodeIniText(const char* data, size_t size, rtl::TextBuffer
   return rtl::AnsiToUtf16(std::string_view(data, size), owned);
 }
 
+// Whether the lines of 8-bit text in the code page can be found in its bytes: a zero byte, CR,
+// LF, "[" and the blank are those characters wherever they stand, and its decoder never takes a
+// line end into a character, not even after a byte that begins one. So in the ANSI code pages
+// that read ASCII as it is, and in the Japanese one, whose three odd bytes are other control
+// characters (none of them a line end).
+bool LinesStandInBytes(int codePage) {
+  return rtl::CodePageReadsAsciiAsIs(codePage) || codePage == 932;
+}
+
 // Bytes read from a file: room that is not cleared before the read fills it.
 struct ByteBuffer {
   std::unique_ptr<char[]> bytes;
@@ -740,9 +823,30 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
     }
     reader.ReadAll(text);
   };
+  // 8-bit text in the ANSI code page (neither a byte-order mark nor UTF-16's look) is read where
+  // it stands, a line at a time, when the code page allows; false when it does not.
+  auto readBytes = [&](const char* data, size_t size) {
+    bool wide = false, little = true;
+    if (IniTextStart(data, size, wide, little) != 0 || wide) return false;
+    const int codePage = rtl::AnsiCodePage();
+    if (!LinesStandInBytes(codePage)) return false;
+    IsUnicode = false;
+    CharSize = 1;
+    const std::string_view bytes(data, size);
+    if (counting) {
+      Reader::Counter counter;
+      counter.Count(bytes);
+      count(counter);
+    }
+    reader.ReadBytes(bytes, [codePage](std::string_view line, rtl::TextBuffer& units) {
+      return rtl::CodePageToUtf16(line, codePage, units);
+    });
+    return true;
+  };
   // An image in memory is read where it stands.
   if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
     if (memory->Size() == 0) return;
+    if (readBytes(memory->Memory(), static_cast<size_t>(memory->Size()))) return;
     rtl::TextBuffer decoded;
     const std::u16string_view text =
         DecodeIniText(memory->Memory(), static_cast<size_t>(memory->Size()), decoded, IsUnicode);
@@ -771,6 +875,7 @@ void TrsIniData::LoadFromStream(TStream& Stream) {
       bytes.Reserve(fileSize);
       read += Stream.Read(bytes.bytes.get() + read, fileSize - read);
     }
+    if (readBytes(bytes.bytes.get(), read)) return;
     rtl::TextBuffer decoded;
     const std::u16string_view text = DecodeIniText(bytes.bytes.get(), read, decoded, IsUnicode);
     // Decoded text no longer needs the bytes (UTF-16 may be read where it stands).

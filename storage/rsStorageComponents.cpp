@@ -145,11 +145,14 @@ const TClassInfo& TrsAesEncryptor::StaticClassInfo() {
 }
 
 void RegisterStorageClasses() {
+  // By name: each class's table is built when a reader first looks for it, not at every
+  // program's start.
   static std::once_flag once;
   std::call_once(once, [] {
-    for (const TClassInfo* info : {&TrsStorage::StaticClassInfo(), &TrsIniData::StaticClassInfo(),
-                                   &TrsEncryptor::StaticClassInfo(), &TrsAesEncryptor::StaticClassInfo()})
-      rtl::RegisterClass(*info);
+    rtl::RegisterClass("TrsStorage", &TrsStorage::StaticClassInfo);
+    rtl::RegisterClass("TrsIniData", &TrsIniData::StaticClassInfo);
+    rtl::RegisterClass("TrsEncryptor", &TrsEncryptor::StaticClassInfo);
+    rtl::RegisterClass("TrsAesEncryptor", &TrsAesEncryptor::StaticClassInfo);
   });
 }
 

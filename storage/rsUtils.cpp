@@ -297,11 +297,12 @@ const SharedName& CachedName(std::u16string_view name) {
       return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
     }
   };
-  thread_local std::unordered_map<std::u16string, SharedName, Hash, Equal> cache;
+  // Keyed by the stored name's own text, which its node keeps alive: the text is held once.
+  thread_local std::unordered_map<std::u16string_view, SharedName, Hash, Equal> cache;
   // The names met last, by hash: a recurring name is found here without walking the map, whose
   // buckets lead through other names' nodes (far apart in memory once a large configuration's
   // section names are in it). The map's nodes stay where they are until it is cleared.
-  using Cached = std::pair<const std::u16string, SharedName>;
+  using Cached = std::pair<const std::u16string_view, SharedName>;
   thread_local std::array<const Cached*, 512> recent{};
   const Cached*& last = recent[Hash()(name) % recent.size()];
   if (last && Equal()(last->first, name)) return last->second;
@@ -315,6 +316,9 @@ const SharedName& CachedName(std::u16string_view name) {
   // their order, one byte for ASCII): the same order as CompareNames.
   const String form = NameForm(name);
   std::string key;
+  // Room for the whole key of an ASCII name at once (one or two bytes a character and a few
+  // more, then the form's bytes), so that it is not moved as it grows.
+  key.reserve(3 * form.size() + 8);
   rtl::CompareTextLocaleKey(form, key);
   key.reserve(key.size() + 1 + form.size());
   key.push_back('\0');
@@ -335,7 +339,8 @@ const SharedName& CachedName(std::u16string_view name) {
     cache.clear();
     recent.fill(nullptr);
   }
-  last = &*cache.emplace(name, std::move(stored)).first;
+  const std::u16string_view text = stored->Text;
+  last = &*cache.emplace(text, std::move(stored)).first;
   return last->second;
 }
 

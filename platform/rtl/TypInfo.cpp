@@ -22,9 +22,15 @@ std::string LowerAscii(std::string_view s) {
   return out;
 }
 
+// A class by its name in lower case: its table, or until the first look-up the function that
+// builds it.
+struct RegisteredClass {
+  const TClassInfo* info = nullptr;
+  const TClassInfo& (*build)() = nullptr;
+};
 struct ClassRegistry {
   std::mutex lock;
-  std::map<std::string, const TClassInfo*> classes;
+  std::map<std::string, RegisteredClass, std::less<>> classes;
 };
 
 ClassRegistry& Registry() {
@@ -76,14 +82,32 @@ TComponent* TClassInfo::CreateInstance(TComponent* owner) const {
 void RegisterClass(const TClassInfo& info) {
   ClassRegistry& r = Registry();
   std::lock_guard guard(r.lock);
-  r.classes[LowerAscii(info.ClassName())] = &info;
+  r.classes[LowerAscii(info.ClassName())] = {&info, nullptr};
+}
+
+void RegisterClass(std::string_view className, const TClassInfo& (*build)()) {
+  ClassRegistry& r = Registry();
+  std::lock_guard guard(r.lock);
+  r.classes[LowerAscii(className)] = {nullptr, build};
 }
 
 const TClassInfo* FindClass(std::string_view className) {
   ClassRegistry& r = Registry();
+  const std::string name = LowerAscii(className);
+  const TClassInfo& (*build)() = nullptr;
+  {
+    std::lock_guard guard(r.lock);
+    auto it = r.classes.find(name);
+    if (it == r.classes.end()) return nullptr;
+    if (it->second.info) return it->second.info;
+    build = it->second.build;
+  }
+  // Built outside the lock: a table may look up other classes as it is built.
+  const TClassInfo* info = &build();
   std::lock_guard guard(r.lock);
-  auto it = r.classes.find(LowerAscii(className));
-  return it == r.classes.end() ? nullptr : it->second;
+  auto it = r.classes.find(name);
+  if (it != r.classes.end() && it->second.build == build) it->second = {info, nullptr};
+  return info;
 }
 
 // The base tables: a persistent object has no published property; a component has its Tag.

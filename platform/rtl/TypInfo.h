@@ -100,6 +100,9 @@ class TClassInfo {
 
 // Makes a class known to the readers by its name; FindClass gives it back (null when unknown).
 void RegisterClass(const TClassInfo& info);
+// The same for a class whose table is built (by build, its StaticClassInfo) when a reader first
+// looks for it: a program that never reads one pays nothing for its table.
+void RegisterClass(std::string_view className, const TClassInfo& (*build)());
 const TClassInfo* FindClass(std::string_view className);
 
 // Builds the table of class T:

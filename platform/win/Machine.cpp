@@ -27,17 +27,28 @@ namespace win {
 
 namespace {
 
-bool SameAscii(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+// The C locale's letter case and blanks, inline: the settings are read at a program's start.
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool IsSpaceAscii(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool SameAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+std::string_view TrimmedAscii(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsSpaceAscii(s[b])) ++b;
+  while (e > b && IsSpaceAscii(s[e - 1])) --e;
+  return s.substr(b, e - b);
 }
 
 std::string TrimAscii(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
+  return std::string(TrimmedAscii(s));
 }
 
 }  // namespace
@@ -46,24 +57,27 @@ MachineIni MachineIni::Parse(const std::string& text) {
   MachineIni ini;
   Section* current = nullptr;
   // Line by line without a stream: a program's first stream sets up the C++ locale's facets, which
-  // reading the machine's settings at its start need not pay for.
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = std::min(text.find('\n', start), text.size());
-    std::string t = TrimAscii(text.substr(start, end - start));
+  // reading the machine's settings at its start need not pay for. Each line is looked at where it
+  // stands; only the names and values kept are copied.
+  const std::string_view all(text);
+  for (size_t start = 0, end; start < all.size(); start = end + 1) {
+    end = std::min(all.find('\n', start), all.size());
+    const std::string_view t = TrimmedAscii(all.substr(start, end - start));
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
     if (t.front() == '[' && t.back() == ']') {
-      std::string name = t.substr(1, t.size() - 2);
+      const std::string_view name = t.substr(1, t.size() - 2);
       current = ini.Find(name);
       if (!current) {
-        ini.m_sections.push_back({name, {}});
+        ini.m_sections.push_back({std::string(name), {}});
         current = &ini.m_sections.back();
+        current->keys.reserve(8);
       }
       continue;
     }
     size_t eq = t.find('=');
-    if (eq == std::string::npos || !current) continue;
-    std::string key = TrimAscii(t.substr(0, eq));
-    std::string value = TrimAscii(t.substr(eq + 1));
+    if (eq == std::string_view::npos || !current) continue;
+    const std::string_view key = TrimmedAscii(t.substr(0, eq));
+    std::string_view value = TrimmedAscii(t.substr(eq + 1));
     // A value in double quotes keeps its blanks (Windows 98 SE's service text is " A ").
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     bool replaced = false;
@@ -143,14 +157,14 @@ std::string MachineIni::WithSetting(const std::string& text, const std::string& 
   return out;
 }
 
-MachineIni::Section* MachineIni::Find(const std::string& section) {
+MachineIni::Section* MachineIni::Find(std::string_view section) {
   for (auto& s : m_sections) {
     if (SameAscii(s.name, section)) return &s;
   }
   return nullptr;
 }
 
-const MachineIni::Section* MachineIni::Find(const std::string& section) const {
+const MachineIni::Section* MachineIni::Find(std::string_view section) const {
   return const_cast<MachineIni*>(this)->Find(section);
 }
 
@@ -500,7 +514,16 @@ NoMachineError::NoMachineError(const fs::path& folder)
                                              folder.string() + " completes it"
                                        : "no machine in " + folder.string() + " (make one with winsim init)")) {}
 
-Machine::Machine(fs::path root) : m_root(std::move(root)) {}
+Machine::Machine(fs::path root) : m_rootText(root.native()), m_settingsFile(m_rootText + "/machine.ini") {
+  std::call_once(m_rootMade, [&] { m_root.emplace(std::move(root)); });
+}
+
+Machine::Machine(RootText root) : m_rootText(std::move(root.text)), m_settingsFile(m_rootText + "/machine.ini") {}
+
+const fs::path& Machine::Root() const {
+  std::call_once(m_rootMade, [this] { m_root.emplace(m_rootText); });
+  return *m_root;
+}
 
 namespace {
 std::mutex g_currentLock;
@@ -523,6 +546,14 @@ std::shared_ptr<Machine> Machine::Current() {
   std::lock_guard lock(g_currentLock);
   if (g_current) return g_current;
   const char* env = std::getenv("WINSIM_MACHINE");
+  // The folder that WINSIM_MACHINE names is looked at with one system call and its path as
+  // written: a program pays for this at its first file or setting.
+  if (env && *env && env[0] == '/') {
+    struct stat st = {};
+    if (::stat((std::string(env) + "/machine.ini").c_str(), &st) != 0) throw NoMachineError(env);
+    g_current = std::make_shared<Machine>(RootText{env});
+    return g_current;
+  }
   fs::path root = (env && *env) ? fs::path(env) : DefaultRoot();
   std::error_code ec;
   if (!fs::exists(root / "machine.ini", ec)) {
@@ -566,35 +597,44 @@ fs::path Machine::DriveRoot(char16_t letter) const {
   char16_t up = rtl::UpCaseChar(letter);
   if (up < u'A' || up > u'Z') return {};
   char lower = static_cast<char>('a' + (up - u'A'));
-  fs::path drive = m_root / (std::string("drive_") + lower);
+  fs::path drive = Root() / (std::string("drive_") + lower);
   std::error_code ec;
   if (fs::is_directory(drive, ec)) return drive;
   if (up == u'Z') return fs::path("/");
   return {};
 }
 
-MachineIni Machine::Settings() const {
-  fs::path file = m_root / "machine.ini";
-  std::error_code ec;
-  auto time = fs::last_write_time(file, ec);
-  auto size = ec ? 0 : fs::file_size(file, ec);
+std::shared_ptr<const MachineIni> Machine::SettingsSnapshot() const {
+  // One look at the file tells whether it changed since it was read: a replaced file has another
+  // inode, a rewritten one another time or size.
+  struct stat st = {};
+  const bool found = ::stat(m_settingsFile.c_str(), &st) == 0;
   std::lock_guard lock(m_lock);
-  if (!m_cache || ec || time != m_cacheTime || size != m_cacheSize) {
+  if (!m_cache || !found || st.st_ino != m_cacheInode || st.st_size != m_cacheSize ||
+      st.st_mtim.tv_sec != m_cacheTime.tv_sec || st.st_mtim.tv_nsec != m_cacheTime.tv_nsec) {
     std::string text;
-    ReadHostFile(file, text);
-    m_cache = MachineIni::Parse(text);
-    m_cacheTime = time;
-    m_cacheSize = size;
+    if (const int fd = ::open(m_settingsFile.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      ReadOpenFile(fd, text);
+      ::close(fd);
+    }
+    m_cache = std::make_shared<const MachineIni>(MachineIni::Parse(text));
+    m_cacheInode = found ? st.st_ino : 0;
+    m_cacheSize = found ? st.st_size : -1;
+    m_cacheTime = found ? st.st_mtim : timespec{};
   }
-  return *m_cache;
+  return m_cache;
+}
+
+MachineIni Machine::Settings() const {
+  return *SettingsSnapshot();
 }
 
 std::string Machine::Setting(const std::string& section, const std::string& key, const std::string& def) const {
-  return Settings().Get(section, key, def);
+  return SettingsSnapshot()->Get(section, key, def);
 }
 
 long long Machine::SettingInt(const std::string& section, const std::string& key, long long def) const {
-  return Settings().GetInt(section, key, def);
+  return SettingsSnapshot()->GetInt(section, key, def);
 }
 
 bool Machine::SetSetting(const std::string& section, const std::string& key, const std::string& value) {
@@ -607,9 +647,9 @@ bool Machine::SetSetting(const std::string& section, const std::string& key, con
   MachineLock lock(*this, "machine");
   if (!lock.Held()) return false;
   std::string text;
-  if (!ReadHostFileIfExists(m_root / "machine.ini", text)) return false;
+  if (!ReadHostFileIfExists(m_settingsFile, text)) return false;
   // Only the setting's line changes: the comments a person reads there stay.
-  bool written = WriteFileAtomic(m_root / "machine.ini", MachineIni::WithSetting(text, section, key, value));
+  bool written = WriteFileAtomic(m_settingsFile, MachineIni::WithSetting(text, section, key, value));
   int saved = errno;
   std::lock_guard guard(m_lock);
   m_cache.reset();

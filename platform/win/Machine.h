@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -41,8 +43,8 @@ class MachineIni {
     std::string name;
     std::vector<std::pair<std::string, std::string>> keys;
   };
-  Section* Find(const std::string& section);
-  const Section* Find(const std::string& section) const;
+  Section* Find(std::string_view section);
+  const Section* Find(std::string_view section) const;
   std::vector<Section> m_sections;
 };
 
@@ -76,6 +78,12 @@ class NoMachineError : public rtl::Exception {
 class Machine {
  public:
   explicit Machine(std::filesystem::path root);
+  // The same from the folder's path as written: it is taken apart into a path only when Root() is
+  // first asked for, since the host path of a file of the machine needs the text alone.
+  struct RootText {
+    std::string text;
+  };
+  explicit Machine(RootText root);
 
   // The machine this process works on: WINSIM_MACHINE, else the default machine (made on first
   // use). Throws NoMachineError when WINSIM_MACHINE names a folder that holds no machine.
@@ -106,12 +114,18 @@ class Machine {
   // Whether a folder holds a machine whose making was cut short: its parts without machine.ini.
   static bool HoldsIncompleteMachine(const std::filesystem::path& folder);
 
-  const std::filesystem::path& Root() const { return m_root; }
+  const std::filesystem::path& Root() const;
+  // The folder's path as text.
+  const std::string& RootPath() const { return m_rootText; }
   std::filesystem::path DriveRoot(char16_t letter) const;  // "" when the drive does not exist
-  std::filesystem::path JournalDir() const { return m_root / "journal"; }
-  std::filesystem::path RegistryDir() const { return m_root / "registry"; }
+  std::filesystem::path JournalDir() const { return Root() / "journal"; }
+  std::filesystem::path RegistryDir() const { return Root() / "registry"; }
 
-  // machine.ini, re-read when the file changes (winsim and tests change it at run time).
+  // machine.ini, re-read when the file changes (winsim and tests change it at run time): read once
+  // and then kept, each call looking once whether the file changed. The snapshot is shared, not
+  // copied, and stays as it is when the file changes after (a new read makes a new one); Settings
+  // gives a copy of its own.
+  std::shared_ptr<const MachineIni> SettingsSnapshot() const;
   MachineIni Settings() const;
   std::string Setting(const std::string& section, const std::string& key, const std::string& def) const;
   long long SettingInt(const std::string& section, const std::string& key, long long def) const;
@@ -123,11 +137,15 @@ class Machine {
   int ProcessBits() const;
 
  private:
-  std::filesystem::path m_root;
+  std::string m_rootText;
+  mutable std::once_flag m_rootMade;
+  mutable std::optional<std::filesystem::path> m_root;  // made from m_rootText at the first Root()
+  std::string m_settingsFile;                           // machine.ini's host path
   mutable std::mutex m_lock;
-  mutable std::optional<MachineIni> m_cache;
-  mutable std::filesystem::file_time_type m_cacheTime{};
-  mutable uintmax_t m_cacheSize = 0;
+  mutable std::shared_ptr<const MachineIni> m_cache;
+  mutable timespec m_cacheTime{};
+  mutable long long m_cacheSize = -1;
+  mutable unsigned long long m_cacheInode = 0;
 };
 
 // Reads a whole host file; false (errno kept) when it cannot be opened or read.

@@ -109,7 +109,7 @@ std::optional<String> GetFullPathName(std::u16string_view path) {
 namespace {
 // The drive's folder and the components of a full path as written.
 std::string AsWritten(const Machine& machine, std::u16string_view full) {
-  const std::string& root = machine.Root().native();
+  const std::string& root = machine.RootPath();
   std::string host;
   host.reserve(root.size() + 8 + full.size());  // enough when the components are ASCII
   host = root;

@@ -306,6 +306,23 @@ const TClassInfo& TThing::StaticClassInfo() {
   return info;
 }
 
+// A class registered by its name costs nothing until a reader looks for it: its table is built
+// at the first look-up (by any letter case) and the same table is given after.
+int g_lazyBuilds = 0;
+const TClassInfo& LazyThingInfo() {
+  ++g_lazyBuilds;
+  return TThing::StaticClassInfo();
+}
+
+TEST(ClassRegistry, AClassRegisteredByNameIsBuiltAtItsFirstLookUpOnly) {
+  RegisterClass("TLazyThing", &LazyThingInfo);
+  EXPECT_EQ(g_lazyBuilds, 0);
+  EXPECT_EQ(FindClass("tlazything"), &TThing::StaticClassInfo());
+  EXPECT_EQ(FindClass("TLAZYTHING"), &TThing::StaticClassInfo());
+  EXPECT_EQ(g_lazyBuilds, 1);
+  EXPECT_EQ(FindClass("TLazyThingNot"), nullptr);
+}
+
 struct Streaming : ::testing::Test {
   void SetUp() override { RegisterClass(TThing::StaticClassInfo()); }
 };

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -332,6 +333,26 @@ TEST(MachineTables, ASettingSetOnTheMachineKeepsTheFilesComments) {
   const std::string after = testsupport::HostFileBytes(file);
   EXPECT_NE(after.find("; who answers\n;Cancel=1\n"), std::string::npos) << after;
   EXPECT_EQ(m.Machine()->Setting("Display", "WorkArea", ""), "0,0,800,600");
+}
+
+// The settings are read once and kept while machine.ini stays as it is; a file put in its place
+// is read again even when it has the old one's size and time (another file, another inode), and
+// a snapshot taken before stays as it was.
+TEST(MachineTables, SettingsAreKeptUntilTheFileIsReplacedEvenBySameSizeAndTime) {
+  TempMachine m;
+  const fs::path file = m.Root() / "machine.ini";
+  const std::string text = testsupport::HostFileBytes(file);
+  ASSERT_TRUE(WriteFileAtomic(file, text + "\n[Test]\nValue=1\n"));
+  const auto before = m.Machine()->SettingsSnapshot();
+  EXPECT_EQ(m.Machine()->SettingsSnapshot(), before);
+  EXPECT_EQ(m.Machine()->SettingInt("Test", "Value", 0), 1);
+  struct stat old = {};
+  ASSERT_EQ(::stat(file.c_str(), &old), 0);
+  ASSERT_TRUE(WriteFileAtomic(file, text + "\n[Test]\nValue=2\n"));
+  const timespec times[2] = {old.st_atim, old.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(m.Machine()->SettingInt("Test", "Value", 0), 2);
+  EXPECT_EQ(before->GetInt("Test", "Value", 0), 1);
 }
 
 TEST(MachineTables, FieldsThatCannotBeWrittenBackAreRefused) {

@@ -320,6 +320,50 @@ TEST(IniReader, AFileReadInPiecesGivesWhatTheWholeTextGives) {
   }
 }
 
+// 8-bit text is read a line at a time where it stands, each line decoded on its own: in every
+// code page, and wherever a character of two bytes stands (one whose second byte is "\\" at the
+// end of a byte value's line, a first byte alone before a line end or "]"), the store and the
+// progress are those of the same text decoded as a whole, given as UTF-16, from a file and from
+// memory alike.
+class EightBitText : public ::testing::TestWithParam<int> {
+ protected:
+  ~EightBitText() override { rtl::SetAnsiCodePage(1252); }
+};
+
+TEST_P(EightBitText, ReadsAsItsTextDecodedAsAWhole) {
+  using namespace std::string_literals;
+  const std::string bytes =
+      "; \x81\x40 before the first section\r\nEarly=1\r\n"
+      "[S\x81]\r\nN\x82\xA0me=v\x95\x5C\r\nLone=ab\x81\r\n"
+      "H=hex:0A,\\\r\n  0B,\\\n0C,\r1D\r\n"
+      "X=hex:0A\x95\\\r\n0B\r\n"
+      "Y=hex:0A,\\\r\n\r\nAfter=2\r\n"
+      "T=text:\"x$41\x95\x5C\"\r\n"
+      "Z=a\0b=c\r\n"
+      "[\xE9t\xE9\\\x88\x9F]\r\nK=1\r\nQ=\"\xC9t\xE9\"\nR=\x83\x5C\x83\x5C\r"
+      "Last=hex:0A,"s;
+  rtl::SetAnsiCodePage(GetParam());
+  const std::string wide = Utf16Le(rtl::CodePageToString(bytes, GetParam()));
+  IniStorage s;
+  std::vector<int> percents;
+  s.data.SetOnProgress([&](TObject*, int percent) { percents.push_back(percent); });
+  s.LoadBytes(wide);
+  const std::string whole = Dump(s.storage);
+  const std::vector<int> wholePercents = percents;
+  ASSERT_NE(whole.find("After"), std::string::npos);
+  percents.clear();
+  s.LoadBytes(bytes);
+  EXPECT_EQ(Dump(s.storage), whole);
+  EXPECT_EQ(percents, wholePercents);
+  percents.clear();
+  s.data.SetOnLoadFromStream([&](TObject*, TStream& stream, bool&) { stream.Write(bytes.data(), bytes.size()); });
+  s.storage.Load();
+  EXPECT_EQ(Dump(s.storage), whole);
+  EXPECT_EQ(percents, wholePercents);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, EightBitText, ::testing::Values(1252, 1251, 874, 932, 936, 949, 950));
+
 // Reads a UTF-16 text into a fresh store and gives its dump.
 std::string Read(std::u16string_view text) {
   IniStorage s;
