@@ -36,13 +36,12 @@ void writeResponseFile(int exitCode) {
       u"Cannot write the response file " + g_responseFileName + u": " + win::SysErrorMessage(win::GetLastError());
   // The file that stands there holds the result of an earlier step or run, which this one did
   // not have: it goes, so that no result is claimed rather than a wrong one.
+  // A read-only file is left as it is, as Windows would not delete it either.
   if (win::FileExists(g_responseFileName)) {
-    if (win::DeleteFileW(g_responseFileName)) {
-      line += u"; the earlier file is removed";
-    } else {
-      line += u"; the earlier file, which holds no result of this run, cannot be removed either: " +
-              win::SysErrorMessage(win::GetLastError());
-    }
+    const bool readOnly = (win::GetFileAttributesW(g_responseFileName) & win::FILE_ATTRIBUTE_READONLY) != 0;
+    line += !readOnly && win::DeleteFileW(g_responseFileName)
+                ? u"; the earlier file is removed"
+                : u"; the earlier file stays, and its result is not this run's";
   }
   myDebugMsgW(line.c_str());
   win::SayOnStderr(rtl::ToUtf8(line));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "platform/win/ProcessRunner.h"
 #include "tests/support/HostRun.h"
@@ -12,6 +11,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::Added;
+using testsupport::Leftovers;
 using testsupport::MediumMachine;
 
 namespace {
@@ -52,23 +52,6 @@ std::vector<std::string> HostCommand(const MediumMachine& m, const std::string& 
     argv.push_back(rtl::ToUtf8(a));
   }
   return argv;
-}
-
-// Files of the machine's drives named as the temporaries of atomic writes (".NAME.XXXXXX"), and
-// the folders of the driver store. (A temporary of a registry hive whose write was killed goes with
-// the hive's next write.)
-std::vector<std::string> Leftovers(const MediumMachine& m) {
-  static const std::regex temporary(R"(\..+\.[A-Za-z0-9]{6})");
-  std::vector<std::string> left;
-  for (const char* drive : {"drive_c", "drive_d"}) {
-    for (const auto& entry : fs::recursive_directory_iterator(m.Root() / drive)) {
-      if (std::regex_match(entry.path().filename().string(), temporary)) left.push_back(entry.path().string());
-    }
-  }
-  for (const auto& folder : fs::directory_iterator(m.Host(rtl::ToUtf8(sim::DriverStoreDir())))) {
-    left.push_back(folder.path().string());
-  }
-  return left;
 }
 
 class KilledStandIn : public ::testing::TestWithParam<KillCase> {

@@ -72,17 +72,33 @@ std::string StracePath() {
   return {};
 }
 
-HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n) {
+namespace {
+
+// strace with the options that stop a program at the n-th call of a system call; `threads` follows
+// the program's threads, and leaves its children when they start another program.
+HostResult RunTracedAndKilled(const std::vector<std::string>& argv, const std::string& call, int n, bool threads) {
   // A traced program cannot have its leaks looked for (the leak checker stops the program's
   // threads by tracing them, which strace does already), so a sanitizer build's program would
   // end with the checker's error instead of its own status.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") +
                                   (sanitizer && *sanitizer ? ":" : "") + "detect_leaks=0";
-  std::vector<std::string> traced = {StracePath(), "-qq", "-o", "/dev/null", "-E", noLeakCheck, "-e", "trace=rename"};
-  traced.insert(traced.end(), {"-e", "inject=rename:signal=KILL:when=" + std::to_string(n), "--"});
+  std::vector<std::string> traced = {StracePath(), "-qq", "-o", "/dev/null", "-E", noLeakCheck};
+  if (threads) traced.insert(traced.end(), {"-f", "-b", "execve"});
+  traced.insert(traced.end(), {"-e", "trace=" + call});
+  traced.insert(traced.end(), {"-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n), "--"});
   traced.insert(traced.end(), argv.begin(), argv.end());
   return RunHost(traced);
+}
+
+}  // namespace
+
+HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n) {
+  return RunTracedAndKilled(argv, "rename", n, false);
+}
+
+HostResult RunKilledAtCall(const std::vector<std::string>& argv, const std::string& call, int n) {
+  return RunTracedAndKilled(argv, call, n, true);
 }
 
 }  // namespace simtest

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -202,6 +203,24 @@ class MediumMachine : public simtest::StandInMachine {
     }
   }
 };
+
+// Files of the machine's drives named as the temporaries of atomic writes (".NAME.XXXXXX"), and
+// the folders of the driver store. (A temporary of a registry hive whose write was killed goes with
+// the hive's next write.)
+inline std::vector<std::string> Leftovers(const MediumMachine& m) {
+  namespace fs = std::filesystem;
+  static const std::regex temporary(R"(\..+\.[A-Za-z0-9]{6})");
+  std::vector<std::string> left;
+  for (const char* drive : {"drive_c", "drive_d"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(m.Root() / drive)) {
+      if (std::regex_match(entry.path().filename().string(), temporary)) left.push_back(entry.path().string());
+    }
+  }
+  for (const auto& folder : fs::directory_iterator(m.Host(rtl::ToUtf8(sim::DriverStoreDir())))) {
+    left.push_back(folder.path().string());
+  }
+  return left;
+}
 
 // The elements of `after` that are not in `before`.
 inline std::set<std::string> Added(const std::set<std::string>& before, const std::set<std::string>& after) {
