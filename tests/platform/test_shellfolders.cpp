@@ -88,20 +88,13 @@ const char kHostFolder[] = "names a folder of the host, outside the machine; the
 // Only a full path on a drive of the machine names a folder; a drive the machine lacks is a
 // folder that is not there, as on Windows. Each value is unique, as each is said once per process.
 const FolderValue kFolderValues[] = {
-    {"C:\\Data\\Roaming", nullptr},
-    {"d:/data", nullptr},
-    {"Q:\\Nowhere", nullptr},
-    {"C:\\..\\..\\Up", nullptr},  // ".." never leaves the drive
-    {"garbage", kNoFullPath},
-    {"relpf\\DIFX", kNoFullPath},
-    {".\\here", kNoFullPath},
-    {"\\Windows", kNoFullPath},
-    {"/Windows", kNoFullPath},
-    {"C:Windows", kNoFullPath},
-    {"\\\\server\\share", kNoFullPath},
-    {"\\\\?\\C:\\Windows", kNoFullPath},
-    {"Z:\\tmp", kHostFolder},
-    {"z:/", kHostFolder},
+    {"C:\\Data\\Roaming", nullptr},     {"d:/data", nullptr},
+    {"Q:\\Nowhere", nullptr},           {"C:\\..\\..\\Up", nullptr},  // ".." never leaves the drive
+    {"garbage", kNoFullPath},           {"relpf\\DIFX", kNoFullPath},
+    {".\\here", kNoFullPath},           {"\\Windows", kNoFullPath},
+    {"/Windows", kNoFullPath},          {"C:Windows", kNoFullPath},
+    {"\\\\server\\share", kNoFullPath}, {"\\\\?\\C:\\Windows", kNoFullPath},
+    {"Z:\\tmp", kHostFolder},           {"z:/", kHostFolder},
 };
 
 class FolderSetting : public ::testing::TestWithParam<FolderValue> {};

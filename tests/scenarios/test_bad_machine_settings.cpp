@@ -19,19 +19,19 @@ struct BadValue {
   const char* section;
   const char* key;
   const char* value;
-  const char* said;        // what follows "machine.ini [section] key=value "
-  bool installs = true;    // the install runs (the token's privilege is there)
-  bool standIns = false;   // the stand-ins say it too
+  const char* said;       // what follows "machine.ini [section] key=value "
+  bool installs = true;   // the install runs (the token's privilege is there)
+  bool standIns = false;  // the stand-ins say it too
 };
 
 const BadValue kValues[] = {
     {"Folders", "Windows", "garbage", "is no full path from a drive letter; the folder counts as missing", true, true},
     {"Folders", "ProgramFiles", "relpf", "is no full path from a drive letter; the folder counts as missing", true,
      true},
-    {"Folders", "ProgramFiles", "\\\\server\\share", "is no full path from a drive letter; the folder counts as missing",
-     true, true},
-    {"Folders", "Windows", "Z:\\tmp\\win", "names a folder of the host, outside the machine; the folder counts as missing",
-     true, true},
+    {"Folders", "ProgramFiles", "\\\\server\\share",
+     "is no full path from a drive letter; the folder counts as missing", true, true},
+    {"Folders", "Windows", "Z:\\tmp\\win",
+     "names a folder of the host, outside the machine; the folder counts as missing", true, true},
     {"CodePage", "ANSI", "1200",
      "is no ANSI code page of Windows (874, 932, 936, 949, 950, 1250 to 1258); 1252 is taken"},
     {"CodePage", "ANSI", "99999",

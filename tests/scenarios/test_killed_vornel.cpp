@@ -38,17 +38,25 @@ std::string Winsim() {
 
 const KillCase kCases[] = {
     {"SilentInstall", true, false, false,
-     [](const MediumMachine& m) { return std::vector<std::string>{Vornel(m), "/S", "-F2D:\\RESULT.TXT"}; }},
+     [](const MediumMachine& m) {
+       return std::vector<std::string>{Vornel(m), "/S", "-F2D:\\RESULT.TXT"};
+     }},
     {"SilentUninstall", true, true, false,
-     [](const MediumMachine& m) { return std::vector<std::string>{Vornel(m), "/S0", "-F2D:\\RESULT.TXT"}; }},
+     [](const MediumMachine& m) {
+       return std::vector<std::string>{Vornel(m), "/S0", "-F2D:\\RESULT.TXT"};
+     }},
     {"ConfigurationSave", true, true, true,
-     [](const MediumMachine& m) { return std::vector<std::string>{Vornel(m), "X"}; }},
+     [](const MediumMachine& m) {
+       return std::vector<std::string>{Vornel(m), "X"};
+     }},
     {"DevicePlug", false, true, false,
      [](const MediumMachine&) {
        return std::vector<std::string>{Winsim(), "device", "plug", kTuner, "--interface", "tuner"};
      }},
     {"DeviceUnplug", true, true, false,
-     [](const MediumMachine&) { return std::vector<std::string>{Winsim(), "device", "unplug", kTuner}; }},
+     [](const MediumMachine&) {
+       return std::vector<std::string>{Winsim(), "device", "unplug", kTuner};
+     }},
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) {
