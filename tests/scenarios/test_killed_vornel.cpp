@@ -12,8 +12,7 @@
 #include "tests/support/MediumMachine.h"
 
 namespace fs = std::filesystem;
-using testsupport::Added;
-using testsupport::Leftovers;
+using testsupport::LeftBehind;
 using testsupport::MediumMachine;
 
 namespace {
@@ -100,11 +99,7 @@ TEST_P(KilledProgram, LeavesAMachineThatOneSilentUninstallCleans) {
       ASSERT_EQ(m.Run(u"D:\\Vornel.exe /S0"), 0u);
 
       EXPECT_EQ(m.UninstallEntries(), entriesBefore);
-      EXPECT_EQ(Leftovers(m), std::vector<std::string>{});
-      // DPInst's kept copy stays, as Windows keeps it.
-      for (const auto& file : Added(filesBefore, m.FilesOfC())) {
-        if (file != "Program Files (x86)/DIFX/270581355A767BF1/DPInst.exe") ADD_FAILURE() << "left behind: " << file;
-      }
+      EXPECT_EQ(LeftBehind(m, entriesBefore, filesBefore), std::vector<std::string>{});
     }
   }
   EXPECT_GE(killed, 1);

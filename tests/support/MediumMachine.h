@@ -223,6 +223,22 @@ inline std::vector<std::string> Leftovers(const MediumMachine& m) {
 }
 
 // The elements of `after` that are not in `before`.
+inline std::set<std::string> Added(const std::set<std::string>& before, const std::set<std::string>& after);
+
+// What an uninstall left of what came after the machine had the given entries and files of C:
+// Uninstall entries, temporaries and driver-store packages (Leftovers), and files of C: but
+// DPInst's kept copy, which stays as Windows keeps it. Empty when nothing is left.
+inline std::vector<std::string> LeftBehind(const MediumMachine& m, const std::set<std::string>& entriesBefore,
+                                           const std::set<std::string>& filesOfCBefore) {
+  std::vector<std::string> left = Leftovers(m);
+  for (const auto& entry : Added(entriesBefore, m.UninstallEntries())) left.push_back("entry " + entry);
+  for (const auto& file : Added(filesOfCBefore, m.FilesOfC())) {
+    if (file != "Program Files (x86)/DIFX/270581355A767BF1/DPInst.exe") left.push_back(file);
+  }
+  return left;
+}
+
+// The elements of `after` that are not in `before`.
 inline std::set<std::string> Added(const std::set<std::string>& before, const std::set<std::string>& after) {
   std::set<std::string> added;
   std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
