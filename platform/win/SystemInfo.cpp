@@ -84,14 +84,13 @@ bool HasNativeSystemInfo(const MachineIni& ini) {
     SayMachineSetting("System", "NativeSystemInfo", value, "is neither 0 nor 1; 1 is taken");
     return true;
   }
-  // Every 64-bit Windows has the call; without it the program would take the machine for a
-  // 32-bit one and never see the 64-bit registry view.
+  // Every 64-bit Windows has the call: without it a program takes the machine for a 32-bit one
+  // and never sees the 64-bit registry view. Kept, for trying that path, but said.
   if (NativeArchitecture(ini) != PROCESSOR_ARCHITECTURE_INTEL) {
     SayMachineSetting("System", "NativeSystemInfo", value,
-                      "cannot be on a 64-bit machine (NativeArchitecture " +
-                          ini.Get("System", "NativeArchitecture", "") +
-                          "), which always has GetNativeSystemInfo; 1 is taken");
-    return true;
+                      "on a 64-bit machine (NativeArchitecture " + ini.Get("System", "NativeArchitecture", "") +
+                          ") hides GetNativeSystemInfo, which every 64-bit Windows has; 0 is taken, so programs see a "
+                          "32-bit Windows");
   }
   return false;
 }

@@ -22,6 +22,7 @@ struct BadValue {
   const char* said;       // what follows "machine.ini [section] key=value "
   bool installs = true;   // the install runs (the token's privilege is there)
   bool standIns = false;  // the stand-ins say it too
+  bool cleans = true;     // the uninstall removes what the install put there
 };
 
 const BadValue kValues[] = {
@@ -37,7 +38,11 @@ const BadValue kValues[] = {
     {"CodePage", "ANSI", "99999",
      "is no ANSI code page of Windows (874, 932, 936, 949, 950, 1250 to 1258); 1252 is taken"},
     {"System", "NativeSystemInfo", "0",
-     "cannot be on a 64-bit machine (NativeArchitecture 9), which always has GetNativeSystemInfo; 1 is taken"},
+     "on a 64-bit machine (NativeArchitecture 9) hides GetNativeSystemInfo, which every 64-bit Windows has; 0 is "
+     "taken, so programs see a 32-bit Windows",
+     // Kept for trying the program's path without the call, so the program takes the machine for a
+     // 32-bit one and does not see the 64-bit entries that the stand-ins write: the line says why.
+     true, false, false},
     {"System", "NativeSystemInfo", "-1", "is neither 0 nor 1; 1 is taken"},
     {"System", "NativeSystemInfo", "2", "is neither 0 nor 1; 1 is taken"},
     {"Token", "SeLoadDriverPrivilege", "yes", "is none of enabled, default, disabled and absent; absent is taken",
@@ -112,8 +117,10 @@ TEST_P(BadMachineSetting, IsSaidOnceAndTheRunsLeaveNothingOutsideTheMachineNorBe
         << response;
   }
 
-  EXPECT_EQ(m.UninstallEntries(), entriesBefore);
-  EXPECT_EQ(m.DriverStore(), std::set<std::string>{});
+  if (c.cleans) {
+    EXPECT_EQ(m.UninstallEntries(), entriesBefore);
+    EXPECT_EQ(m.DriverStore(), std::set<std::string>{});
+  }
   EXPECT_TRUE(fs::is_empty(current.Folder())) << "written outside the machine";
   EXPECT_FALSE(fs::exists("/tmp/win")) << "written outside the machine";
 }
