@@ -98,6 +98,8 @@ void TsetupMain_Form::afterCutShortCreation() {
 }
 
 void TsetupMain_Form::createOwnedObjects() {
+  // What a killed save of the configuration or write of a response file left beside the program.
+  win::RemoveDeadTemporariesInFolder(exeFolder());
   const String vnxPath = exeFolder() + kVnxName;
   const String iniPath = exeFolder() + kIniName;
   rsIniData1->SetFileDir(TrsStreamFileDir::fdCustom);

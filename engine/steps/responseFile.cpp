@@ -3,6 +3,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
+#include "platform/win/Notices.h"
 #include "platform/win/Types.h"
 #include "tools/Mydebugmsg.h"
 
@@ -30,8 +31,18 @@ AnsiString responseFileText(int exitCode) {
 
 void writeResponseFile(int exitCode) {
   if (g_responseFileName.empty()) return;
-  if (!win::WriteWholeFile(g_responseFileName, responseFileText(exitCode))) {
-    String reason = win::SysErrorMessage(win::GetLastError());
-    myDebugMsgW((u"Cannot write the response file " + g_responseFileName + u": " + reason).c_str());
+  if (win::WriteWholeFile(g_responseFileName, responseFileText(exitCode))) return;
+  String line =
+      u"Cannot write the response file " + g_responseFileName + u": " + win::SysErrorMessage(win::GetLastError());
+  // The file that stands there holds the result of an earlier step or run, which this one did
+  // not have: it goes, so that no result is claimed rather than a wrong one.
+  // A read-only file is left as it is, as Windows would not delete it either.
+  if (win::FileExists(g_responseFileName)) {
+    const bool readOnly = (win::GetFileAttributesW(g_responseFileName) & win::FILE_ATTRIBUTE_READONLY) != 0;
+    line += !readOnly && win::DeleteFileW(g_responseFileName)
+                ? u"; the earlier file is removed"
+                : u"; the earlier file stays, and its result is not this run's";
   }
+  myDebugMsgW(line.c_str());
+  win::SayOnStderr(rtl::ToUtf8(line));
 }

@@ -14,6 +14,7 @@ extern String g_responseFileName;
 AnsiString responseFileText(int exitCode);
 // Replaces the named file (relative names against the current folder) with the text of the
 // exit code and the current time, atomically, so that a reader never sees half a file. Writes
-// nothing when no file is named. A file that cannot be written gets a debug line with the
-// system's reason, and the run goes on.
+// nothing when no file is named. A file that cannot be written (a full disk, a read-only file)
+// is said with the system's reason in the debug output and on stderr, and the earlier file of
+// that name is removed, since its result is not this step's; the run goes on.
 void writeResponseFile(int exitCode);

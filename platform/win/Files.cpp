@@ -623,6 +623,10 @@ bool WriteWholeFile(std::u16string_view path, const std::string& bytes) {
   return file.Commit();
 }
 
+void RemoveDeadTemporariesInFolder(std::u16string_view folder) {
+  if (auto host = HostPath(folder)) RemoveDeadTemporariesOfFolder(*host);
+}
+
 namespace {
 // Writes reach the file in pieces of this size (or larger when written so).
 constexpr size_t kReplaceBufferSize = size_t{256} << 10;

@@ -178,6 +178,10 @@ class FileReplaceStream : public rtl::TStream {
   int64_t m_size = 0;    // bytes written so far
 };
 
+// Removes from a folder the temporary files that atomic writes of its files left there when they
+// were killed before their rename; a temporary file whose writer still runs stays.
+void RemoveDeadTemporariesInFolder(std::u16string_view folder);
+
 BOOL CreateDirectoryW(std::u16string_view path);
 // Creates a folder and its missing parents.
 bool ForceDirectories(std::u16string_view path);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -304,16 +305,28 @@ namespace {
 
 constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 
-// Removes the temporary files of earlier writes of the file that nobody writes any more. A
-// writer holds a lock on its temporary file from its making to its rename, and the lock goes
-// with the writer's process, so a file that can be locked is a dead writer's.
+// Whether a name is one that an atomic write gives its temporary file: ".NAME." and the suffix
+// that mkostemp makes, of letters and digits.
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() < 3 + kTempSuffixLength || name[0] != '.' || name[name.size() - kTempSuffixLength - 1] != '.') {
+    return false;
+  }
+  return std::all_of(name.end() - kTempSuffixLength, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of earlier writes that nobody writes any more: those of the file
+// whose prefix is given, or of any file of the folder when the prefix is empty. A writer holds a
+// lock on its temporary file from its making to its rename, and the lock goes with the writer's
+// process, so a file that can be locked is a dead writer's.
 void RemoveDeadTemporariesIn(const fs::path& dir, const std::string& prefix) {
   DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!folder) return;
   std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(folder)) {
     std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + kTempSuffixLength && name.substr(0, prefix.size()) == prefix) {
+    if (prefix.empty() ? IsTemporaryName(name)
+                       : name.size() == prefix.size() + kTempSuffixLength && name.substr(0, prefix.size()) == prefix) {
       candidates.emplace_back(name);
     }
   }
@@ -339,6 +352,10 @@ std::string AtomicTempPrefix(const fs::path& path) {
 
 void RemoveDeadTemporaries(const fs::path& path) {
   RemoveDeadTemporariesIn(path.parent_path(), AtomicTempPrefix(path));
+}
+
+void RemoveDeadTemporariesOfFolder(const fs::path& dir) {
+  RemoveDeadTemporariesIn(dir, {});
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

@@ -197,6 +197,9 @@ std::string AtomicTempPrefix(const std::filesystem::path& path);
 // Removes the temporary files that writers of the file, killed before their rename, left beside
 // it; a temporary file whose writer still runs stays.
 void RemoveDeadTemporaries(const std::filesystem::path& path);
+// The same for every file of a folder: the temporary files (".NAME.XXXXXX") of atomic writes
+// whose writers were killed before their rename.
+void RemoveDeadTemporariesOfFolder(const std::filesystem::path& dir);
 
 // A machine-wide lock (flock on a file in the machine folder) held for the object's lifetime.
 // When the lock file cannot be opened nothing is held: callers check Held() and fail (errno

@@ -1,14 +1,8 @@
 #include "platform/win/PersonSettings.h"
 
-#include <cstdio>
-#include <mutex>
-#include <set>
-#include <utility>
-
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/DebugOutput.h"
 #include "platform/win/Machine.h"
-#include "platform/win/Process.h"
+#include "platform/win/Notices.h"
 
 namespace win {
 
@@ -19,17 +13,7 @@ std::optional<std::string> PersonSetting(const std::string& key) {
 }
 
 void SayPersonSetting(const std::string& key, const std::string& value, const std::string& complaint) {
-  static std::mutex lock;
-  static std::set<std::pair<std::string, std::string>> said;
-  {
-    std::lock_guard guard(lock);
-    if (!said.emplace(key, value).second) return;
-  }
-  const std::string text = "machine.ini [Person] " + key + "=" + value + " " + complaint;
-  const String program = rtl::ChangeFileExt(rtl::ExtractFileName(GetModuleFileNameSelf()), u"");
-  const std::string line = rtl::ToUtf8(program) + ": " + text + "\n";
-  std::fputs(line.c_str(), stderr);
-  OutputDebugStringW(rtl::FromUtf8(text).c_str());
+  SayMachineSetting("Person", key, value, complaint);
 }
 
 bool PersonSwitch(const std::string& key) {

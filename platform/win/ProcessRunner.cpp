@@ -21,6 +21,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
+#include "platform/win/ShellFolders.h"
 #include "platform/win/ToolHelp.h"
 
 extern char** environ;
@@ -197,9 +198,8 @@ std::optional<ProgramOnCommandLine> SearchProgram(std::u16string_view name) {
     String self = GetModuleFileNameSelf();
     if (!self.empty()) candidates.push_back(rtl::ExtractFilePath(self) + file);
     candidates.push_back(rtl::IncludeTrailingPathDelimiter(GetCurrentDirectory()) + file);
-    String windows = rtl::FromUtf8(Machine::Current()->Setting("Folders", "Windows", ""));
-    if (!windows.empty()) {
-      windows = rtl::IncludeTrailingPathDelimiter(windows);
+    if (const std::optional<String> folder = MachineFolderSetting("Windows")) {
+      const String windows = rtl::IncludeTrailingPathDelimiter(*folder);
       candidates.push_back(windows + u"System32\\" + file);
       candidates.push_back(windows + file);
     }

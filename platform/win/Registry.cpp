@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/win/Machine.h"
+#include "platform/win/Notices.h"
 #include "platform/win/RegistryHive.h"
 
 namespace fs = std::filesystem;
@@ -151,7 +152,9 @@ HKEY AddHandle(OpenKey key) {
 constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
 bool IsAdmin(const Machine& machine) {
-  return machine.SettingInt("Token", "Admin", 0) == 1;
+  const std::string value = machine.Setting("Token", "Admin", "0");
+  if (value != "0" && value != "1") SayMachineSetting("Token", "Admin", value, "is neither 0 nor 1; 0 is taken");
+  return value == "1";
 }
 
 // HKEY_LOCAL_MACHINE is the administrators' to change; HKEY_CURRENT_USER the user's own.

@@ -11,6 +11,7 @@
 
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
+#include "platform/win/ShellFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +53,9 @@ std::map<UINT, String> ParseStringTable(const std::string& bytes) {
 std::optional<fs::path> LibraryFile(std::u16string_view fileName) {
   String name(fileName);
   if (name.find_first_of(u"\\/:") == String::npos) {
-    std::string windows = Machine::Current()->Setting("Folders", "Windows", "");
-    if (windows.empty()) return std::nullopt;
-    name = rtl::FromUtf8(windows) + u"\\System32\\" + name;
+    const std::optional<String> windows = MachineFolderSetting("Windows");
+    if (!windows) return std::nullopt;
+    name = *windows + u"\\System32\\" + name;
   }
   auto host = HostPath(name);
   std::error_code ec;

@@ -1,21 +1,39 @@
 // Fills the run-time library's system table from the simulated machine when the program starts:
 // its code page and regional settings, its files and directory search, the program's own path.
+#include <charconv>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "platform/rtl/SystemHooks.h"
 #include "platform/win/Files.h"
 #include "platform/win/Machine.h"
+#include "platform/win/Notices.h"
 #include "platform/win/Process.h"
 
 namespace win {
 namespace {
 
+// The code pages that Windows gives its programs as their ANSI code page: 8-bit text with ASCII
+// as it is. Another (UTF-16's 1200, one that does not exist) would make every 8-bit text unreadable.
+bool IsAnsiCodePage(int codePage) {
+  return codePage == 874 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
+         (codePage >= 1250 && codePage <= 1258);
+}
+
 int MachineAnsiCodePage() {
+  std::string value;
   try {
-    return static_cast<int>(Machine::Current()->SettingInt("CodePage", "ANSI", 1252));
+    value = Machine::Current()->Setting("CodePage", "ANSI", "1252");
   } catch (const std::exception&) {
     return 1252;
   }
+  int codePage = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), codePage);
+  if (ec == std::errc() && end == value.data() + value.size() && IsAnsiCodePage(codePage)) return codePage;
+  SayMachineSetting("CodePage", "ANSI", value,
+                    "is no ANSI code page of Windows (874, 932, 936, 949, 950, 1250 to 1258); 1252 is taken");
+  return 1252;
 }
 
 rtl::TFormatSettings MachineFormatSettings() {
@@ -23,9 +41,14 @@ rtl::TFormatSettings MachineFormatSettings() {
   try {
     auto machine = Machine::Current();
     MachineIni ini = machine->Settings();
+    // A separator is one character; the default stands for any other value.
     auto ch = [&](const char* key, char16_t def) {
-      String s = rtl::FromUtf8(ini.Get("Regional", key, ""));
-      return s.empty() ? def : s[0];
+      const std::optional<std::string> value = ini.Get("Regional", key);
+      if (!value) return def;
+      const String s = rtl::FromUtf8(*value);
+      if (s.size() == 1 && s[0] >= u' ') return s[0];
+      SayMachineSetting("Regional", key, *value, "is not one character; " + rtl::ToUtf8(String(1, def)) + " is taken");
+      return def;
     };
     auto str = [&](const char* key, const String& def) {
       auto v = ini.Get("Regional", key);

@@ -1,11 +1,14 @@
 #include "platform/win/ShellFolders.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "platform/win/Files.h"
 #include "platform/win/Machine.h"
+#include "platform/win/Notices.h"
 
 namespace win {
 
@@ -33,23 +36,17 @@ const char* FolderKey(int csidl) {
 HRESULT FolderPath(int csidl, String& path) {
   const bool create = (csidl & CSIDL_FLAG_CREATE) != 0;
   csidl &= ~CSIDL_FLAG_CREATE;
-  try {
-    auto machine = Machine::Current();
-    MachineIni ini = machine->Settings();
-    std::optional<std::string> value;
-    if (csidl == CSIDL_SYSTEM) {
-      value = ini.Get("Folders", "Windows");
-      if (value && !value->empty()) *value += "\\System32";
-    } else if (const char* key = FolderKey(csidl)) {
-      value = ini.Get("Folders", key);
-    } else {
-      return E_INVALIDARG;
-    }
-    if (!value || value->empty()) return E_FOLDER_NOT_FOUND;
-    path = rtl::FromUtf8(*value);
-  } catch (const std::exception&) {
-    return E_FAIL;
+  std::optional<String> value;
+  if (csidl == CSIDL_SYSTEM) {
+    value = MachineFolderSetting("Windows");
+    if (value) *value += u"\\System32";
+  } else if (const char* key = FolderKey(csidl)) {
+    value = MachineFolderSetting(key);
+  } else {
+    return E_INVALIDARG;
   }
+  if (!value) return E_FOLDER_NOT_FOUND;
+  path = std::move(*value);
   if (create) ForceDirectories(path);
   return S_OK;
 }
@@ -63,6 +60,33 @@ HRESULT CopyPath(const std::basic_string<Char>& text, Char* out) {
 }
 
 }  // namespace
+
+std::optional<String> MachineFolderSetting(const std::string& key) {
+  std::shared_ptr<Machine> machine;
+  std::optional<std::string> value;
+  try {
+    machine = Machine::Current();
+    value = machine->Settings().Get("Folders", key);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!value || value->empty()) return std::nullopt;
+  const std::string& v = *value;
+  // A drive letter, a colon and a separator; a drive that the machine does not have is a folder
+  // that is not there, but Z: without a drive_z folder is the host's root.
+  const bool full =
+      v.size() >= 3 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':' && (v[2] == '\\' || v[2] == '/');
+  if (!full) {
+    SayMachineSetting("Folders", key, v, "is no full path from a drive letter; the folder counts as missing");
+    return std::nullopt;
+  }
+  if (machine->DriveRoot(static_cast<char16_t>(v[0])) == std::filesystem::path("/")) {
+    SayMachineSetting("Folders", key, v,
+                      "names a folder of the host, outside the machine; the folder counts as missing");
+    return std::nullopt;
+  }
+  return rtl::FromUtf8(v);
+}
 
 HRESULT SHGetFolderPathW(HWND owner, int csidl, HANDLE token, DWORD flags, char16_t* path) {
   if (!path) return E_INVALIDARG;

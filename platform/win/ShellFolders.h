@@ -2,6 +2,9 @@
 // name makes its query fail, so that callers' failure paths can be run.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/win/Messages.h"
 #include "platform/win/Types.h"
 
@@ -30,6 +33,13 @@ constexpr int CSIDL_PROGRAM_FILES = 0x0026;
 constexpr int CSIDL_PROGRAM_FILESX86 = 0x002A;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
+
+// The machine.ini [Folders] value of a key when it names a folder of the machine: a full path
+// from a drive letter ("C:\Windows") on a drive of the machine. Any other value (a relative path,
+// one from the current drive's root, a network path, the host's Z:) is said once (Notices.h)
+// and counts as missing, so that no program writes outside the machine through it. None when the
+// key is missing or empty, or the machine cannot be had.
+std::optional<String> MachineFolderSetting(const std::string& key);
 
 // The folder's path into a buffer of MAX_PATH characters; S_OK, or a failure (negative) when
 // the machine names no such folder (E_FOLDER_NOT_FOUND) or the id is unknown (E_INVALIDARG).

@@ -7,7 +7,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Failures.h"
 #include "platform/win/Machine.h"
+#include "platform/win/Notices.h"
 #include "platform/win/Process.h"
+#include "platform/win/ShellFolders.h"
 #include "platform/win/Token.h"
 
 namespace win {
@@ -49,13 +51,48 @@ UINT CopyOut(const std::basic_string<Char>& text, Char* buffer, UINT size) {
 }
 
 bool WindowsFolder(String& folder) {
-  auto value = SettingsOrEmpty().Get("Folders", "Windows");
-  if (!value || value->empty()) {
+  auto value = MachineFolderSetting("Windows");
+  if (!value) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  folder = rtl::FromUtf8(*value);
+  folder = std::move(*value);
   return true;
+}
+
+// [System] values, each one of a few: any other is said and the value shown taken instead.
+WORD NativeArchitecture(const MachineIni& ini) {
+  const std::string value = ini.Get("System", "NativeArchitecture", "0");
+  for (WORD known : {PROCESSOR_ARCHITECTURE_INTEL, PROCESSOR_ARCHITECTURE_IA64, PROCESSOR_ARCHITECTURE_AMD64}) {
+    if (value == std::to_string(known)) return known;
+  }
+  SayMachineSetting("System", "NativeArchitecture", value, "is none of 0 (x86), 6 (IA64) and 9 (x64); 0 is taken");
+  return PROCESSOR_ARCHITECTURE_INTEL;
+}
+
+bool ProcessIs32Bit(const MachineIni& ini) {
+  const std::string value = ini.Get("System", "ProcessBits", "32");
+  if (value != "32" && value != "64")
+    SayMachineSetting("System", "ProcessBits", value, "is neither 32 nor 64; 32 is taken");
+  return value != "64";
+}
+
+bool HasNativeSystemInfo(const MachineIni& ini) {
+  const std::string value = ini.Get("System", "NativeSystemInfo", "1");
+  if (value == "1") return true;
+  if (value != "0") {
+    SayMachineSetting("System", "NativeSystemInfo", value, "is neither 0 nor 1; 1 is taken");
+    return true;
+  }
+  // Every 64-bit Windows has the call: without it a program takes the machine for a 32-bit one
+  // and never sees the 64-bit registry view. Kept, for trying that path, but said.
+  if (NativeArchitecture(ini) != PROCESSOR_ARCHITECTURE_INTEL) {
+    SayMachineSetting("System", "NativeSystemInfo", value,
+                      "on a 64-bit machine (NativeArchitecture " + ini.Get("System", "NativeArchitecture", "") +
+                          ") hides GetNativeSystemInfo, which every 64-bit Windows has; 0 is taken, so programs see a "
+                          "32-bit Windows");
+  }
+  return false;
 }
 
 }  // namespace
@@ -98,16 +135,15 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
 
 void GetNativeSystemInfo(SYSTEM_INFO* info) {
   if (!info) return;
-  auto arch = static_cast<WORD>(SettingsOrEmpty().GetInt("System", "NativeArchitecture", PROCESSOR_ARCHITECTURE_INTEL));
-  FillSystemInfo(info, arch);
+  FillSystemInfo(info, NativeArchitecture(SettingsOrEmpty()));
 }
 
 void GetSystemInfo(SYSTEM_INFO* info) {
   if (!info) return;
   MachineIni ini = SettingsOrEmpty();
-  auto arch = static_cast<WORD>(ini.GetInt("System", "NativeArchitecture", PROCESSOR_ARCHITECTURE_INTEL));
+  WORD arch = NativeArchitecture(ini);
   // A 32-bit process on 64-bit Windows sees an x86 system.
-  if (ini.GetInt("System", "ProcessBits", 32) == 32) arch = PROCESSOR_ARCHITECTURE_INTEL;
+  if (ProcessIs32Bit(ini)) arch = PROCESSOR_ARCHITECTURE_INTEL;
   FillSystemInfo(info, arch);
 }
 
@@ -128,7 +164,7 @@ FARPROC GetProcAddress(HMODULE module, const char* procName) {
   if (procName) {
     std::string name = procName;
     // Exported names match exactly, as on Windows.
-    if (name == "GetNativeSystemInfo" && SettingsOrEmpty().GetInt("System", "NativeSystemInfo", 1) == 1) {
+    if (name == "GetNativeSystemInfo" && HasNativeSystemInfo(SettingsOrEmpty())) {
       return reinterpret_cast<FARPROC>(&GetNativeSystemInfo);
     }
     if (name == "GetSystemInfo") return reinterpret_cast<FARPROC>(&GetSystemInfo);

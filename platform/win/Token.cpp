@@ -10,6 +10,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/win/Failures.h"
 #include "platform/win/Machine.h"
+#include "platform/win/Notices.h"
 
 namespace win {
 namespace {
@@ -83,13 +84,17 @@ struct ProcessToken {
     privileges.clear();
     for (DWORD id = 0; id < kPrivilegeCount; ++id) {
       if (!kPrivilegeNames[id]) continue;
-      std::string state = rtl::ToUtf8(rtl::LowerCase(rtl::FromUtf8(ini.Get("Token", kPrivilegeNames[id], "absent"))));
+      const std::string value = ini.Get("Token", kPrivilegeNames[id], "absent");
+      const std::string state = rtl::ToUtf8(rtl::LowerCase(rtl::FromUtf8(value)));
       if (state == "enabled") {
         privileges.emplace_back(id, SE_PRIVILEGE_ENABLED);
       } else if (state == "default") {
         privileges.emplace_back(id, SE_PRIVILEGE_ENABLED | SE_PRIVILEGE_ENABLED_BY_DEFAULT);
       } else if (state == "disabled" || state == "present") {
         privileges.emplace_back(id, 0);
+      } else if (state != "absent") {
+        SayMachineSetting("Token", kPrivilegeNames[id], value,
+                          "is none of enabled, default, disabled and absent; absent is taken");
       }
     }
     machine = current->Root();

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
+#include "platform/win/Notices.h"
 
 namespace win {
 
@@ -488,7 +489,13 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT winIni
   }
   RECT area{0, 0, 1920, 1040};
   RECT configured;
-  if (ParseWindowRect(Machine::Current()->Setting("Display", "WorkArea", ""), configured)) area = configured;
+  const std::string value = Machine::Current()->Setting("Display", "WorkArea", "");
+  if (ParseWindowRect(value, configured) && configured.right > configured.left && configured.bottom > configured.top) {
+    area = configured;
+  } else if (!value.empty()) {
+    SayMachineSetting("Display", "WorkArea", value,
+                      "is no rectangle left,top,right,bottom with room inside; 0,0,1920,1040 is taken");
+  }
   *static_cast<RECT*>(pvParam) = area;
   return TRUE;
 }

@@ -18,6 +18,7 @@
 #include "platform/win/Process.h"
 #include "platform/win/ProcessRunner.h"
 #include "platform/win/RegistryHive.h"
+#include "platform/win/ShellFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -82,8 +83,10 @@ bool PersonCancels() {
 
 // ---- machine folders ------------------------------------------------------------------------
 
+// The folders as the platform gives them (a value naming no folder of the machine is said and
+// counts as missing); a missing one is where a plain machine has it.
 String WindowsDir() {
-  return rtl::FromUtf8(win::Machine::Current()->Setting("Folders", "Windows", "C:\\Windows"));
+  return win::MachineFolderSetting("Windows").value_or(u"C:\\Windows");
 }
 
 bool Is64BitMachine() {
@@ -91,10 +94,10 @@ bool Is64BitMachine() {
 }
 
 String ProgramFilesDir(bool bits64) {
-  auto machine = win::Machine::Current();
-  std::string folder = machine->Setting("Folders", "ProgramFiles", "C:\\Program Files");
-  if (bits64 && machine->Is64Bit()) folder = machine->Setting("Folders", "ProgramFiles64", folder);
-  return rtl::FromUtf8(folder);
+  String folder = win::MachineFolderSetting("ProgramFiles").value_or(u"C:\\Program Files");
+  if (bits64 && win::Machine::Current()->Is64Bit())
+    folder = win::MachineFolderSetting("ProgramFiles64").value_or(folder);
+  return folder;
 }
 
 int OsCode() {

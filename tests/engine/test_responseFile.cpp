@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/steps/responseFile.h"
@@ -14,6 +17,24 @@ namespace fs = std::filesystem;
 using testsupport::TempMachine;
 
 namespace {
+
+// What a call writes on stderr, through a pipe, which no file-size limit stops.
+template <class Call>
+std::string StderrOf(Call call) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "<no pipe>";
+  const int saved = ::dup(2);
+  ::dup2(fds[1], 2);
+  ::close(fds[1]);
+  call();
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  return out;
+}
 
 class ResponseFile : public ::testing::Test {
  protected:
@@ -83,6 +104,48 @@ TEST_F(ResponseFile, AFileThatCannotBeWrittenGetsADebugLineWithTheReasonAndTheRu
       << debugLines[0];
   EXPECT_GT(debugLines[0].size(),
             std::string("Cannot write the response file C:\\missing\\folder\\result.ini: ").size());
+}
+
+// A file that cannot be replaced leaves no earlier result behind as if it were this step's: the
+// write's failure is said in the debug output and on stderr, and the earlier file goes. A
+// read-only file cannot go either, and the line says so.
+TEST_F(ResponseFile, AFileThatCannotBeReplacedTakesTheEarlierResultAway) {
+  const std::string earlier = "[ResponseResult]\r\nResultCode=0\r\nDateTime=09/07/03 08:05:09\r\n";
+  struct Case {
+    const char* name;
+    bool readOnly;
+    const char* said;
+  } cases[] = {
+      {"C:\\out\\full.ini", false, "; the earlier file is removed"},
+      {"C:\\out\\readonly.ini", true, "; the earlier file stays, and its result is not this run's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    debugLines.clear();
+    machine.WriteFile(c.name, earlier);
+    g_responseFileName = rtl::FromUtf8(c.name);
+    // The write fails as on a full disk, by a file-size limit of a few bytes.
+    if (c.readOnly) ASSERT_TRUE(win::SetFileAttributesW(g_responseFileName, win::FILE_ATTRIBUTE_READONLY));
+    struct rlimit old = {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit tiny = {8, old.rlim_max};
+    if (!c.readOnly) ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const std::string err = StderrOf([] { writeResponseFile(1603); });
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    if (c.readOnly) {
+      EXPECT_EQ(Read(c.name), earlier);
+    } else {
+      EXPECT_EQ(Read(c.name), "<missing>");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(machine.Host("C:\\out")), fs::directory_iterator()),
+              c.readOnly ? 1 : 0);
+    ASSERT_EQ(debugLines.size(), 1u);
+    const std::string& line = debugLines[0];
+    EXPECT_EQ(line.rfind("Cannot write the response file " + std::string(c.name) + ": ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    EXPECT_NE(err.find(": " + line + "\n"), std::string::npos) << err;
+  }
 }
 
 }  // namespace

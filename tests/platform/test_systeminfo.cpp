@@ -2,7 +2,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/win/DebugOutput.h"
 #include "platform/win/SystemInfo.h"
 #include "platform/win/Token.h"
 #include "tests/support/TempMachine.h"
@@ -114,5 +117,56 @@ TEST(ExitWindowsEx, TheWindows95FamilyHasNoPrivileges) {
   EXPECT_TRUE(ExitWindowsEx(EWX_REBOOT, 0));
   EXPECT_NE(ReadJournal(m, "restart").find("flags=0x00000002"), std::string::npos);
 }
+
+// [System] values that no Windows has are said once, in the debug output, with the value taken,
+// and the calls answer as with that value.
+struct SystemValue {
+  const char* key;
+  const char* value;
+  const char* said;  // after "machine.ini [System] key=value "
+  WORD native;       // what GetNativeSystemInfo reports, when it is found
+  WORD seen;         // what GetSystemInfo reports
+  bool nativeFound;
+};
+
+const SystemValue kSystemValues[] = {
+    {"NativeSystemInfo", "2", "is neither 0 nor 1; 1 is taken", PROCESSOR_ARCHITECTURE_AMD64,
+     PROCESSOR_ARCHITECTURE_INTEL, true},
+    {"NativeSystemInfo", "-1", "is neither 0 nor 1; 1 is taken", PROCESSOR_ARCHITECTURE_AMD64,
+     PROCESSOR_ARCHITECTURE_INTEL, true},
+    {"NativeSystemInfo", "0",
+     "on a 64-bit machine (NativeArchitecture 9) hides GetNativeSystemInfo, which every 64-bit Windows has; 0 is "
+     "taken, so programs see a 32-bit Windows",
+     0, PROCESSOR_ARCHITECTURE_INTEL, false},
+    {"NativeArchitecture", "x64", "is none of 0 (x86), 6 (IA64) and 9 (x64); 0 is taken", PROCESSOR_ARCHITECTURE_INTEL,
+     PROCESSOR_ARCHITECTURE_INTEL, true},
+    {"ProcessBits", "48", "is neither 32 nor 64; 32 is taken", PROCESSOR_ARCHITECTURE_AMD64,
+     PROCESSOR_ARCHITECTURE_INTEL, true},
+};
+
+class SystemSetting : public ::testing::TestWithParam<SystemValue> {};
+
+TEST_P(SystemSetting, IsSaidOnceWithTheValueTaken) {
+  const SystemValue& c = GetParam();
+  testsupport::TempMachine m({6100064});
+  m.Machine()->SetSetting("System", c.key, c.value);
+  std::vector<std::string> debug;
+  auto previous = SetDebugOutputHook([&](const String& line) { debug.push_back(rtl::ToUtf8(line)); });
+  HMODULE kernel = GetModuleHandleA("kernel32");
+  SYSTEM_INFO native{}, seen{};
+  auto proc = reinterpret_cast<void (*)(SYSTEM_INFO*)>(GetProcAddress(kernel, "GetNativeSystemInfo"));
+  if (proc) proc(&native);
+  GetSystemInfo(&seen);
+  GetSystemInfo(&seen);
+  SetDebugOutputHook(previous);
+
+  EXPECT_EQ(proc != nullptr, c.nativeFound);
+  if (proc) EXPECT_EQ(native.wProcessorArchitecture, c.native);
+  EXPECT_EQ(seen.wProcessorArchitecture, c.seen);
+  EXPECT_EQ(debug,
+            std::vector<std::string>{std::string("machine.ini [System] ") + c.key + "=" + c.value + " " + c.said});
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SystemSetting, ::testing::ValuesIn(kSystemValues));
 
 }  // namespace

@@ -167,6 +167,18 @@ TEST(TopWindows, PlaceShowAndWorkArea) {
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
   EXPECT_EQ(area.right, 1280);
   EXPECT_EQ(area.bottom, 984);
+  // A value that is no rectangle with room inside is said, and the default taken.
+  for (const char* bad : {"0,0,1280", "0,0,0,984", "wide"}) {
+    m.Machine()->SetSetting("Display", "WorkArea", bad);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::vector<LONG>({area.left, area.top, area.right, area.bottom}), std::vector<LONG>({0, 0, 1920, 1040}));
+    EXPECT_NE(err.find(std::string(": machine.ini [Display] WorkArea=") + bad +
+                       " is no rectangle left,top,right,bottom with room inside; 0,0,1920,1040 is taken\n"),
+              std::string::npos)
+        << err;
+  }
 
   // A closed window's handle is never given again.
   EXPECT_TRUE(CloseTopWindow(c));

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "platform/win/ProcessRunner.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/MediumMachine.h"
 
 namespace fs = std::filesystem;
-using testsupport::Added;
+using testsupport::LeftBehind;
 using testsupport::MediumMachine;
 
 namespace {
@@ -62,25 +61,6 @@ std::vector<std::string> HostCommand(const MediumMachine& m, const std::string& 
     argv.push_back(rtl::ToUtf8(a));
   }
   return argv;
-}
-
-// Files of the machine's drives named as the temporaries of atomic writes (".NAME.XXXXXX"), and
-// the folders of the driver store, relative to the machine. (A temporary of a registry hive whose
-// write was killed goes with the hive's next write.)
-std::vector<std::string> Leftovers(const MediumMachine& m) {
-  static const std::regex temporary(R"(\..+\.[A-Za-z0-9]{6})");
-  std::vector<std::string> left;
-  for (const char* drive : {"drive_c", "drive_d"}) {
-    for (const auto& entry : fs::recursive_directory_iterator(m.Root() / drive)) {
-      if (std::regex_match(entry.path().filename().string(), temporary)) {
-        left.push_back(fs::relative(entry.path(), m.Root() / drive).string());
-      }
-    }
-  }
-  for (const auto& folder : fs::directory_iterator(m.Host(rtl::ToUtf8(sim::DriverStoreDir())))) {
-    left.push_back(fs::relative(folder.path(), m.Root()).string());
-  }
-  return left;
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -148,15 +128,10 @@ TEST_P(KilledStandIn, LeavesAMachineThatOneSilentUninstallCleans) {
         EXPECT_EQ(entries.erase(orphan), 1u) << "the entry whose program is gone stays";
       }
       EXPECT_EQ(entries, entriesBefore);
-      for (const auto& left : Leftovers(m)) {
-        if (!(unlistedSetup && StartsWith(left, c.setupFolder))) ADD_FAILURE() << "left behind: " << left;
-      }
-      // DPInst's kept copy stays, as Windows keeps it.
-      for (const auto& file : Added(filesBefore, m.FilesOfC())) {
-        if (file != "Program Files (x86)/DIFX/270581355A767BF1/DPInst.exe" &&
-            !(unlistedSetup && StartsWith(file, c.setupFolder))) {
-          ADD_FAILURE() << "left behind: " << file;
-        }
+      for (const auto& left : LeftBehind(m, entriesBefore, filesBefore)) {
+        const bool accepted = (!orphan.empty() && left == "entry " + orphan) ||
+                              (unlistedSetup && StartsWith(left, c.setupFolder));
+        if (!accepted) ADD_FAILURE() << "left behind: " << left;
       }
     }
   }

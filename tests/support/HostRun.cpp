@@ -96,12 +96,22 @@ std::string Joined(const std::vector<std::string>& calls) {
   return text;
 }
 
+std::vector<std::string> KillOptions(const std::string& call, int n) {
+  return {"-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)};
+}
+
 }  // namespace
 
 HostResult RunKilledAt(const std::vector<std::string>& argv, const std::string& call, int n) {
-  return RunHost(Traced(
-      {"-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)},
-      argv));
+  return RunHost(Traced(KillOptions(call, n), argv));
+}
+
+// Threads are followed (-f), the programs it starts are not: strace lets go of a child as it
+// starts another program (-b execve).
+HostResult RunKilledAtCall(const std::vector<std::string>& argv, const std::string& call, int n) {
+  auto options = KillOptions(call, n);
+  options.insert(options.begin(), {"-f", "-b", "execve"});
+  return RunHost(Traced(options, argv));
 }
 
 HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n) {

@@ -22,6 +22,10 @@ std::string StracePath();
 // strace's fault injection: the status is -1 when it was killed, its own when it made fewer
 // renames. strace must be there.
 HostResult RunKilledAtRename(const std::vector<std::string>& argv, int n);
+// The same for a program with threads, killed as one of its threads enters its n-th call of the
+// system call named (rename, unlink, rmdir, renameat ...; each thread counts its own calls). The
+// programs it starts are left alone.
+HostResult RunKilledAtCall(const std::vector<std::string>& argv, const std::string& call, int n);
 
 // The system calls at which a kill test stops a program: each that renames, removes a file or
 // removes a folder, by every name the C library may use for it.

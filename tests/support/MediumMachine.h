@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -202,6 +203,42 @@ class MediumMachine : public simtest::StandInMachine {
     }
   }
 };
+
+// Files of the machine's drives named as the temporaries of atomic writes (".NAME.XXXXXX"), and
+// the folders of the driver store. (A temporary of a registry hive whose write was killed goes with
+// the hive's next write.)
+inline std::vector<std::string> Leftovers(const MediumMachine& m) {
+  namespace fs = std::filesystem;
+  static const std::regex temporary(R"(\..+\.[A-Za-z0-9]{6})");
+  std::vector<std::string> left;
+  for (const char* drive : {"drive_c", "drive_d"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(m.Root() / drive)) {
+      if (std::regex_match(entry.path().filename().string(), temporary)) {
+        left.push_back(fs::relative(entry.path(), m.Root() / drive).string());
+      }
+    }
+  }
+  for (const auto& folder : fs::directory_iterator(m.Host(rtl::ToUtf8(sim::DriverStoreDir())))) {
+    left.push_back(fs::relative(folder.path(), m.Root()).string());
+  }
+  return left;
+}
+
+// The elements of `after` that are not in `before`.
+inline std::set<std::string> Added(const std::set<std::string>& before, const std::set<std::string>& after);
+
+// What an uninstall left of what came after the machine had the given entries and files of C:
+// Uninstall entries, temporaries and driver-store packages (Leftovers), and files of C: but
+// DPInst's kept copy, which stays as Windows keeps it. Empty when nothing is left.
+inline std::vector<std::string> LeftBehind(const MediumMachine& m, const std::set<std::string>& entriesBefore,
+                                           const std::set<std::string>& filesOfCBefore) {
+  std::vector<std::string> left = Leftovers(m);
+  for (const auto& entry : Added(entriesBefore, m.UninstallEntries())) left.push_back("entry " + entry);
+  for (const auto& file : Added(filesOfCBefore, m.FilesOfC())) {
+    if (file != "Program Files (x86)/DIFX/270581355A767BF1/DPInst.exe") left.push_back(file);
+  }
+  return left;
+}
 
 // The elements of `after` that are not in `before`.
 inline std::set<std::string> Added(const std::set<std::string>& before, const std::set<std::string>& after) {
