@@ -67,9 +67,9 @@ WindowManager::WindowManager() {
   }
   const Screen screen;
   const char* missing = nullptr;
-  if (!screen.WaitUntil(Managing, 60s)) {
+  if (!screen.WaitUntil(Managing, kStateTimeout)) {
     missing = "openbox did not take the screen";
-  } else if (!screen.WaitUntil([&] { return std::filesystem::exists(ready); }, 60s)) {
+  } else if (!screen.WaitUntil([&] { return std::filesystem::exists(ready); }, kStateTimeout)) {
     missing = "openbox took the screen but never finished its start (its start-up command did not run)";
   }
   if (missing) {
