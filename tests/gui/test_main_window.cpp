@@ -26,7 +26,7 @@ TEST_F(ScreenTest, TheMainWindowShowsItsFormAndInstallRunsTheMediumToItsEnd) {
   CheckForm(window, form);
 
   ClickOn(window, form.Control("installButton"));
-  ExpectLabel(window, form.Control("exeMsgLabel"), "Install Hotfix Complete", 60s, "main-window");
+  ExpectLabel(window, form.Control("exeMsgLabel"), "Install Hotfix Complete", guitest::kStateTimeout, "main-window");
   const auto added = Added(before, machine.UninstallEntries());
   for (const char* product : {"Vornel Sample Product 2.0.1.0", "Vornel Sample Tools 3.0.1.0",
                               "Vornel Sample Utilities 1.1.0.0", "Update for Windows (KB2999226)"}) {
@@ -37,7 +37,7 @@ TEST_F(ScreenTest, TheMainWindowShowsItsFormAndInstallRunsTheMediumToItsEnd) {
 
   // Exit closes the window, and with it the program.
   ClickOn(window, form.Control("exitButton"));
-  ASSERT_TRUE(program->Ended(20s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   EXPECT_EQ(program->ExitCode(), 0u);
 }
 
@@ -74,7 +74,7 @@ TEST_P(ConfirmationOnScreen, EnterAnswersYesAndEscapeAnswersNo) {
   EXPECT_EQ(started[1], enter ? "\"D:\\tools\\setup.exe\" " : "\"D:\\utilities\\setup.exe\" ");
 
   ClickOn(window, main.Control("exitButton"));
-  EXPECT_TRUE(program->Ended(20s));
+  EXPECT_TRUE(program->Ended(guitest::kStateTimeout));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ConfirmationOnScreen, ::testing::Bool(),
@@ -103,7 +103,7 @@ TEST_P(RestartQuestionOnScreen, OkRestartsWindowsAndNoDoesNot) {
   ExpectLabel(dialog, form.Control("completeMsgStaticText"),
               "A reboot is requied to complete the install.\n Do you want to restart PC now?");
   ClickOn(dialog, form.Control(ok ? "okButton" : "noButton"));
-  ASSERT_TRUE(program->Ended(20s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   EXPECT_EQ(machine.Journal("restart").empty(), !ok);
 }
 
@@ -130,7 +130,7 @@ TEST_P(HiddenRunsRestartQuestionOnScreen, ComesOnTheScreenAndTheProgramEndsWhenI
   // Not answered by the program itself: the question stays until the person answers it.
   EXPECT_FALSE(program->Ended(0ms));
   ClickOn(dialog, form.Control(ok ? "okButton" : "noButton"));
-  ASSERT_TRUE(program->Ended(20s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   EXPECT_EQ(program->ExitCode(), 0u);
   EXPECT_EQ(machine.Journal("restart").empty(), !ok);
   // The person at the screen answered, not the machine's person.
@@ -153,7 +153,7 @@ TEST_F(ScreenTest, AnErrorBeforeTheMainWindowIsShownOnTheScreenFirst) {
   const WindowId window = screen->WaitFor(main.caption);
   ASSERT_NE(window, 0u);
   ClickOn(window, main.Control("exitButton"));
-  ASSERT_TRUE(program->Ended(20s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   EXPECT_TRUE(machine.Journal("dialogs").empty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(ScreenTest, ASilentRunsUpGradeQuestionComesOnTheScreenWithoutTheMainWindo
   ExpectLabel(dialog, form.Control("confirmMsgLabel"), "Do You want to up grade?");
   EXPECT_EQ(screen->Find(main.caption), 0u);
   ClickOn(dialog, form.Control("OKBtn"));
-  ASSERT_TRUE(program->Ended(30s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   EXPECT_EQ(program->ExitCode(), 0u);
   const auto started = machine.StartedPrograms();
   ASSERT_EQ(started.size(), 2u);

@@ -1,13 +1,20 @@
 // The pixel checks of the screen tests on pictures made here: a text is found only where it is
-// and only when it is all that stands there, and a frame only on its exact rectangle.
+// and only when it is all that stands there, and a frame only on its exact rectangle. And the
+// window manager of the screen tests, once started, takes a window shown at once.
 #include <gtest/gtest.h>
 
 #include <FL/Enumerations.H>
 
+#include <memory>
 #include <optional>
 
+#include "tests/support/gui/Screen.h"
 #include "tests/support/gui/TextStamp.h"
 #include "tests/support/gui/VirtualDisplay.h"
+#include "tests/support/gui/WindowManager.h"
+
+// After the other headers: the X headers' macros clash with ordinary names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -76,6 +83,24 @@ TEST_F(ScreenChecks, AFrameIsFoundOnItsExactRectangleOnly) {
   for (const Rect& off : {Rect{21, 20, 75, 25}, Rect{20, 19, 75, 25}, Rect{20, 20, 76, 25}, Rect{20, 20, 75, 24}}) {
     EXPECT_NE(CheckFrame(picture, off, kFace), "") << off.x << "," << off.y << " " << off.w << "x" << off.h;
   }
+}
+
+// A window mapped the moment the window manager counts as started is taken by it and shown; a
+// manager that is still starting leaves such a window unmapped.
+TEST(ScreenWindowManager, ShowsAWindowMappedAsSoonAsItHasStarted) {
+  if (const std::string missing = guitest::VirtualDisplay::Missing(); !missing.empty()) {
+    GTEST_SKIP() << "the screen tests need what this host lacks: " << missing;
+  }
+  if (!guitest::WindowManager::Available()) GTEST_SKIP() << "no window manager (openbox) on this host";
+  guitest::VirtualDisplay::Shared();
+  const guitest::WindowManager manager;
+  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_TRUE(display);
+  const Window window = XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 10, 10, 100, 100, 0, 0, 0);
+  XStoreName(display.get(), window, "mapped at once");
+  XMapWindow(display.get(), window);
+  XFlush(display.get());
+  EXPECT_EQ(guitest::Screen().WaitFor("mapped at once"), window) << "the window manager never showed the window";
 }
 
 }  // namespace

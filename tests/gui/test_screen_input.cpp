@@ -47,9 +47,8 @@ class ScreenInput : public guitest::EditorScreenTest {
   bool ToggleShown(WindowId on, const ControlLayout& box) {
     const Image before = Part(Shot(on, [](const Image&) { return true; }), MarkArea(box));
     HeldClickOn(on, box);
-    return Part(Shot(
-                    on, [&](const Image& shot) { return Part(shot, MarkArea(box)) != before; }, 10s),
-                MarkArea(box)) != before;
+    return Part(Shot(on, [&](const Image& shot) { return Part(shot, MarkArea(box)) != before; }), MarkArea(box)) !=
+           before;
   }
 };
 
@@ -72,13 +71,11 @@ TEST_P(HeldClicks, ChangeTheMarksOnceEachAndTheSecondPutsThemBack) {
   const auto before = marks(Shot(shown, [](const Image&) { return true; }));
 
   HeldClickOn(shown, first);
-  const Image toggled = Shot(
-      shown, [&](const Image& shot) { return marks(shot).first != before.first; }, 10s);
+  const Image toggled = Shot(shown, [&](const Image& shot) { return marks(shot).first != before.first; });
   EXPECT_NE(marks(toggled).first, before.first) << "the first held click changed nothing";
 
   HeldClickOn(shown, second);
-  const Image back = Shot(
-      shown, [&](const Image& shot) { return marks(shot) == before; }, 10s);
+  const Image back = Shot(shown, [&](const Image& shot) { return marks(shot) == before; });
   EXPECT_TRUE(marks(back) == before) << "the second held click did not put the marks back";
 }
 
@@ -143,8 +140,7 @@ TEST_F(ScreenInput, ThePickerOpenedFromTheEditorTakesRowClicksAndCloseReturnsToT
   const Image unmarked = Part(selected, firstMark);
   screen->HeldClick(opened, firstMark.x + row / 2, firstMark.y + row / 2);
   ExpectLabel(opened, picker.Control("displayNameLabel"), "Alpha Tool");
-  const Image marked = Shot(
-      opened, [&](const Image& shot) { return Part(shot, firstMark) != unmarked; }, 10s);
+  const Image marked = Shot(opened, [&](const Image& shot) { return Part(shot, firstMark) != unmarked; });
   EXPECT_NE(Part(marked, firstMark), unmarked) << "the check box's mark did not change";
 
   HeldClickOn(opened, picker.Control("closeButton"));

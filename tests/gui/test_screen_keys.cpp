@@ -71,9 +71,7 @@ class ScreenKeys : public guitest::EditorScreenTest {
                                    const std::string& focused) {
     const std::vector<std::string> expected =
         focused.empty() ? std::vector<std::string>{} : std::vector<std::string>{focused};
-    return Focused(Shot(
-                       window, [&](const Image& shot) { return Focused(shot, controls) == expected; }, 10s),
-                   controls);
+    return Focused(Shot(window, [&](const Image& shot) { return Focused(shot, controls) == expected; }), controls);
   }
   // Types a key into the window, then waits until the focus shows on `focused`, as FocusOn.
   std::vector<std::string> KeyMovesFocus(WindowId window, const char* key, const std::vector<ControlLayout>& controls,
@@ -117,7 +115,7 @@ class ConfirmationKeys : public ScreenKeys, public ::testing::WithParamInterface
 TEST_P(ConfirmationKeys, AnswerWithTheFocusedButtonElseTheDefault) {
   machine.WriteConfiguration(kHiddenToolsThenUtilities);
   program.emplace(u"D:\\Vornel.exe");
-  ASSERT_TRUE(program->Ended(60s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   ASSERT_EQ(machine.StartedPrograms().size(), 1u);
 
   const FormLayout form = FormLayout::Of("TconfirmUpDownGradeForm");
@@ -129,7 +127,7 @@ TEST_P(ConfirmationKeys, AnswerWithTheFocusedButtonElseTheDefault) {
   // The dialog comes with the focus on its first button, the default one.
   AnswerByKeys(dialog, buttons, GetParam().keys);
   ASSERT_TRUE(screen->WaitGone("Confirm DownGrade"));
-  ASSERT_TRUE(program->Ended(30s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   // Yes runs the tools' setup again; no runs the utilities' in its place.
   const auto started = machine.StartedPrograms();
   ASSERT_EQ(started.size(), 2u);
@@ -159,7 +157,7 @@ TEST_P(RestartQuestionKeys, AnswerWithTheFocusedButton) {
   CheckForm(dialog, form);
   // Neither button is the default: OK has the focus as the first in tab order.
   AnswerByKeys(dialog, buttons, GetParam().keys);
-  ASSERT_TRUE(program->Ended(20s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   EXPECT_EQ(program->ExitCode(), 0u);
   EXPECT_EQ(!machine.Journal("restart").empty(), GetParam().yes);
   EXPECT_TRUE(machine.Journal("dialogs").empty());
@@ -184,16 +182,17 @@ TEST_F(ScreenKeys, TabStopsOnceAtTheCheckedRadioButtonAndTheArrowsMoveWithinItsG
     if (control.parent == "installTypeGroupBox") kinds.push_back(control);
   ASSERT_EQ(kinds.size(), 14u);
   const std::string last = kinds.back().name, first = kinds.front().name;
-  ASSERT_EQ(Checked(Shot(shown, [](const Image&) { return true; }), kinds), last);
+  ASSERT_EQ(Checked(Shot(shown, [&](const Image& shot) { return Checked(shot, kinds) == last; }), kinds), last);
 
-  // Tab until the focus comes into the group (the controls before it are fewer than 20).
+  // Tab until the focus comes into the group (the controls before it are fewer than 20); each
+  // Tab moves the focus, which the screen shows before the next one.
   std::vector<std::string> reached;
   for (int i = 0; i < 20 && reached.empty(); ++i) {
     const Image before = Shot(shown, [](const Image&) { return true; });
     screen->Key(shown, "Tab");
-    reached = Focused(Shot(
-                          shown, [&](const Image& shot) { return !(shot == before); }, 5s),
-                      kinds);
+    const Image after = Shot(shown, [&](const Image& shot) { return !(shot == before); });
+    ASSERT_FALSE(after == before) << "Tab " << i + 1 << " never moved the focus on the screen";
+    reached = Focused(after, kinds);
   }
   EXPECT_EQ(reached, std::vector<std::string>{last});
   EXPECT_EQ(KeyMovesFocus(shown, "Tab", kinds, ""), std::vector<std::string>{});
@@ -201,15 +200,9 @@ TEST_F(ScreenKeys, TabStopsOnceAtTheCheckedRadioButtonAndTheArrowsMoveWithinItsG
 
   // Down from the last goes round to the first, and checks it; Up comes back.
   EXPECT_EQ(KeyMovesFocus(shown, "Down", kinds, first), std::vector<std::string>{first});
-  EXPECT_EQ(Checked(Shot(
-                        shown, [&](const Image& shot) { return Checked(shot, kinds) == first; }, 10s),
-                    kinds),
-            first);
+  EXPECT_EQ(Checked(Shot(shown, [&](const Image& shot) { return Checked(shot, kinds) == first; }), kinds), first);
   EXPECT_EQ(KeyMovesFocus(shown, "Up", kinds, last), std::vector<std::string>{last});
-  EXPECT_EQ(Checked(Shot(
-                        shown, [&](const Image& shot) { return Checked(shot, kinds) == last; }, 10s),
-                    kinds),
-            last);
+  EXPECT_EQ(Checked(Shot(shown, [&](const Image& shot) { return Checked(shot, kinds) == last; }), kinds), last);
 }
 
 // A configuration that hides the window, and a command line argument that no rule knows: the
@@ -234,13 +227,12 @@ TEST_F(ScreenKeys, TheExitSavesErrorIsShownOnTheScreen) {
   const guitest::TextStamp text =
       guitest::CaptionStamp(message, "Cannot create file \"D:\\Vornel.vnx\". Access is denied.");
   const Rect above{0, 0, message.rect.w, message.rect.h - 40};
-  const Image shot = Shot(
-      box, [&](const Image& image) { return guitest::FindText(image, above, text.ink).found; }, 20s);
+  const Image shot = Shot(box, [&](const Image& image) { return guitest::FindText(image, above, text.ink).found; });
   EXPECT_TRUE(guitest::FindText(shot, above, text.ink).found) << guitest::FindText(shot, above, text.ink).Describe();
   // Not answered by the program: the box waits for the person, who answers it with Enter.
   EXPECT_FALSE(program->Ended(0ms));
   screen->Key(box, "Return");
-  ASSERT_TRUE(program->Ended(20s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   EXPECT_EQ(program->ExitCode(), 0u);
   EXPECT_TRUE(machine.Journal("dialogs").empty());
 }

@@ -186,12 +186,9 @@ TEST_F(ScreenPages, EveryWindowsTabClickedInARowAndBackShowsItsWholePage) {
   order.push_back(kFirstShownTab);
   for (size_t tab : order) {
     HeldClickOnTab(shown, tabs, kWindowsTabs, tab);
-    const Image shot = Shot(
-        shown,
-        [&](const Image& image) {
-          return TabSelected(image, tabs, kWindowsTabs, tab) && MissingOfStepsPage(image).empty();
-        },
-        10s);
+    const Image shot = Shot(shown, [&](const Image& image) {
+      return TabSelected(image, tabs, kWindowsTabs, tab) && MissingOfStepsPage(image).empty();
+    });
     EXPECT_TRUE(TabSelected(shot, tabs, kWindowsTabs, tab)) << kWindowsTabs[tab] << " is not selected";
     EXPECT_EQ(MissingOfStepsPage(shot), "") << "on " << kWindowsTabs[tab];
   }
@@ -207,7 +204,7 @@ TEST_F(ScreenPages, SwitchingAStepsKindDrawsTheNextStepPageWhole) {
   const std::vector<std::string> optionTabs{"Install Ver Info", "Next Step "};
   HeldClickOnTab(shown, options, optionTabs, 1);
   const ControlLayout& label = editor.Control("upgradeTrueNextStepLabel");
-  ExpectLabel(shown, label, label.caption, 10s);
+  ExpectLabel(shown, label, label.caption);
 
   HeldClickOn(shown, editor.Control("autoUnDPInstRadioButton"));
   const auto comboDrawn = [&](const Image& image) {
@@ -215,10 +212,10 @@ TEST_F(ScreenPages, SwitchingAStepsKindDrawsTheNextStepPageWhole) {
       if (!(guitest::MostCommon(image, editor.Control(combo).rect.Inset(3)) == kWhite)) return false;
     return true;
   };
-  const Image shot = Shot(shown, comboDrawn, 10s, "editor-next-step-page");
+  const Image shot = Shot(shown, comboDrawn, guitest::kStateTimeout, "editor-next-step-page");
   EXPECT_TRUE(comboDrawn(shot)) << "the next-step drop-downs are not drawn";
-  ExpectLabel(shown, label, label.caption, 10s);
-  ExpectLabel(shown, editor.Control("nextSetupItemLabel"), editor.Control("nextSetupItemLabel").caption, 10s);
+  ExpectLabel(shown, label, label.caption);
+  ExpectLabel(shown, editor.Control("nextSetupItemLabel"), editor.Control("nextSetupItemLabel").caption);
 }
 
 // Renaming a step to the name of another step of its list is refused with a message long enough
@@ -239,7 +236,7 @@ TEST_F(ScreenPages, ALongMessageShowsItsWholeTextWrappedInTheBox) {
   const std::string text = "Another step of this list is named \"Tools\" already; the step keeps its name \"Product\".";
   const int textInk = guitest::MessageInk(text);
   const Image shot = Shot(
-      box, [&](const Image& image) { return guitest::ShowsWholeMessage(image, textInk); }, 10s, "long-message-box");
+      box, [&](const Image& image) { return guitest::ShowsWholeMessage(image, textInk); }, guitest::kStateTimeout, "long-message-box");
   const Rect area = guitest::MessageArea(shot);
   EXPECT_TRUE(guitest::ShowsWholeMessage(shot, textInk)) << "the box does not show the whole text";
   EXPECT_GE(InkLines(shot, area), 2) << "the text is not wrapped";
@@ -285,18 +282,34 @@ TEST_P(WindowsShownAgain, NameTheEditorAsOwnerAndComeToTheFront) {
   // window it owns. A manager stacks them by its own rules for a modal window (Openbox puts the
   // modal editor above the other windows of its owner, the ones it owns among them).
   HeldClickOn(shown, editor.Control("setupCaptionEdit"));
-  if (!manager) ASSERT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }, 10s));
+  if (manager) {
+    // The manager takes the press first: it gives the editor the focus and restacks, and names
+    // the editor the active window once the focus has come, after the restacking.
+    ASSERT_TRUE(screen->WaitActive(shown)) << "the window manager never made the clicked editor the active one";
+  } else {
+    ASSERT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, other); }))
+        << "the clicked editor never came over the window";
+  }
 
   HeldClickOn(shown, editor.Control(GetParam().button));
-  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(other, shown); }, 10s))
+  if (manager) {
+    // The program asks the manager to bring the window forward, which then makes it the active
+    // one.
+    ASSERT_TRUE(screen->WaitActive(other)) << "the window shown again never became the active one";
+  }
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(other, shown); }))
       << "the window shown again stays behind the editor";
-  // What the screen shows there is the window itself.
-  EXPECT_TRUE(screen->WaitUntil([&] { return screen->GrabAsShown(other) == screen->Grab(other); }, 10s));
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(other, window); }))
+      << "the window shown again stays behind the main window";
+  // What the screen shows there is the window itself, once drawn (above the others already, so
+  // that the grab's raising changes nothing).
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->GrabAsShown(other) == screen->Grab(other); }))
+      << "the screen does not show the window shown again";
 
   // A click on the main window, which the modal editor keeps from the person, leaves the editor
   // above it.
   HeldClickOn(window, main.Control("exitButton"));
-  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, window); }, 10s))
+  EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(shown, window); }))
       << "the main window came over the modal editor";
   EXPECT_FALSE(program->Ended(0ms));
 }
@@ -336,7 +349,8 @@ TEST_F(ScreenPages, ThePickerShowsItsTextsFromTheirStartAndCutsALongLabelWithAnE
   // The memo's first two lines, each where a label of the memo's font would show it.
   const ControlLayout& memo = picker.Control("Memo1");
   for (const auto& [line, text] : {std::pair{0, name}, std::pair{1, version}})
-    ExpectLabel(opened, TextLine(memo, line), text, 10s, line == 0 ? "uninstall-setting-picker-memo" : "");
+    ExpectLabel(opened, TextLine(memo, line), text, guitest::kStateTimeout,
+                line == 0 ? "uninstall-setting-picker-memo" : "");
 
   // The display name's label: its text ends in "..." within the window.
   const ControlLayout& label = picker.Control("displayNameLabel");
@@ -349,7 +363,7 @@ TEST_F(ScreenPages, ThePickerShowsItsTextsFromTheirStartAndCutsALongLabelWithAnE
     const Rect end{inkRight - dots.ink.Width(), band.y, dots.ink.Width() + 1, band.h};
     return inkRight >= 0 && guitest::FindText(shot, end, dots.ink).found;
   };
-  EXPECT_TRUE(ellipsisShown(Shot(opened, ellipsisShown, 10s))) << "the long display name is not cut with \"...\"";
+  EXPECT_TRUE(ellipsisShown(Shot(opened, ellipsisShown))) << "the long display name is not cut with \"...\"";
 }
 
 // The step list's selected row, with the focus on the list, shows a name's underscores: a step
@@ -369,7 +383,8 @@ TEST_F(ScreenPages, TheSelectedStepShowsTheUnderscoresOfItsName) {
     return guitest::FindText(Inverted(shot), row, stamp.ink);
   };
   const Image shot = Shot(
-      shown, [&](const Image& image) { return read(image, pasted).found; }, 10s, "editor-pasted-step");
+      shown, [&](const Image& image) { return read(image, pasted).found; }, guitest::kStateTimeout,
+      "editor-pasted-step");
   EXPECT_TRUE(read(shot, pasted).found) << read(shot, pasted).Describe();
   EXPECT_LT(read(shot, pasted).mismatches, read(shot, spaced).mismatches);
 }
@@ -382,11 +397,11 @@ TEST_F(ScreenPages, TheNextStepDropDownOpensUnderItsBox) {
   const ControlLayout& options = editor.Control("optionPageControl");
   HeldClickOnTab(shown, options, {"Install Ver Info", "Next Step "}, 1);
   const ControlLayout& combo = editor.Control("nextSetupItemComboBox");
-  ExpectLabel(shown, editor.Control("nextSetupItemLabel"), editor.Control("nextSetupItemLabel").caption, 10s);
+  ExpectLabel(shown, editor.Control("nextSetupItemLabel"), editor.Control("nextSetupItemLabel").caption);
   const Rect area = screen->ClientArea(shown);
   // The button at the box's right end.
   screen->HeldClick(shown, combo.rect.x + combo.rect.w - 8, combo.rect.y + combo.rect.h / 2);
-  const WindowId menu = screen->WaitForPopup(10s);
+  const WindowId menu = screen->WaitForPopup();
   ASSERT_NE(menu, 0u) << "no drop-down list opened";
   const Rect list = screen->ClientArea(menu);
   EXPECT_NEAR(list.x, area.x + combo.rect.x, 2) << "the list does not start at the box's left edge";
@@ -428,11 +443,11 @@ TEST_F(ScreenPages, BrowseOpensTheFileDialogOnTheStepsFileNamedAsTheMachineNames
     return guitest::FindText(Inverted(alone), {area.x - 3, area.y - 2, area.w + 6, area.h + 4}, path.ink);
   };
   const Image shot = Shot(
-      dialog, [&](const Image& image) { return read(image).found; }, 10s, "open-file-dialog");
+      dialog, [&](const Image& image) { return read(image).found; }, guitest::kStateTimeout, "open-file-dialog");
   EXPECT_TRUE(read(shot).found) << read(shot).Describe();
   screen->Key(dialog, "Escape");
   EXPECT_TRUE(screen->WaitGone("Open"));
-  ExpectLabel(shown, TextLine(exeName), "tools\\setup.exe", 10s);
+  ExpectLabel(shown, TextLine(exeName), "tools\\setup.exe");
 }
 
 }  // namespace

@@ -13,27 +13,50 @@ class EditorScreenTest : public ScreenTest {
   // The main window's title: the sample medium's caption.
   static constexpr const char* kTitle = "Vornel Sample Setup";
 
-  // Starts Vornel and opens the configuration editor with its hot key; the editor's window.
+  // Starts Vornel and opens the configuration editor with its hot key; the editor's window, 0
+  // (with the failure said) when a window never came.
   WindowId OpenEditor() {
     window = Start(kTitle);
-    if (window == 0) return 0;
-    CheckWindow(window, main);
-    // Under a window manager a key may come before the window has the focus that the manager
-    // gives it, and go nowhere: the hot key is pressed again then. Once the modal editor is open,
-    // the main window takes no keys, so a late first press opens no second editor.
-    WindowId opened = 0;
-    for (int tries = focusedByManager ? 3 : 1; opened == 0 && tries > 0; --tries) {
-      screen->Key(window, "ctrl+shift+s");
-      opened = screen->WaitFor(editor.caption, focusedByManager ? 7s : 20s);
+    if (window == 0) {
+      ADD_FAILURE() << "the main window \"" << kTitle << "\" was never shown";
+      return 0;
     }
-    if (opened != 0) CheckWindow(opened, editor);
+    CheckWindow(window, main);
+    // A key goes to the window that has the focus when it comes. A window manager gives a window
+    // that it has just shown the focus some time after: the hot key waits for that, as a person
+    // waits for the window to become the active one.
+    if (focusedByManager && !screen->WaitActive(window)) {
+      ADD_FAILURE() << "the window manager never made the main window the active one";
+      return 0;
+    }
+    screen->Key(window, "ctrl+shift+s");
+    const WindowId opened = screen->WaitFor(editor.caption);
+    if (opened == 0) {
+      ADD_FAILURE() << "the editor \"" << editor.caption << "\" was never shown after its hot key";
+      return 0;
+    }
+    CheckWindow(opened, editor);
+    if (focusedByManager && !screen->WaitActive(opened)) {
+      ADD_FAILURE() << "the window manager never made the editor the active one";
+      return 0;
+    }
     return opened;
   }
   // A held click on a button of the editor that opens a window with this title; the window, 0
-  // when none comes.
+  // (with the failure said) when none comes. Under a window manager, once the manager has made
+  // it the active window.
   WindowId OpenFromEditor(WindowId shown, const char* button, std::string_view title) {
     HeldClickOn(shown, editor.Control(button));
-    return screen->WaitFor(title);
+    const WindowId opened = screen->WaitFor(title);
+    if (opened == 0) {
+      ADD_FAILURE() << "the window \"" << title << "\" was never shown after a click on " << button;
+      return 0;
+    }
+    if (focusedByManager && !screen->WaitActive(opened)) {
+      ADD_FAILURE() << "the window manager never made the window \"" << title << "\" the active one";
+      return 0;
+    }
+    return opened;
   }
   // Checks a window against its form.
   void CheckWindow(WindowId shown, const FormLayout& form) {

@@ -190,6 +190,26 @@ WindowId Screen::TransientFor(WindowId window) const {
   return owner;
 }
 
+WindowId Screen::ActiveWindow() const {
+  Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  WindowId window = 0;
+  if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), active, 0, 1, False, XA_WINDOW, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && count == 1 && format == 32) {
+    window = *reinterpret_cast<unsigned long*>(data);
+  }
+  if (data) XFree(data);
+  return window;
+}
+
+bool Screen::WaitActive(WindowId window, std::chrono::milliseconds timeout) const {
+  return WaitUntil([&] { return ActiveWindow() == window; }, timeout);
+}
+
 Image Screen::GrabWhen(WindowId window, const std::function<bool(const Image&)>& check,
                        std::chrono::milliseconds timeout) const {
   Image last;

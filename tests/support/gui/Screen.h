@@ -17,6 +17,11 @@ namespace guitest {
 using WindowId = unsigned long;
 using namespace std::chrono_literals;
 
+// How long a screen test waits for a state that its last step brings (a window shown, focused,
+// stacked or drawn): long enough for a machine busy with other work, since a wait ends as soon as
+// the state comes.
+constexpr std::chrono::milliseconds kStateTimeout = 60s;
+
 class Screen {
  public:
   // Connects to $DISPLAY; throws when it cannot.
@@ -28,12 +33,12 @@ class Screen {
   // A shown top-level window with exactly this title, 0 when there is none.
   WindowId Find(std::string_view title) const;
   // Waits (at most the timeout) for such a window; 0 when none came.
-  WindowId WaitFor(std::string_view title, std::chrono::milliseconds timeout = 20s) const;
+  WindowId WaitFor(std::string_view title, std::chrono::milliseconds timeout = kStateTimeout) const;
   // Waits (at most the timeout) for a shown pop-up window (a menu or a drop-down list: one the
   // window manager leaves alone); the topmost, 0 when none came.
-  WindowId WaitForPopup(std::chrono::milliseconds timeout = 20s) const;
+  WindowId WaitForPopup(std::chrono::milliseconds timeout = kStateTimeout) const;
   // Waits (at most the timeout) until no shown window has this title.
-  bool WaitGone(std::string_view title, std::chrono::milliseconds timeout = 20s) const;
+  bool WaitGone(std::string_view title, std::chrono::milliseconds timeout = kStateTimeout) const;
 
   // The window's client area: its size, and its top left on the screen.
   Rect ClientArea(WindowId window) const;
@@ -41,7 +46,7 @@ class Screen {
   Image Grab(WindowId window) const;
   // Grabs the window until the check holds on what it shows (at most the timeout); the last grab.
   Image GrabWhen(WindowId window, const std::function<bool(const Image&)>& check,
-                 std::chrono::milliseconds timeout = 20s) const;
+                 std::chrono::milliseconds timeout = kStateTimeout) const;
 
   // Raises the window, moves the pointer to a point of its client area and clicks the left
   // button there.
@@ -62,10 +67,15 @@ class Screen {
   bool StackedAbove(WindowId upper, WindowId lower) const;
   // The window that the window's WM_TRANSIENT_FOR names, 0 when it names none.
   WindowId TransientFor(WindowId window) const;
+  // The window that a window manager names as the active one (the one it gave the focus), 0 when
+  // it names none or no window manager runs.
+  WindowId ActiveWindow() const;
+  // Waits (at most the timeout) until the window manager names the window as the active one.
+  bool WaitActive(WindowId window, std::chrono::milliseconds timeout = kStateTimeout) const;
 
   // Polls the condition until it holds or the timeout passes; whether it held. Between polls it
   // waits on the display connection (briefly), never a fixed time.
-  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) const;
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kStateTimeout) const;
 
  private:
   // A part of a window's area (of the root: of the screen) as it is drawn now.

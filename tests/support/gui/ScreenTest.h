@@ -60,8 +60,8 @@ class ScreenTest : public ::testing::Test {
   // Grabs the window until the check holds (bounded); the grab is kept for a failure report. A
   // named shot is also written to $VORNEL_SCREENSHOTS_DIR as NAME.png when that is set (make
   // screenshots).
-  Image Shot(WindowId window, const std::function<bool(const Image&)>& check, std::chrono::milliseconds timeout = 30s,
-             const std::string& name = {}) {
+  Image Shot(WindowId window, const std::function<bool(const Image&)>& check,
+             std::chrono::milliseconds timeout = kStateTimeout, const std::string& name = {}) {
     shots.push_back(screen->GrabWhen(window, check, timeout));
     const char* folder = std::getenv("VORNEL_SCREENSHOTS_DIR");
     if (folder && *folder && !name.empty()) {
@@ -90,14 +90,14 @@ class ScreenTest : public ::testing::Test {
             if (!CheckButton(image, button).empty()) return false;
           return true;
         },
-        30s, name);
+        kStateTimeout, name);
     for (const auto& button : buttons) EXPECT_EQ(CheckButton(shot, button), "") << button.name;
     return shot;
   }
   // Waits until the label shows the text (bounded), then checks it on that screenshot (named for
   // make screenshots).
   void ExpectLabel(WindowId window, const ControlLayout& label, const std::string& text,
-                   std::chrono::milliseconds timeout = 30s, const std::string& name = {}) {
+                   std::chrono::milliseconds timeout = kStateTimeout, const std::string& name = {}) {
     const Image shot = Shot(
         window, [&](const Image& image) { return CheckLabel(image, label, text).ok; }, timeout, name);
     const CaptionCheck check = CheckLabel(shot, label, text);

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/gui/Screen.h"
+
 extern char** environ;
 
 namespace guitest {
@@ -63,7 +65,7 @@ VirtualDisplay::VirtualDisplay() {
     throw std::runtime_error("VirtualDisplay: cannot start Xvfb");
   }
   std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + kStateTimeout;
   while (number.empty() || number.back() != '\n') {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();

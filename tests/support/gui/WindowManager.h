@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
+
 namespace guitest {
 
 class WindowManager {
@@ -12,14 +14,18 @@ class WindowManager {
   // Whether the host has the window manager (scripts/install-deps.sh installs it).
   static bool Available();
 
-  // Starts it and waits (bounded) until it manages the screen; throws when it does not.
+  // Starts it and waits (bounded) until it manages the screen and serves its event queue; throws,
+  // saying which of the two never came, when it does not.
   WindowManager();
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
 
  private:
+  void Stop();
+
   pid_t m_pid = -1;
+  std::filesystem::path m_folder;  // where its start-up command leaves its mark
 };
 
 }  // namespace guitest
