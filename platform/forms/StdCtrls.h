@@ -195,9 +195,10 @@ class TComboBox : public TWinControl {
   // and the page keys in a combo box without an edit (with one they move in the edit); F4 and
   // Alt+Down drop the list down.
   bool HandleKey(WORD key, TShiftState shift) override;
+  // Drops the list down, as F4 does.
+  void DropDown();
 
  private:
-  void DropDown();
   std::unique_ptr<TStringList> m_items;
   int m_itemIndex = -1;
   TLoadedIndex m_loadedIndex;

@@ -69,6 +69,8 @@ class TabStripWidget : public Fl_Widget {
   TabStripWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
   std::vector<std::string> Tabs;
   int Selected = -1;
+  // The control has the keyboard focus: the selected tab shows a dotted frame inside it.
+  bool ShowsFocus = false;
   std::function<void(int)> OnPick;
   static constexpr int kTabHeight = 20;
   // The strip's height: the tabs and the frame's top edge under them.
@@ -105,6 +107,14 @@ class ListHeaderWidget : public Fl_Widget {
 class RowListWidget : public Fl_Hold_Browser {
  public:
   RowListWidget(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+  // The box of a row (from 1) where it is drawn now, in the window's coordinates; false when the
+  // row is out of sight.
+  bool RowBox(int line, int& x, int& y, int& w, int& h) const;
+  // The height of the first row (0 without rows).
+  int FirstRowHeight() const;
+  // With the focus and no row selected, the focus frame stands on the first row in sight (where
+  // the first key will select).
+  void draw() override;
 
  protected:
   void item_draw(void* item, int x, int y, int w, int h) const override;

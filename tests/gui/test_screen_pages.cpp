@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "sim/lib/StandInSupport.h"
 #include "tests/support/gui/EditorScreenTest.h"
+#include "tests/support/gui/TabStrips.h"
 #include "tests/support/gui/WindowManager.h"
 
 // After the program's headers: the X headers' macros clash with ordinary names.
@@ -26,6 +27,8 @@ using guitest::FormLayout;
 using guitest::Image;
 using guitest::Rect;
 using guitest::Rgb;
+using guitest::TabSelected;
+using guitest::TabSpans;
 using guitest::WindowId;
 using namespace std::chrono_literals;
 
@@ -92,39 +95,12 @@ int InkLines(const Image& shot, Rect area) {
   return lines;
 }
 
-// The horizontal extent of each tab of a tab strip, as the renderer lays its tabs out: from two
-// pixels in, each as wide as its caption in the control's font and 12 pixels more.
-std::vector<std::pair<int, int>> TabSpans(const ControlLayout& tabs, const std::vector<std::string>& captions) {
-  fl_open_display();
-  forms::TFont font;
-  font.Name = rtl::FromUtf8(tabs.font.name);
-  font.Size = tabs.font.size;
-  const gui::TFontChoice choice = gui::MapFont(font);
-  fl_font(choice.Face, choice.Size);
-  std::vector<std::pair<int, int>> spans;
-  int left = tabs.rect.x + 2;
-  for (const std::string& caption : captions) {
-    const int right = left + static_cast<int>(fl_width(caption.c_str())) + 12;
-    spans.emplace_back(left, right);
-    left = right;
-  }
-  return spans;
-}
-
 class ScreenPages : public guitest::EditorScreenTest {
  protected:
   // A held click on a tab of a tab strip.
   void HeldClickOnTab(WindowId on, const ControlLayout& tabs, const std::vector<std::string>& captions, size_t tab) {
     const auto [left, right] = TabSpans(tabs, captions).at(tab);
     screen->HeldClick(on, (left + right) / 2, tabs.rect.y + 10);
-  }
-  // Whether the tab is drawn as the selected one: raised to the strip's top line, where the
-  // others start lower.
-  static bool TabSelected(const Image& shot, const ControlLayout& tabs, const std::vector<std::string>& captions,
-                          size_t tab) {
-    const auto [left, right] = TabSpans(tabs, captions).at(tab);
-    const int middle = (left + right) / 2;
-    return !(shot.At(middle, tabs.rect.y) == shot.At(middle, tabs.rect.y + 1));
   }
   // What of the Windows tab's page is not drawn: the run-mode radio buttons (their round box and
   // caption) and the step list (its white rows); empty when all is.
