@@ -145,6 +145,9 @@ int ShowDropDownList(const std::vector<std::string>& entries, int current, int r
     list.value(current + 1);
     list.middleline(current + 1);
   }
+  // A window that the window manager leaves alone, as a menu's.
+  window.clear_border();
+  window.set_override();
   window.show();
   Fl::grab(&window);
   while (!window.Done && window.shown()) Fl::wait();

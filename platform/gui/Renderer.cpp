@@ -993,7 +993,6 @@ void TScreenRenderer::Sync() {
     ShowWindow(*view);
     ShowStacking(*view);
     ShowFocus(*view);
-    ShowTabFocus(*view);
   }
   ShowModality();
 }
@@ -1209,6 +1208,7 @@ forms::TWinControl* FocusedControl(const FormView& view) {
 Fl_Widget* KeyTaker(const ControlView& cv) {
   if (cv.kind == Kind::ListView) return cv.inner;
   if (cv.kind == Kind::InputChoice) return static_cast<Fl_Input_Choice&>(*cv.widget).input();
+  if (cv.kind == Kind::TabControl || cv.kind == Kind::PageControl) return cv.inner;  // the tab strip
   return cv.widget;
 }
 
@@ -1222,29 +1222,14 @@ void TScreenRenderer::ShowFocus(FormView& view) {
   view.focused = active;
   auto it = view.byControl.find(active);
   if (it == view.byControl.end()) return;
-  // A control that holds others (a tab control) has no widget of its own to take the focus, and
-  // FLTK would pass it to the first one inside: the focus leaves the widgets instead.
-  if (HoldsControls(it->second->kind)) {
+  // A control that holds others (a group box) has no widget of its own to take the focus (a tab
+  // or page control has its tab strip), and FLTK would pass it to the first one inside: the focus
+  // leaves the widgets instead.
+  if (HoldsControls(it->second->kind) && KeyTaker(*it->second) == it->second->widget) {
     if (view.window->contains(Fl::focus())) Fl::focus(nullptr);
     return;
   }
   KeyTaker(*it->second)->take_focus();
-}
-
-// A tab or page control that has the focus shows it on its selected tab, while no widget of the
-// window has the keyboard.
-void TScreenRenderer::ShowTabFocus(FormView& view) {
-  const forms::TWinControl* active = view.form->ActiveControl();
-  const Fl_Widget* focus = Fl::focus();
-  const bool widgetFocused = focus && focus != view.window && view.window->contains(focus);
-  for (auto& cv : view.controls) {
-    if (cv->kind != Kind::TabControl && cv->kind != Kind::PageControl) continue;
-    auto& strip = static_cast<TabStripWidget&>(*cv->inner);
-    const bool shows = cv->control == active && !widgetFocused;
-    if (strip.ShowsFocus == shows) continue;
-    strip.ShowsFocus = shows;
-    strip.redraw();
-  }
 }
 
 // The menu at the selected row of a list, else at the control's top-left corner.

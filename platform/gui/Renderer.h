@@ -73,7 +73,6 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   void ShowModality();
   void BringModalToFront(const FormView& blocked);
   void ShowFocus(FormView& view);
-  void ShowTabFocus(FormView& view);
 
   static int Dispatch(int event, Fl_Window* window);
   bool KeyDown(FormView& view);

@@ -125,6 +125,21 @@ class ScreenKeyboard : public guitest::EditorScreenTest, public ::testing::WithP
                  RowHeight(input)};
     return text;
   }
+  // Whether a combo box's edit shows the text rather than the other one (the text cursor drawn
+  // after it makes neither a perfect match).
+  static bool ShowsText(const Image& shot, const ControlLayout& combo, const std::string& text,
+                        const std::string& other) {
+    const Rect inside{combo.rect.x + 2, combo.rect.y + 2, combo.rect.w - 24, combo.rect.h - 4};
+    auto mismatches = [&](const std::string& shown) {
+      return guitest::FindText(shot, inside, guitest::CaptionStamp(combo, shown).ink).mismatches;
+    };
+    return mismatches(text) < mismatches(other);
+  }
+  bool WaitText(WindowId on, const ControlLayout& combo, const std::string& text, const std::string& other) {
+    return ShowsText(Shot(
+                         on, [&](const Image& shot) { return ShowsText(shot, combo, text, other); }, 10s),
+                     combo, text, other);
+  }
   bool NoPopup() {
     return screen->WaitUntil([&] { return screen->WaitForPopup(0ms) == 0; }, 10s);
   }
@@ -323,7 +338,8 @@ TEST_P(ScreenKeyboard, TheNextStepComboBoxStepsByTheArrowsAndDropsItsListByF4) {
                               1));
   for (const auto& [key, text] : {std::pair{"Down", "Step 0"}, std::pair{"Down", "Step 1"}, std::pair{"Up", "Step 0"}}) {
     screen->Key(shown, key);
-    ExpectLabel(shown, TextLine(combo), text, 10s);
+    EXPECT_TRUE(WaitText(shown, combo, text, text == std::string("Step 0") ? "Step 1" : "Step 0"))
+        << key << " to " << text;
   }
   screen->Key(shown, "F4");
   const WindowId list = screen->WaitForPopup(10s);
@@ -342,7 +358,7 @@ TEST_P(ScreenKeyboard, TheNextStepComboBoxStepsByTheArrowsAndDropsItsListByF4) {
       << "the list did not open at the current name";
   screen->Key(shown, "Escape");
   EXPECT_TRUE(NoPopup());
-  ExpectLabel(shown, TextLine(combo), "Step 0", 10s);
+  EXPECT_TRUE(WaitText(shown, combo, "Step 0", "Step 1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, ScreenKeyboard, ::testing::Bool(),
