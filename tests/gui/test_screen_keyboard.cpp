@@ -7,6 +7,8 @@
 // Keys go in through the X test extension; what each does is looked at on the screen.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,8 +142,21 @@ class ScreenKeyboard : public guitest::EditorScreenTest, public ::testing::WithP
                          on, [&](const Image& shot) { return ShowsText(shot, combo, text, other); }, 10s),
                      combo, text, other);
   }
-  bool NoPopup() {
-    return screen->WaitUntil([&] { return screen->WaitForPopup(0ms) == 0; }, 10s);
+  // Presses Tab (each time waiting until the focus has moved on the screen) until the check holds
+  // on what the window shows, at most `count` times; whether it held.
+  bool TabUntil(WindowId on, const std::function<bool(const Image&)>& check, int count) {
+    // Only the last screenshot is kept for a failure's report.
+    for (int i = 0; i < count; ++i) {
+      const Image before = screen->Grab(on);
+      if (check(before)) return true;
+      screen->Key(on, "Tab");
+      screen->GrabWhen(on, [&](const Image& shot) { return !(shot == before); }, 5s);
+    }
+    return check(Shot(on, check, 5s));
+  }
+  // Waits until the pop-up is no longer the topmost one (a window manager has pop-ups of its own).
+  bool PopupGone(WindowId popup) {
+    return screen->WaitUntil([&] { return screen->WaitForPopup(0ms) != popup; }, 10s);
   }
   // Whether the Windows tab is drawn selected with its page: the step list's white rows and the
   // step-count label.
@@ -188,15 +203,16 @@ TEST_P(ScreenKeyboard, ShiftF10OnTheStepListOpensItsMenuAtTheRowAndEnterPicksThe
   EXPECT_LE(at.y, area.y + RowTop(list, 6)) << "the menu is below the selected row";
   for (int i = 0; i < 4; ++i) screen->Key(shown, "Down");  // Copy Item, past the line
   screen->Key(shown, "Return");
-  ASSERT_TRUE(NoPopup());
+  ASSERT_TRUE(PopupGone(menu));
 
   for (int i = 0; i < 3; ++i) screen->Key(shown, "Up");
   ASSERT_TRUE(WaitSelected(shown, list, "Product"));
   screen->Key(shown, "Menu");
-  ASSERT_NE(screen->WaitForPopup(10s), 0u) << "the Menu key opened no menu";
+  const WindowId again = screen->WaitForPopup(10s);
+  ASSERT_NE(again, 0u) << "the Menu key opened no menu";
   for (int i = 0; i < 5; ++i) screen->Key(shown, "Down");  // Paste Item
   screen->Key(shown, "Return");
-  ASSERT_TRUE(NoPopup());
+  ASSERT_TRUE(PopupGone(again));
   EXPECT_TRUE(WaitSelected(shown, list, "Copy_From_Tools")) << "Paste Item did not paste the step copied";
 }
 
@@ -245,7 +261,7 @@ TEST_P(ScreenKeyboard, TheMenuKeyOnTheInfListOpensItsMenuAndEscapeLeavesIt) {
   EXPECT_GE(at.y, area.y + RowTop(infs, 0));
   EXPECT_LE(at.y, area.y + RowTop(infs, 1));
   screen->Key(opened, "Escape");
-  EXPECT_TRUE(NoPopup());
+  EXPECT_TRUE(PopupGone(menu));
   EXPECT_NE(screen->Find(browser.caption), 0u) << "Escape in the menu closed the window";
 }
 
@@ -357,8 +373,76 @@ TEST_P(ScreenKeyboard, TheNextStepComboBoxStepsByTheArrowsAndDropsItsListByF4) {
                             rows, "Step 0"))
       << "the list did not open at the current name";
   screen->Key(shown, "Escape");
-  EXPECT_TRUE(NoPopup());
+  EXPECT_TRUE(PopupGone(list));
   EXPECT_TRUE(WaitText(shown, combo, "Step 0", "Step 1"));
+}
+
+// ---- the whole way by keys ----
+
+// The value of a setting in a section of the medium's configuration (its text with any UTF-16
+// zero bytes dropped); empty when it is not there.
+std::string Setting(const std::filesystem::path& file, const std::string& section, const std::string& key) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text;
+  for (char c : std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()))
+    if (c != '\0' && c != '\r') text += c;
+  const size_t start = text.find("[" + section + "]\n");
+  if (start == std::string::npos) return {};
+  const size_t end = text.find("\n[", start + 1);
+  const size_t at = text.find("\n" + key + "=", start);
+  if (at == std::string::npos || at > end) return {};
+  const size_t value = at + key.size() + 2;
+  return text.substr(value, text.find('\n', value) - value);
+}
+
+// From the main window to a saved, changed configuration by keys alone: Ctrl+Shift+S opens the
+// editor; Tab reaches the Windows tabs, whose focus shows; Right shows Win8_32; Tab reaches its
+// step list, Home selects the first step, Tab its kind, Down changes the kind; Tab reaches OK and
+// Enter closes the editor; in the main window Tab reaches Exit and Enter ends the program, whose
+// exit save writes the changed step to Vornel.vnx.
+TEST_P(ScreenKeyboard, AWalkByKeysAloneFromTheMainWindowToASavedChangedConfiguration) {
+  const std::filesystem::path file = machine.Root() / "drive_d" / "Vornel.vnx";
+  const std::string before = Setting(file, "OsWin8_32_Inst_0", "MsiDPinstExeType");
+  ASSERT_EQ(before, "931");
+  const WindowId shown = OpenEditor();
+  ASSERT_NE(shown, 0u);
+  const ControlLayout& tabs = editor.Control("osTabControl");
+  auto tabFocused = [&](size_t tab) {
+    return [&, tab](const Image& shot) {
+      const auto [left, right] = guitest::TabSpans(tabs, kWindowsTabs).at(tab);
+      return DottedLineIn(shot, {left + 4, tabs.rect.y + 2, right - left - 8, 18});
+    };
+  };
+  // The focus frame along the top of a control (its middle three fifths, where a caption's frame
+  // runs too).
+  auto focusOn = [](const ControlLayout& control) {
+    const Rect r = control.rect;
+    return [r](const Image& shot) { return DottedLineIn(shot, {r.x + r.w / 5, r.y, r.w * 3 / 5, 6}); };
+  };
+  auto inside = [&](const char* name) {
+    return [&, name](const Image& shot) { return DottedLineIn(shot, editor.Control(name).rect.Inset(2)); };
+  };
+  ASSERT_TRUE(TabUntil(shown, tabFocused(kFirstShownTab), 20)) << "Tab never reached the Windows tabs";
+  screen->Key(shown, "Right");
+  ASSERT_TRUE(WindowsTabShown(Shot(
+                                  shown, [&](const Image& image) { return WindowsTabShown(image, 6); }, 10s),
+                              6));
+  ASSERT_TRUE(TabUntil(shown, inside("itemListBox"), 5)) << "Tab never reached the step list";
+  screen->Key(shown, "Home");
+  ASSERT_TRUE(WaitSelected(shown, editor.Control("itemListBox"), "Remove earlier version"));
+  ASSERT_TRUE(TabUntil(shown, focusOn(editor.Control("removeOldVersionRadioButton")), 5))
+      << "Tab never reached the step's kind";
+  screen->Key(shown, "Down");
+  ASSERT_TRUE(TabUntil(shown, focusOn(editor.Control("okButton")), 80)) << "Tab never reached OK";
+  screen->Key(shown, "Return");
+  ASSERT_TRUE(screen->WaitGone(editor.caption));
+  ASSERT_TRUE(TabUntil(window, focusOn(main.Control("exitButton")), 5)) << "Tab never reached Exit";
+  screen->Key(window, "Return");
+  ASSERT_TRUE(program->Ended(30s));
+  EXPECT_EQ(program->ExitCode(), 0u);
+  const std::string after = Setting(file, "OsWin8_32_Inst_0", "MsiDPinstExeType");
+  EXPECT_NE(after, before) << "the step's kind was not saved";
+  EXPECT_FALSE(after.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, ScreenKeyboard, ::testing::Bool(),
