@@ -25,7 +25,7 @@ int DropDownTop(int boxY, int boxHeight, int height, int screenHeight);
 // time and scrolled to the current one, which is selected; Up, Down, Home, End and the page keys
 // move in it, Enter or a click picks, Escape, F4, Alt+Up or a click elsewhere leaves it. The entry
 // picked, -1 when none.
-int ShowDropDownList(const std::vector<std::string>& entries, int current, int rows, const TFontChoice& font,
-                     int boxX, int boxY, int boxWidth, int boxHeight);
+int ShowDropDownList(const std::vector<std::string>& entries, int current, int rows, const TFontChoice& font, int boxX,
+                     int boxY, int boxWidth, int boxHeight);
 
 }  // namespace gui

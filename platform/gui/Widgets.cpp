@@ -247,7 +247,8 @@ void TabStripWidget::draw() {
     fl_line(right - 1, top + 1, right - 1, y() + kTabHeight);
     fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
     fl_draw(Tabs[i].c_str(), left, top, right - left, kTabHeight - 2, FL_ALIGN_CENTER);
-    if (selected && Fl::focus() == this && Fl::visible_focus()) draw_focus(FL_NO_BOX, left + 3, top + 3, right - left - 6, kTabHeight - 6);
+    if (selected && Fl::focus() == this && Fl::visible_focus())
+      draw_focus(FL_NO_BOX, left + 3, top + 3, right - left - 6, kTabHeight - 6);
   }
   fl_pop_clip();
 }

@@ -63,8 +63,8 @@ class AnimateWidget : public Fl_Widget {
 // A row of tabs along the top of a tab or page control, with the top edge of the control's frame
 // below them (the selected tab stands open into the frame); a click on a tab calls OnPick with its
 // index (the selection changes only when the program says so). It takes the keyboard focus for its
-// control (the keys go to the form), and shows it as a dotted frame inside the selected tab. It covers the row only, so that
-// drawing it again draws nothing over the page below.
+// control (the keys go to the form), and shows it as a dotted frame inside the selected tab. It covers the row only, so
+// that drawing it again draws nothing over the page below.
 class TabStripWidget : public Fl_Widget {
  public:
   TabStripWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}

@@ -83,7 +83,8 @@ TEST_P(ListKeys, MoveTheSelectionAndFireAsTheClickOnTheRowDoes) {
     for (int i = 0; i < 300; ++i) view->Items->Add()->SetCaption(u"process");
     if (c.start >= 0) view->SetSelected(view->Items->Item(c.start));
     view->OnChange = [this](TObject*, TListItem* item, TItemChange change) {
-      if (change == ctState) log.push_back((item->Selected() ? "select " : "unselect ") + std::to_string(item->Index()));
+      if (change == ctState)
+        log.push_back((item->Selected() ? "select " : "unselect ") + std::to_string(item->Index()));
     };
     selected = [view] { return view->Selected() ? view->Selected()->Index() : -1; };
     list = view;
@@ -268,7 +269,9 @@ struct PagesForm : TForm {
     for (const char16_t* tab : {u"XP32", u"Win7_64", u"98SE"}) tabs->Tabs->Add(tab);
     for (TTabSheet* sheet : {info, hidden, next}) sheet->SetPageControl(pages);
     hidden->TabVisible = false;
-    tabs->OnChanging = [&log, this](TObject*, bool&) { log.push_back("tab changing " + std::to_string(tabs->TabIndex())); };
+    tabs->OnChanging = [&log, this](TObject*, bool&) {
+      log.push_back("tab changing " + std::to_string(tabs->TabIndex()));
+    };
     tabs->OnChange = [&log, this](TObject*) { log.push_back("tab " + std::to_string(tabs->TabIndex())); };
     pages->OnChange = [&log, this](TObject*) { log.push_back("page " + std::to_string(pages->ActivePageIndex())); };
   }

@@ -68,7 +68,8 @@ bool DottedLineIn(const Image& shot, Rect area) {
 
 // A configuration of `count` Windows 7 64-bit steps, each named "Step N" and showing "Display N".
 std::string LongConfiguration(int count) {
-  std::string text = "[InstallData]\r\nSetupCaption=\"Vornel Sample Setup\"\r\nMaxStepCount=" + std::to_string(count) + "\r\n";
+  std::string text =
+      "[InstallData]\r\nSetupCaption=\"Vornel Sample Setup\"\r\nMaxStepCount=" + std::to_string(count) + "\r\n";
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
     text += "[OsWin7_64_Inst_" + n + "]\r\nMsiDPinstExeType=3\r\nSetupApName=\"Step " + n +
@@ -150,7 +151,8 @@ class ScreenKeyboard : public guitest::EditorScreenTest, public ::testing::WithP
       const Image before = screen->Grab(on);
       if (check(before)) return true;
       screen->Key(on, "Tab");
-      screen->GrabWhen(on, [&](const Image& shot) { return !(shot == before); }, 5s);
+      screen->GrabWhen(
+          on, [&](const Image& shot) { return !(shot == before); }, 5s);
     }
     return check(Shot(on, check, 5s));
   }
@@ -312,8 +314,7 @@ TEST_P(ScreenKeyboard, TheStepPagesAreReachedByCtrlTabAndByTheArrowsOnTheirFocus
   for (const auto& [key, page] : {std::pair{"Left", size_t{0}}, std::pair{"Right", size_t{1}}}) {
     screen->Key(shown, key);
     const Image shot = Shot(
-        shown, [&](const Image& image) { return OptionPageShown(image, page) && OptionTabFocused(image, page); },
-        10s);
+        shown, [&](const Image& image) { return OptionPageShown(image, page) && OptionTabFocused(image, page); }, 10s);
     EXPECT_TRUE(OptionPageShown(shot, page)) << key;
     EXPECT_TRUE(OptionTabFocused(shot, page)) << key;
   }
@@ -352,7 +353,8 @@ TEST_P(ScreenKeyboard, TheNextStepComboBoxStepsByTheArrowsAndDropsItsListByF4) {
   ASSERT_TRUE(OptionPageShown(Shot(
                                   shown, [&](const Image& image) { return OptionPageShown(image, 1); }, 10s),
                               1));
-  for (const auto& [key, text] : {std::pair{"Down", "Step 0"}, std::pair{"Down", "Step 1"}, std::pair{"Up", "Step 0"}}) {
+  for (const auto& [key, text] :
+       {std::pair{"Down", "Step 0"}, std::pair{"Down", "Step 1"}, std::pair{"Up", "Step 0"}}) {
     screen->Key(shown, key);
     EXPECT_TRUE(WaitText(shown, combo, text, text == std::string("Step 0") ? "Step 1" : "Step 0"))
         << key << " to " << text;
