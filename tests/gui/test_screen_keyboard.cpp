@@ -15,6 +15,7 @@
 
 #include "platform/rtl/Strings.h"
 #include "tests/support/gui/EditorScreenTest.h"
+#include "tests/support/gui/ListRows.h"
 #include "tests/support/gui/TabStrips.h"
 #include "tests/support/gui/WindowManager.h"
 
@@ -23,6 +24,7 @@ namespace {
 using guitest::ControlLayout;
 using guitest::FormLayout;
 using guitest::Image;
+using guitest::Inverted;
 using guitest::Rect;
 using guitest::Rgb;
 using guitest::WindowId;
@@ -40,18 +42,6 @@ constexpr int kInputTextTop = 3;
 
 bool Dark(const Rgb& c) {
   return c.r + c.g + c.b < 3 * 128;
-}
-
-// The same area with light and dark swapped: a selected row's light text on its dark band reads
-// as text.
-Image Inverted(const Image& shot) {
-  Image out(shot.Width(), shot.Height());
-  for (int y = 0; y < shot.Height(); ++y)
-    for (int x = 0; x < shot.Width(); ++x) {
-      const Rgb p = shot.At(x, y);
-      out.Set(x, y, {uint8_t(255 - p.r), uint8_t(255 - p.g), uint8_t(255 - p.b)});
-    }
-  return out;
 }
 
 // Whether a dotted line (dark pixels each followed by a light one, over much of the span) runs

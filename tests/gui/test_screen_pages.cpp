@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 #include "sim/lib/StandInSupport.h"
 #include "tests/support/gui/EditorScreenTest.h"
+#include "tests/support/gui/ListRows.h"
 #include "tests/support/gui/TabStrips.h"
 #include "tests/support/gui/WindowManager.h"
 
@@ -25,6 +26,7 @@ namespace {
 using guitest::ControlLayout;
 using guitest::FormLayout;
 using guitest::Image;
+using guitest::Inverted;
 using guitest::Rect;
 using guitest::Rgb;
 using guitest::TabSelected;
@@ -54,18 +56,6 @@ int PixelsOtherThan(const Image& shot, Rect area, Rgb colour) {
     for (int x = area.x; x < area.x + area.w; ++x)
       if (shot.Contains(x, y) && !(shot.At(x, y) == colour)) ++count;
   return count;
-}
-
-// The same area with light and dark swapped: a selected row's light text on its dark band becomes
-// text as the text checks look for it.
-Image Inverted(const Image& shot) {
-  Image out(shot.Width(), shot.Height());
-  for (int y = 0; y < shot.Height(); ++y)
-    for (int x = 0; x < shot.Width(); ++x) {
-      const Rgb p = shot.At(x, y);
-      out.Set(x, y, {uint8_t(255 - p.r), uint8_t(255 - p.g), uint8_t(255 - p.b)});
-    }
-  return out;
 }
 
 // How many pixels of an area are ink: darker than halfway between black and the background (the
