@@ -213,6 +213,11 @@ int TabStripWidget::handle(int event) {
     redraw();
     return 1;
   }
+  // The arrows that the form leaves (Up and Down) move the focus nowhere, as on a tab control.
+  if (event == FL_KEYBOARD) {
+    const int key = Fl::event_key();
+    return key == FL_Up || key == FL_Down || key == FL_Left || key == FL_Right ? 1 : 0;
+  }
   return Fl_Widget::handle(event);
 }
 
