@@ -45,7 +45,7 @@ forms::TMenuItem* ShowPopupMenu(forms::TPopupMenu& menu, int screenX, int screen
 int DropDownTop(int boxY, int boxHeight, int height, int screenHeight) {
   const int below = screenHeight - (boxY + boxHeight), above = boxY;
   if (height <= below || below >= above) return boxY + boxHeight;
-  return boxY - height;
+  return std::max(boxY - height, 0);
 }
 
 namespace {

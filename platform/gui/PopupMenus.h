@@ -18,7 +18,7 @@ forms::TMenuItem* ShowPopupMenu(forms::TPopupMenu& menu, int screenX, int screen
 
 // Where a drop-down list of `height` pixels stands for a box at `boxY` of `boxHeight` on a screen
 // `screenHeight` high: under the box, or above it when there is no room under it (where there is
-// more room when there is none on either side).
+// more room when there is none on either side; never above the screen's top).
 int DropDownTop(int boxY, int boxHeight, int height, int screenHeight);
 
 // Shows a list of entries under a box (at its left edge, at least as wide), `rows` of them at a
