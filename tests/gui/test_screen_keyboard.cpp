@@ -235,9 +235,12 @@ TEST_P(ScreenKeyboard, ShiftF10OnTheProcessListOpensStopProcessAndEnterRunsIt) {
   EXPECT_FALSE(program->Ended(0ms));
 }
 
-// The INF browser: the Menu key on the package list opens its menu at the selected row; Escape
-// leaves it, picking nothing.
-TEST_P(ScreenKeyboard, TheMenuKeyOnTheInfListOpensItsMenuAndEscapeLeavesIt) {
+// The INF browser on a machine that kept DPInst (the earlier version's driver was installed): the
+// Menu key on the package list opens its menu at the selected row; Escape leaves it, picking
+// nothing; opened again, Down and Enter pick Install Driver, which runs the kept DPInst on the
+// package's folder, as its click does.
+TEST_P(ScreenKeyboard, TheMenuKeyOnTheInfListOpensItsMenuAndEnterInstallsTheDriver) {
+  machine.InstallEarlierVersion();
   const FormLayout browser = FormLayout::Of("TinfFileInfo_Form");
   const WindowId shown = OpenEditor();
   ASSERT_NE(shown, 0u);
@@ -255,6 +258,16 @@ TEST_P(ScreenKeyboard, TheMenuKeyOnTheInfListOpensItsMenuAndEscapeLeavesIt) {
   screen->Key(opened, "Escape");
   EXPECT_TRUE(PopupGone(menu));
   EXPECT_NE(screen->Find(browser.caption), 0u) << "Escape in the menu closed the window";
+  EXPECT_EQ(machine.Journal("programs").find("/P /PATH"), std::string::npos) << "Escape picked an item";
+
+  screen->Key(opened, "Menu");
+  const WindowId again = screen->WaitForPopup(10s);
+  ASSERT_NE(again, 0u);
+  screen->Key(opened, "Down");
+  screen->Key(opened, "Return");
+  EXPECT_TRUE(PopupGone(again));
+  EXPECT_TRUE(screen->WaitUntil([&] { return machine.Journal("programs").find("/P /PATH") != std::string::npos; }, 20s))
+      << "Enter on Install Driver ran no DPInst";
 }
 
 // ---- tabs and pages ----
