@@ -35,6 +35,20 @@ void TTabControl::UserSelect(int index) {
   if (OnChange) OnChange(this);
 }
 
+bool TTabControl::HandleKey(WORD key, TShiftState shift) {
+  if (shift.Flags() != 0) return false;
+  const int target = MovedSelection(key, m_tabIndex, Tabs->Count(), VK_LEFT, VK_RIGHT, 0);
+  if (target == kNoMove) return false;
+  if (target != m_tabIndex) UserSelect(target);
+  return true;
+}
+
+bool TTabControl::SelectNextPage(bool goForward) {
+  const int count = Tabs->Count();
+  if (count > 1) UserSelect((m_tabIndex + (goForward ? 1 : count - 1)) % count);
+  return true;
+}
+
 // ---- page control -----------------------------------------------------------------------
 
 TTabSheet::~TTabSheet() {
@@ -88,6 +102,34 @@ void TPageControl::UserSelect(TTabSheet* page) {
   if (!allow) return;
   SetActivePage(page);
   if (OnChange) OnChange(this);
+}
+
+std::vector<int> TPageControl::TabPages() const {
+  std::vector<int> pages;
+  for (int i = 0; i < PageCount(); ++i)
+    if (m_pages[static_cast<size_t>(i)]->TabVisible) pages.push_back(i);
+  return pages;
+}
+
+bool TPageControl::HandleKey(WORD key, TShiftState shift) {
+  if (shift.Flags() != 0) return false;
+  const std::vector<int> pages = TabPages();
+  const int current = static_cast<int>(std::find(pages.begin(), pages.end(), ActivePageIndex()) - pages.begin());
+  const int count = static_cast<int>(pages.size());
+  const int target = MovedSelection(key, current < count ? current : -1, count, VK_LEFT, VK_RIGHT, 0);
+  if (target == kNoMove) return false;
+  if (target != current) UserSelect(Pages(pages[static_cast<size_t>(target)]));
+  return true;
+}
+
+bool TPageControl::SelectNextPage(bool goForward) {
+  const std::vector<int> pages = TabPages();
+  const int count = static_cast<int>(pages.size());
+  const int current = static_cast<int>(std::find(pages.begin(), pages.end(), ActivePageIndex()) - pages.begin());
+  if (count == 0 || (count == 1 && current == 0)) return true;
+  const int next = current == count ? (goForward ? 0 : count - 1) : (current + (goForward ? 1 : count - 1)) % count;
+  UserSelect(Pages(pages[static_cast<size_t>(next)]));
+  return true;
 }
 
 // ---- list view --------------------------------------------------------------------------
@@ -159,6 +201,18 @@ void TListView::SetSelected(TListItem* item) {
     m_selected = item;
     Change(item, ctState);
   }
+}
+
+bool TListView::HandleKey(WORD key, TShiftState shift) {
+  if (shift.Flags() != 0) return false;
+  // The rows shown below the column header.
+  constexpr int kRowHeight = 14, kHeaderHeight = 17;
+  const int rows = (Height - kHeaderHeight - 4) / kRowHeight;
+  const int current = m_selected ? m_selected->Index() : -1;
+  const int target = MovedSelection(key, current, Items->Count(), VK_UP, VK_DOWN, std::max(rows - 1, 1));
+  if (target == kNoMove) return false;
+  if (target != current) SetSelected(Items->Item(target));
+  return true;
 }
 
 }  // namespace forms

@@ -26,6 +26,11 @@ class TTabControl : public TWinControl {
   TNotifyEvent OnChange;
   // An index read from a stream is set once the tabs have been read too.
   void Loaded() override;
+  // Left and Right choose the tab beside the selected one, Home and End the first and last, as
+  // the person's choice does (UserSelect).
+  bool HandleKey(WORD key, TShiftState shift) override;
+  // The next tab (the previous one when not forward), going round.
+  bool SelectNextPage(bool goForward) override;
 
  private:
   std::unique_ptr<TStringList> m_tabs;
@@ -70,8 +75,15 @@ class TPageControl : public TWinControl {
   void UserSelect(TTabSheet* page);
   TTabChangingEvent OnChanging;
   TNotifyEvent OnChange;
+  // Left, Right, Home and End choose among the pages whose tabs show, as UserSelect does.
+  bool HandleKey(WORD key, TShiftState shift) override;
+  // The next page whose tab shows (the previous one when not forward), going round.
+  bool SelectNextPage(bool goForward) override;
 
  private:
+  // The pages whose tabs show, by index.
+  std::vector<int> TabPages() const;
+
   friend class TTabSheet;
   std::vector<TTabSheet*> m_pages;
   TTabSheet* m_active = nullptr;
@@ -160,6 +172,9 @@ class TListView : public TWinControl {
   // Unselects the selected row, then selects the given one (null: none); each fires OnChange.
   void SetSelected(TListItem* item);
   TLVChangeEvent OnChange;
+  // The arrows, Home, End and the page keys select a row as the person's choice does; the first
+  // of them with no row selected selects the first row.
+  bool HandleKey(WORD key, TShiftState shift) override;
 
  private:
   friend class TListItem;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/forms/Keys.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Strings.h"
 
@@ -132,6 +133,12 @@ class TWinControl : public TControl {
   void SelectNext(TWinControl* current, bool forward, bool checkTabStop);
   // Gives the control the keyboard focus, as the keyboard or code does (not a click).
   void SetFocus();
+  // A key pressed while the control has the focus, for the keys that the control takes itself (a
+  // list's arrows and page keys, a combo box's F4, a tab control's arrows); true when it used it.
+  virtual bool HandleKey(WORD /*key*/, TShiftState /*shift*/) { return false; }
+  // Shows the next page (the previous one when not forward) of a control that has pages or tabs,
+  // as the person's choice does (Ctrl+Tab); false for a control that has none.
+  virtual bool SelectNextPage(bool /*goForward*/) { return false; }
 
  protected:
   // The focus came to it by the keyboard or from code.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <iostream>
 
+#include "platform/forms/Menus.h"
 #include "platform/forms/Person.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Thread.h"
@@ -235,7 +236,43 @@ bool TCustomForm::KeyDown(WORD key, TShiftState shift) {
     OnKeyDown(this, key, shift);
     if (key == 0) return true;
   }
+  if (PageKey(key, shift) || PopupMenuKey(key, shift)) return true;
+  if (TWinControl* focused = ActiveControl(); focused && focused->CanFocus() && focused->HandleKey(key, shift))
+    return true;
   return DialogKey(key, shift);
+}
+
+bool TCustomForm::PageKey(WORD key, TShiftState shift) {
+  bool forward;
+  if (key == VK_TAB && (shift.Flags() == ssCtrl || shift.Flags() == (ssCtrl | ssShift)))
+    forward = !shift.Contains(ssShift);
+  else if ((key == VK_NEXT || key == VK_PRIOR) && shift.Flags() == ssCtrl)
+    forward = key == VK_NEXT;
+  else
+    return false;
+  TWinControl* focused = ActiveControl();
+  for (TWinControl* holder = focused; holder && holder != this; holder = holder->Parent()) {
+    if (!holder->SelectNextPage(forward)) continue;
+    if (ActiveControl() == focused && focused && !focused->CanFocus()) {
+      TWinControl* first = holder->FindNextControl(nullptr, true, true, false);
+      (first ? first : holder)->SetFocus();
+    }
+    return true;
+  }
+  return false;
+}
+
+bool TCustomForm::PopupMenuKey(WORD key, TShiftState shift) {
+  if (!((key == VK_F10 && shift.Flags() == ssShift) || (key == VK_APPS && shift.Flags() == 0))) return false;
+  TControl* control = ActiveControl();
+  while (control && control != this && !(control->PopupMenu && control->PopupMenu->AutoPopup))
+    control = control->Parent();
+  if (!control || control == this || !control->CanUse()) return false;
+  TPopupMenu* menu = control->PopupMenu;
+  menu->Popup(control);
+  if (TScreenLink* link = CurrentApplication().ScreenLink)
+    if (TMenuItem* item = link->TrackPopupMenu(*menu, *control)) item->Click();
+  return true;
 }
 
 bool TCustomForm::DialogKey(WORD key, TShiftState shift) {

@@ -41,28 +41,6 @@ class TSizeConstraints : public TPersistent {
   int MinHeight = 0;
 };
 
-// Modifier keys held with a key.
-enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-class TShiftState {
- public:
-  TShiftState() = default;
-  TShiftState(unsigned flags) : m_flags(flags) {}
-  bool Contains(TShiftStateFlag flag) const { return (m_flags & flag) != 0; }
-  unsigned Flags() const { return m_flags; }
-
- private:
-  unsigned m_flags = 0;
-};
-
-constexpr WORD VK_TAB = 0x09;
-constexpr WORD VK_RETURN = 0x0D;
-constexpr WORD VK_ESCAPE = 0x1B;
-constexpr WORD VK_SPACE = 0x20;
-constexpr WORD VK_LEFT = 0x25;
-constexpr WORD VK_UP = 0x26;
-constexpr WORD VK_RIGHT = 0x27;
-constexpr WORD VK_DOWN = 0x28;
-
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
@@ -79,6 +57,9 @@ struct TMessage {
 constexpr UINT CM_RELEASE = 0xB000 + 33;
 
 class TCustomForm;
+class TComboBox;
+class TMenuItem;
+class TPopupMenu;
 
 // The screen that forms are centred on, and the forms that exist (in the order they were made).
 struct TScreen {
@@ -104,6 +85,13 @@ class TScreenLink {
   // something (posted and sent messages, timers, synchronise calls, the person's input), and
   // serves the screen's part.
   virtual void Wait() = 0;
+  // Shows the control's popup menu that the keyboard opened (OnPopup has run), where the control
+  // puts it: at its selected row, else at its top-left corner; returns when the person has
+  // picked an item or left the menu, with the item picked (null when none).
+  virtual TMenuItem* TrackPopupMenu(TPopupMenu& /*menu*/, TControl& /*control*/) { return nullptr; }
+  // Shows the combo box's list dropped down, at its current entry, until the person picks an
+  // entry or leaves the list; the entry picked, -1 when none.
+  virtual int TrackDropDown(TComboBox& /*combo*/) { return -1; }
 };
 
 class TButton;
@@ -172,13 +160,19 @@ class TCustomForm : public TWinControl {
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // A key pressed in the form: OnKeyDown first when KeyPreview; then, unless the handler
-  // cleared the key, the keys that the form handles for its controls (without Ctrl, Alt or
-  // Shift but for Shift+Tab): Enter clicks the focused button, else (unless a memo has the
-  // focus) the default button; Space clicks the focused button; Escape clicks the cancel button;
-  // Tab and Shift+Tab move the focus to the next or previous tab stop; an arrow key on a button,
-  // check box or radio button moves it to the next or previous control of the same parent (a
-  // radio button reached so is checked). True when the key was used (cleared by the handler, a
-  // button clicked, the focus moved).
+  // cleared the key: Ctrl+Tab and Ctrl+PageDown (with Shift, and Ctrl+PageUp: backwards) show the
+  // next page of the nearest control with pages that holds the focus or is it (the focus, when it
+  // was on the page that went, goes to the new page's first tab stop, else to that control);
+  // Shift+F10 and the Menu key open the popup menu of the focused control (or of the nearest
+  // control holding it that has one) on the screen, and click the item picked there; the keys
+  // the focused control takes itself (HandleKey); then the keys that the form handles for its
+  // controls (without Ctrl, Alt or Shift but for Shift+Tab): Enter clicks the focused button,
+  // else (unless a memo has the focus) the default button; Space clicks the focused button;
+  // Escape clicks the cancel button; Tab and Shift+Tab move the focus to the next or previous tab
+  // stop; an arrow key on a button, check box or radio button moves it to the next or previous
+  // control of the same parent (a radio button reached so is checked). True when the key was used
+  // (cleared by the handler, a page shown, a menu opened, taken by the control, a button clicked,
+  // the focus moved).
   bool KeyDown(WORD key, TShiftState shift);
 
   // The control that has the keyboard focus: the first tab stop once the form is shown, then
@@ -194,6 +188,8 @@ class TCustomForm : public TWinControl {
  private:
   void PlaceOnScreen();
   TButton* FindButton(bool isDefault);
+  bool PageKey(WORD key, TShiftState shift);
+  bool PopupMenuKey(WORD key, TShiftState shift);
   bool DialogKey(WORD key, TShiftState shift);
   void DoClose(TCloseAction& action);
   void CloseModal();

@@ -1,5 +1,7 @@
 #include "platform/forms/StdCtrls.h"
 
+#include <algorithm>
+
 namespace forms {
 
 namespace {
@@ -76,6 +78,16 @@ void TListBox::UserSelect(int index) {
   Click();
 }
 
+bool TListBox::HandleKey(WORD key, TShiftState shift) {
+  if (shift.Flags() != 0) return false;
+  // The rows shown between the list's borders.
+  const int rows = (Height - 4) / std::max(ItemHeight, 1);
+  const int target = MovedSelection(key, m_itemIndex, Count(), VK_UP, VK_DOWN, std::max(rows - 1, 1));
+  if (target == kNoMove) return false;
+  if (target != m_itemIndex) UserSelect(target);
+  return true;
+}
+
 void TListBox::ItemsMoved(int index, int delta) {
   FollowEntry(m_itemIndex, index, delta);
 }
@@ -139,6 +151,33 @@ void TComboBox::UserSelect(int index) {
     OnSelect(this);
   else if (OnChange)
     OnChange(this);
+}
+
+bool TComboBox::HandleKey(WORD key, TShiftState shift) {
+  const bool plain = shift.Flags() == 0, alt = shift.Flags() == ssAlt;
+  if (m_droppedDown && ((plain && (key == VK_F4 || key == VK_RETURN || key == VK_ESCAPE)) || (alt && key == VK_UP))) {
+    m_droppedDown = false;
+    return true;
+  }
+  if ((plain && key == VK_F4) || (alt && key == VK_DOWN)) {
+    DropDown();
+    return true;
+  }
+  if (!plain || (Style != csDropDownList && key != VK_UP && key != VK_DOWN)) return false;
+  const int target = MovedSelection(key, m_itemIndex, Items->Count(), VK_UP, VK_DOWN, std::max(DropDownCount - 1, 1));
+  if (target == kNoMove) return false;
+  if (target != m_itemIndex) UserSelect(target);
+  return true;
+}
+
+void TComboBox::DropDown() {
+  m_droppedDown = true;
+  // Without a screen the list stays down until a key closes it.
+  TScreenLink* link = CurrentApplication().ScreenLink;
+  if (!link) return;
+  const int picked = link->TrackDropDown(*this);
+  m_droppedDown = false;
+  if (picked >= 0 && picked < Items->Count()) UserSelect(picked);
 }
 
 void TComboBox::UserType(const String& text) {

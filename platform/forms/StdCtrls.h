@@ -128,8 +128,13 @@ class TListBox : public TWinControl {
   void EndUpdate() { Items->EndUpdate(); }
   void Clear() { Items->Clear(); }
   int Count() const { return Items->Count(); }
+  // The height of a row; the page keys move the selection by the rows that the list shows, less one.
+  int ItemHeight = 13;
   // An index read from a stream is set once the entries have been read too.
   void Loaded() override;
+  // The arrows, Home, End and the page keys move the selection as the person's choice does
+  // (OnClick); the first of them in a list with nothing selected selects the first entry.
+  bool HandleKey(WORD key, TShiftState shift) override;
 
  protected:
   virtual void ItemsMoved(int index, int delta);
@@ -179,14 +184,26 @@ class TComboBox : public TWinControl {
   void UserType(const String& text);
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
+  // How many entries the dropped-down list shows at once.
+  int DropDownCount = 8;
+  // Whether the list is dropped down: F4 or Alt+Down drops it (the screen then shows it and the
+  // person picks from it there); F4, Alt+Up, Enter or Escape closes it.
+  bool DroppedDown() const { return m_droppedDown; }
   // An index read from a stream is set once the entries have been read too.
   void Loaded() override;
+  // Up and Down step the selection as the person's choice does (UserSelect), and so do Home, End
+  // and the page keys in a combo box without an edit (with one they move in the edit); F4 and
+  // Alt+Down drop the list down.
+  bool HandleKey(WORD key, TShiftState shift) override;
+  // Drops the list down, as F4 does.
+  void DropDown();
 
  private:
   std::unique_ptr<TStringList> m_items;
   int m_itemIndex = -1;
   TLoadedIndex m_loadedIndex;
   String m_text;
+  bool m_droppedDown = false;
 };
 
 }  // namespace forms

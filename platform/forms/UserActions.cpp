@@ -72,6 +72,10 @@ void ToggleCheck(TCheckListBox& list, int index) {
   Act(list, [&] { list.UserToggle(index); });
 }
 
+void DropDown(TComboBox& combo) {
+  Act(combo, [&] { combo.DropDown(); });
+}
+
 bool PressKey(TCustomForm& form, WORD key, TShiftState shift) {
   bool used = false;
   Act(form, [&] { used = form.KeyDown(key, shift); });

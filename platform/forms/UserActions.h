@@ -29,6 +29,8 @@ void Check(TControl& control, bool checked = true);
 // An entry of a list box, combo box, tab control, page control or list view.
 void Select(TControl& control, int index);
 void ToggleCheck(TCheckListBox& list, int index);
+// Drops a combo box's list down (its button, or F4); the entry picked on the screen is chosen.
+void DropDown(TComboBox& combo);
 // A key pressed in the form; true when the form used it (its key handler took it, or a default
 // or cancel button was clicked).
 bool PressKey(TCustomForm& form, WORD key, TShiftState shift = {});

@@ -4,13 +4,16 @@
 
 #include <FL/Fl_Input_Choice.H>
 
+#include <functional>
+
 namespace gui {
 
-// A combo box with an edit whose list drops down under the whole box, from its left edge (FLTK's
-// drops from the button at the right end).
+// A combo box with an edit whose button calls OnDropDown (the renderer drops the control's list
+// down under the whole box) instead of FLTK's menu.
 class ComboBoxWidget : public Fl_Input_Choice {
  public:
   using Fl_Input_Choice::Fl_Input_Choice;
+  std::function<void()> OnDropDown;
   int handle(int event) override;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/gui/ComboBoxWidget.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/PopupMenus.h"
 #include "platform/gui/ScreenDialogs.h"
 #include "platform/gui/Widgets.h"
 #include "platform/gui/WindowStacking.h"
@@ -162,6 +163,7 @@ forms::WORD VirtualKey(int key) {
     case FL_Down: return 0x28;
     case FL_Insert: return 0x2D;
     case FL_Delete: return 0x2E;
+    case FL_Menu: return forms::VK_APPS;
     default: return 0;
   }
 }
@@ -326,6 +328,11 @@ Fl_Widget* Create(ControlView& cv, const Box& b) {
     case Kind::Choice: return new Fl_Choice(b.x, b.y, b.w, b.h);
     case Kind::InputChoice: {
       auto* choice = new ComboBoxWidget(b.x, b.y, b.w, b.h);
+      // The button drops the list down as F4 does; the click may close the window.
+      choice->OnDropDown = [renderer = cv.renderer, form = cv.form->form, control = cv.control] {
+        renderer->Act(form, control,
+                      [control] { forms::UserActions::DropDown(static_cast<forms::TComboBox&>(*control)); });
+      };
       choice->when(FL_WHEN_CHANGED);
       choice->input()->when(FL_WHEN_CHANGED);
       return choice;
@@ -461,8 +468,11 @@ void SetMenu(ControlView& cv, Fl_Menu_& menu, std::vector<std::string> items, co
   menu.menu(cv.menu.items.data());
 }
 
+// A row selected by the program or the keys comes into sight.
 void SetSelectedRow(Fl_Browser& browser, int index) {
-  if (browser.value() != index + 1) browser.value(index + 1);
+  if (browser.value() == index + 1) return;
+  browser.value(index + 1);
+  if (index >= 0) browser.make_visible(index + 1);
 }
 
 // Whether a mouse button is held down on the widget (or on a widget inside it).
@@ -822,6 +832,13 @@ bool Alive(const forms::TCustomForm* form, const TControl* control) {
   return control == form || Contains(*form, control);
 }
 
+// Whether the item is still one of the menu's.
+bool InMenu(const forms::TPopupMenu& menu, const forms::TMenuItem* item) {
+  for (int i = 0; i < menu.Count(); ++i)
+    if (menu.Items(i) == item) return true;
+  return false;
+}
+
 void OnWidget(Fl_Widget*, void* data) {
   auto& cv = *static_cast<ControlView*>(data);
   TControl* control = cv.control;
@@ -1167,6 +1184,9 @@ int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
   if (g_renderer) {
     if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && IsMinimisedEvent(*window, event))
       formWindow->View.minimised = true;
+  }
+  // While a menu or a dropped-down list holds the input, the keys and clicks are its own.
+  if (g_renderer && !Fl::grab()) {
     if (auto* formWindow = dynamic_cast<FormWindow*>(window); formWindow && formWindow->View.blocked) {
       // A window that a modal form keeps from the person takes no input (a press taken before
       // the modal form came still gets its release).
@@ -1191,8 +1211,9 @@ int TScreenRenderer::Dispatch(int event, Fl_Window* window) {
 
 namespace {
 
-// The keys that the form handles for its controls (the dialog keys), besides those that a form
-// with KeyPreview sees first.
+// The keys that the form handles for its controls (the dialog keys, the page keys and the
+// popup-menu keys) or that its controls take themselves, besides those that a form with
+// KeyPreview sees first; what the form leaves goes on to the widget.
 bool IsFormKey(forms::WORD key) {
   switch (key) {
     case forms::VK_RETURN:
@@ -1202,7 +1223,14 @@ bool IsFormKey(forms::WORD key) {
     case forms::VK_LEFT:
     case forms::VK_UP:
     case forms::VK_RIGHT:
-    case forms::VK_DOWN: return true;
+    case forms::VK_DOWN:
+    case forms::VK_PRIOR:
+    case forms::VK_NEXT:
+    case forms::VK_HOME:
+    case forms::VK_END:
+    case forms::VK_F4:
+    case forms::VK_F10:
+    case forms::VK_APPS: return true;
     default: return false;
   }
 }
@@ -1224,6 +1252,7 @@ forms::TWinControl* FocusedControl(const FormView& view) {
 Fl_Widget* KeyTaker(const ControlView& cv) {
   if (cv.kind == Kind::ListView) return cv.inner;
   if (cv.kind == Kind::InputChoice) return static_cast<Fl_Input_Choice&>(*cv.widget).input();
+  if (cv.kind == Kind::TabControl || cv.kind == Kind::PageControl) return cv.inner;  // the tab strip
   return cv.widget;
 }
 
@@ -1237,13 +1266,38 @@ void TScreenRenderer::ShowFocus(FormView& view) {
   view.focused = active;
   auto it = view.byControl.find(active);
   if (it == view.byControl.end()) return;
-  // A control that holds others (a tab control) has no widget of its own to take the focus, and
-  // FLTK would pass it to the first one inside: the focus leaves the widgets instead.
-  if (HoldsControls(it->second->kind)) {
+  // A control that holds others (a group box) has no widget of its own to take the focus (a tab
+  // or page control has its tab strip), and FLTK would pass it to the first one inside: the focus
+  // leaves the widgets instead.
+  if (HoldsControls(it->second->kind) && KeyTaker(*it->second) == it->second->widget) {
     if (view.window->contains(Fl::focus())) Fl::focus(nullptr);
     return;
   }
   KeyTaker(*it->second)->take_focus();
+}
+
+// The menu at the selected row of a list, else at the control's top-left corner.
+forms::TMenuItem* TScreenRenderer::TrackPopupMenu(forms::TPopupMenu& menu, TControl& control) {
+  forms::TCustomForm* form = control.ParentForm();
+  FormView* view = ViewOf(form);
+  if (!view || !view->window->shown() || !view->byControl.count(&control)) return nullptr;
+  const Fl_Widget& taker = *KeyTaker(*view->byControl.at(&control));
+  int x = taker.x(), y = taker.y();
+  if (auto* rows = dynamic_cast<const RowListWidget*>(&taker); rows && rows->value() > 0) {
+    int rx, ry, rw, rh;
+    if (rows->RowBox(rows->value(), rx, ry, rw, rh)) y = ry + rh / 2;
+  }
+  forms::TMenuItem* item = ShowPopupMenu(menu, view->window->x_root() + x, view->window->y_root() + y);
+  if (!item || !Alive(form, &control) || control.PopupMenu != &menu || !InMenu(menu, item)) return nullptr;
+  return item;
+}
+
+int TScreenRenderer::TrackDropDown(forms::TComboBox& combo) {
+  FormView* view = ViewOf(combo.ParentForm());
+  if (!view || !view->window->shown() || !view->byControl.count(&combo)) return -1;
+  const Fl_Widget& box = *view->byControl.at(&combo)->widget;
+  return ShowDropDownList(Strings(*combo.Items), combo.ItemIndex(), combo.DropDownCount, MapFont(combo.Font),
+                          view->window->x_root() + box.x(), view->window->y_root() + box.y(), box.w(), box.h());
 }
 
 bool TScreenRenderer::KeyDown(FormView& view) {
@@ -1262,9 +1316,9 @@ bool TScreenRenderer::KeyDown(FormView& view) {
   } catch (const forms::EScriptError&) {
     return false;
   }
-  // The key may have moved the focus, or closed the form.
-  if (FormExists(form))
-    if (FormView* after = ViewOf(form)) ShowFocus(*after);
+  // The key may have moved the focus, shown another page (whose widgets must show before one of
+  // them can take the focus), or closed the form.
+  if (used) Sync();
   return used;
 }
 
@@ -1286,38 +1340,8 @@ bool TScreenRenderer::PopupMenu(FormView& view) {
   } catch (const forms::EScriptError&) {
     return false;
   }
-  // The items shown, with their labels kept while the menu is open.
-  std::vector<std::string> labels;
-  std::vector<forms::TMenuItem*> shown;
-  for (int i = 0; i < menu->Count(); ++i) {
-    forms::TMenuItem* item = menu->Items(i);
-    if (item->Visible) shown.push_back(item);
-  }
-  labels.reserve(shown.size());
-  TFontChoice font = MapFont(forms::TFont{});
-  std::vector<Fl_Menu_Item> items;
-  for (forms::TMenuItem* entry : shown) {
-    if (entry->IsLine()) {
-      if (!items.empty()) items.back().flags |= FL_MENU_DIVIDER;
-      continue;
-    }
-    Fl_Menu_Item item{};
-    item.text = labels.emplace_back(LabelText(entry->Caption)).c_str();
-    item.user_data_ = entry;
-    item.labelfont_ = font.Face;
-    item.labelsize_ = font.Size;
-    if (!entry->Enabled) item.flags |= FL_MENU_INACTIVE;
-    if (entry->Checked) item.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
-    items.push_back(item);
-  }
-  if (items.empty()) return true;
-  items.push_back(Fl_Menu_Item{});
-  const Fl_Menu_Item* picked = items.front().popup(Fl::event_x(), Fl::event_y());
-  if (!picked || !Alive(form, control) || control->PopupMenu != menu) return true;
-  auto* item = static_cast<forms::TMenuItem*>(picked->user_data());
-  bool stillThere = false;
-  for (int i = 0; i < menu->Count(); ++i) stillThere = stillThere || menu->Items(i) == item;
-  if (!stillThere) return true;
+  forms::TMenuItem* item = ShowPopupMenu(*menu, Fl::event_x_root(), Fl::event_y_root());
+  if (!item || !Alive(form, control) || control->PopupMenu != menu || !InMenu(*menu, item)) return true;
   try {
     forms::UserActions::PickMenuItem(*item);
   } catch (const forms::EScriptError&) {

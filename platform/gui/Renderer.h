@@ -42,6 +42,8 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   // forms::TScreenLink
   void Serve() override;
   void Wait() override;
+  forms::TMenuItem* TrackPopupMenu(forms::TPopupMenu& menu, forms::TControl& control) override;
+  int TrackDropDown(forms::TComboBox& combo) override;
 
   // forms::TDialogAnswerer
   int MessageBox(const forms::String& text, const forms::String& caption, forms::UINT flags) override;

@@ -209,6 +209,15 @@ int TabStripWidget::handle(int event) {
     if (tab != Selected && OnPick) OnPick(tab);
     return 1;
   }
+  if (event == FL_FOCUS || event == FL_UNFOCUS) {
+    redraw();
+    return 1;
+  }
+  // The arrows that the form leaves (Up and Down) move the focus nowhere, as on a tab control.
+  if (event == FL_KEYBOARD) {
+    const int key = Fl::event_key();
+    return key == FL_Up || key == FL_Down || key == FL_Left || key == FL_Right ? 1 : 0;
+  }
   return Fl_Widget::handle(event);
 }
 
@@ -243,6 +252,8 @@ void TabStripWidget::draw() {
     fl_line(right - 1, top + 1, right - 1, y() + kTabHeight);
     fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
     fl_draw(Tabs[i].c_str(), left, top, right - left, kTabHeight - 2, FL_ALIGN_CENTER);
+    if (selected && Fl::focus() == this && Fl::visible_focus())
+      draw_focus(FL_NO_BOX, left + 3, top + 3, right - left - 6, kTabHeight - 6);
   }
   fl_pop_clip();
 }
@@ -276,6 +287,42 @@ void ListHeaderWidget::draw() {
 }
 
 // ---- lists ------------------------------------------------------------------------------
+
+bool RowListWidget::RowBox(int line, int& x, int& y, int& w, int& h) const {
+  int bx, by, bw, bh;
+  bbox(bx, by, bw, bh);
+  int top = by - static_cast<int>(position());
+  int at = 1;
+  for (void* item = item_first(); item; item = item_next(item), ++at) {
+    const int height = item_height(item);
+    if (at == line) {
+      x = bx;
+      y = top;
+      w = bw;
+      h = height;
+      return top + height > by && top < by + bh;
+    }
+    top += height;
+  }
+  return false;
+}
+
+int RowListWidget::FirstRowHeight() const {
+  void* first = item_first();
+  return first ? item_height(first) : 0;
+}
+
+void RowListWidget::draw() {
+  Fl_Hold_Browser::draw();
+  if (Fl::focus() != this || !Fl::visible_focus() || value() > 0 || size() == 0) return;
+  int bx, by, bw, bh;
+  bbox(bx, by, bw, bh);
+  void* first = top();
+  if (!first) return;
+  fl_push_clip(bx, by, bw, bh);
+  draw_focus(FL_NO_BOX, bx, by, bw, item_height(first));
+  fl_pop_clip();
+}
 
 void RowListWidget::item_draw(void* item, int x, int y, int w, int h) const {
   Fl_Hold_Browser::item_draw(item, x, y - 1, w, h);

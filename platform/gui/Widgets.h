@@ -62,8 +62,9 @@ class AnimateWidget : public Fl_Widget {
 
 // A row of tabs along the top of a tab or page control, with the top edge of the control's frame
 // below them (the selected tab stands open into the frame); a click on a tab calls OnPick with its
-// index (the selection changes only when the program says so). It covers the row only, so that
-// drawing it again draws nothing over the page below.
+// index (the selection changes only when the program says so). It takes the keyboard focus for its
+// control (the keys go to the form), and shows it as a dotted frame inside the selected tab. It covers the row only, so
+// that drawing it again draws nothing over the page below.
 class TabStripWidget : public Fl_Widget {
  public:
   TabStripWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
@@ -105,6 +106,14 @@ class ListHeaderWidget : public Fl_Widget {
 class RowListWidget : public Fl_Hold_Browser {
  public:
   RowListWidget(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+  // The box of a row (from 1) where it is drawn now, in the window's coordinates; false when the
+  // row is out of sight.
+  bool RowBox(int line, int& x, int& y, int& w, int& h) const;
+  // The height of the first row (0 without rows).
+  int FirstRowHeight() const;
+  // With the focus and no row selected, the focus frame stands on the first row in sight (where
+  // the first key will select).
+  void draw() override;
 
  protected:
   void item_draw(void* item, int x, int y, int w, int h) const override;

@@ -13,7 +13,9 @@
 #include "platform/rtl/Strings.h"
 #include "sim/lib/StandInSupport.h"
 #include "tests/support/gui/EditorScreenTest.h"
+#include "tests/support/gui/ListRows.h"
 #include "tests/support/gui/MessageText.h"
+#include "tests/support/gui/TabStrips.h"
 #include "tests/support/gui/WindowManager.h"
 
 // After the program's headers: the X headers' macros clash with ordinary names.
@@ -25,8 +27,11 @@ namespace {
 using guitest::ControlLayout;
 using guitest::FormLayout;
 using guitest::Image;
+using guitest::Inverted;
 using guitest::Rect;
 using guitest::Rgb;
+using guitest::TabSelected;
+using guitest::TabSpans;
 using guitest::WindowId;
 using namespace std::chrono_literals;
 
@@ -52,18 +57,6 @@ int PixelsOtherThan(const Image& shot, Rect area, Rgb colour) {
     for (int x = area.x; x < area.x + area.w; ++x)
       if (shot.Contains(x, y) && !(shot.At(x, y) == colour)) ++count;
   return count;
-}
-
-// The same area with light and dark swapped: a selected row's light text on its dark band becomes
-// text as the text checks look for it.
-Image Inverted(const Image& shot) {
-  Image out(shot.Width(), shot.Height());
-  for (int y = 0; y < shot.Height(); ++y)
-    for (int x = 0; x < shot.Width(); ++x) {
-      const Rgb p = shot.At(x, y);
-      out.Set(x, y, {uint8_t(255 - p.r), uint8_t(255 - p.g), uint8_t(255 - p.b)});
-    }
-  return out;
 }
 
 // How many pixels of an area are ink: darker than halfway between black and the background (the
@@ -93,39 +86,12 @@ int InkLines(const Image& shot, Rect area) {
   return lines;
 }
 
-// The horizontal extent of each tab of a tab strip, as the renderer lays its tabs out: from two
-// pixels in, each as wide as its caption in the control's font and 12 pixels more.
-std::vector<std::pair<int, int>> TabSpans(const ControlLayout& tabs, const std::vector<std::string>& captions) {
-  fl_open_display();
-  forms::TFont font;
-  font.Name = rtl::FromUtf8(tabs.font.name);
-  font.Size = tabs.font.size;
-  const gui::TFontChoice choice = gui::MapFont(font);
-  fl_font(choice.Face, choice.Size);
-  std::vector<std::pair<int, int>> spans;
-  int left = tabs.rect.x + 2;
-  for (const std::string& caption : captions) {
-    const int right = left + static_cast<int>(fl_width(caption.c_str())) + 12;
-    spans.emplace_back(left, right);
-    left = right;
-  }
-  return spans;
-}
-
 class ScreenPages : public guitest::EditorScreenTest {
  protected:
   // A held click on a tab of a tab strip.
   void HeldClickOnTab(WindowId on, const ControlLayout& tabs, const std::vector<std::string>& captions, size_t tab) {
     const auto [left, right] = TabSpans(tabs, captions).at(tab);
     screen->HeldClick(on, (left + right) / 2, tabs.rect.y + 10);
-  }
-  // Whether the tab is drawn as the selected one: raised to the strip's top line, where the
-  // others start lower.
-  static bool TabSelected(const Image& shot, const ControlLayout& tabs, const std::vector<std::string>& captions,
-                          size_t tab) {
-    const auto [left, right] = TabSpans(tabs, captions).at(tab);
-    const int middle = (left + right) / 2;
-    return !(shot.At(middle, tabs.rect.y) == shot.At(middle, tabs.rect.y + 1));
   }
   // What of the Windows tab's page is not drawn: the run-mode radio buttons (their round box and
   // caption) and the step list (its white rows); empty when all is.
