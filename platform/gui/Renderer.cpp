@@ -279,6 +279,9 @@ struct TScreenRenderer::FormView {
   const forms::TWinControl* focused = nullptr;
   // The window manager minimised the window.
   bool minimised = false;
+  // The forms that stood as its owners when it was last shown, nearest first; kept because the
+  // form may be freed before its window goes.
+  std::vector<const forms::TCustomForm*> owners;
 };
 
 namespace {
@@ -986,6 +989,7 @@ void TScreenRenderer::Sync() {
   for (forms::TCustomForm* form : shown) {
     FormView* view = ViewOf(form);
     if (!view) view = MakeWindow(*form);
+    view->owners = OwnerChain(*form, m_application.MainForm());
     std::vector<const void*> shape;
     ShapeOf(*form, shape);
     if (shape != view->shape) {
@@ -1005,7 +1009,7 @@ void TScreenRenderer::DropWindowsOfHiddenForms(const std::vector<forms::TCustomF
   // Deleted once no callback of theirs runs.
   std::erase_if(m_views, [&](const std::unique_ptr<FormView>& view) {
     if (std::find(shown.begin(), shown.end(), view->form) != shown.end()) return false;
-    if (HasKeyboardFocus(*view->window)) m_focusHeir = FocusHeir(*view->form, shown);
+    if (HasKeyboardFocus(*view->window)) m_focusHeir = FocusHeir(*view, shown);
     view->window->hide();
     Fl::delete_widget(view->window);
     return true;
@@ -1136,9 +1140,9 @@ void TScreenRenderer::BringModalToFront(const FormView& blocked) {
 
 // The form whose window takes the keyboard focus when the focused form's window goes, as the
 // windows' own system passes it on: its nearest owner still shown.
-const forms::TCustomForm* TScreenRenderer::FocusHeir(const forms::TCustomForm& form,
+const forms::TCustomForm* TScreenRenderer::FocusHeir(const FormView& view,
                                                      const std::vector<forms::TCustomForm*>& shown) const {
-  for (const forms::TCustomForm* owner : OwnerChain(form, m_application.MainForm()))
+  for (const forms::TCustomForm* owner : view.owners)
     if (std::find(shown.begin(), shown.end(), owner) != shown.end()) return owner;
   return nullptr;
 }

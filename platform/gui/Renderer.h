@@ -72,8 +72,7 @@ class TScreenRenderer final : public forms::TScreenLink, public forms::TDialogAn
   void ShowStacking(FormView& view);
   void ShowModality();
   void BringModalToFront(const FormView& blocked);
-  const forms::TCustomForm* FocusHeir(const forms::TCustomForm& form,
-                                      const std::vector<forms::TCustomForm*>& shown) const;
+  const forms::TCustomForm* FocusHeir(const FormView& view, const std::vector<forms::TCustomForm*>& shown) const;
   void PassFocus();
   void ShowFocus(FormView& view);
 

@@ -47,6 +47,8 @@ bool Dark(const Rgb& c) {
 // Whether a dotted line (dark pixels each followed by a light one, over much of the span) runs
 // along one of the rows of the area: the focus frame.
 bool DottedLineIn(const Image& shot, Rect area) {
+  // A window that is gone (or not drawn yet) grabs as an empty picture.
+  if (!shot.Contains(area.x, area.y) || !shot.Contains(area.x + area.w - 1, area.y + area.h - 1)) return false;
   for (int y = area.y; y < area.y + area.h; ++y) {
     int dots = 0;
     for (int x = area.x; x + 1 < area.x + area.w; ++x)
