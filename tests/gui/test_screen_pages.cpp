@@ -202,7 +202,8 @@ TEST_F(ScreenPages, ALongMessageShowsItsWholeTextWrappedInTheBox) {
   const std::string text = "Another step of this list is named \"Tools\" already; the step keeps its name \"Product\".";
   const int textInk = guitest::MessageInk(text);
   const Image shot = Shot(
-      box, [&](const Image& image) { return guitest::ShowsWholeMessage(image, textInk); }, guitest::kStateTimeout, "long-message-box");
+      box, [&](const Image& image) { return guitest::ShowsWholeMessage(image, textInk); }, guitest::kStateTimeout,
+      "long-message-box");
   const Rect area = guitest::MessageArea(shot);
   EXPECT_TRUE(guitest::ShowsWholeMessage(shot, textInk)) << "the box does not show the whole text";
   EXPECT_GE(InkLines(shot, area), 2) << "the text is not wrapped";

@@ -129,8 +129,8 @@ TEST_P(KilledStandIn, LeavesAMachineThatOneSilentUninstallCleans) {
       }
       EXPECT_EQ(entries, entriesBefore);
       for (const auto& left : LeftBehind(m, entriesBefore, filesBefore)) {
-        const bool accepted = (!orphan.empty() && left == "entry " + orphan) ||
-                              (unlistedSetup && StartsWith(left, c.setupFolder));
+        const bool accepted =
+            (!orphan.empty() && left == "entry " + orphan) || (unlistedSetup && StartsWith(left, c.setupFolder));
         if (!accepted) ADD_FAILURE() << "left behind: " << left;
       }
     }
