@@ -25,15 +25,13 @@ using guitest::ControlLayout;
 using guitest::FormLayout;
 using guitest::Image;
 using guitest::Inverted;
+using guitest::kFirstShownTab;
+using guitest::kWindowsTabs;
 using guitest::Rect;
 using guitest::Rgb;
 using guitest::WindowId;
 using namespace std::chrono_literals;
 
-// The tabs of the editor's Windows tab control, in their order; the sample machine runs Win7_64.
-const std::vector<std::string> kWindowsTabs{"XP32",    "XP64",    "Vista32",  "Vista64",  "Win7_32", "Win7_64",
-                                            "Win8_32", "Win8_64", "Win81_32", "Win81_64", "2000",    "98SE"};
-constexpr size_t kFirstShownTab = 5;
 const std::vector<std::string> kOptionPages{"Install Ver Info", "Next Step "};
 
 // Where an input draws its first line of text: inside its sunken frame and margin.
@@ -106,9 +104,10 @@ class ScreenKeyboard : public guitest::EditorScreenTest, public ::testing::WithP
   }
   // Waits until the list shows the text selected; whether it did.
   bool WaitSelected(WindowId on, const ControlLayout& list, const std::string& text, int header = 0) {
-    return ShowsSelected(Shot(
-                             on, [&](const Image& shot) { return ShowsSelected(shot, list, text, header); }, 10s),
-                         list, text, header);
+    return ShowsSelected(
+        Shot(
+            on, [&](const Image& shot) { return ShowsSelected(shot, list, text, header); }, guitest::kStateTimeout),
+        list, text, header);
   }
   // A line of text shown in an edit or a combo box's edit, as a label of its font placed where
   // the input draws its text.
@@ -131,9 +130,10 @@ class ScreenKeyboard : public guitest::EditorScreenTest, public ::testing::WithP
     return mismatches(text) < mismatches(other);
   }
   bool WaitText(WindowId on, const ControlLayout& combo, const std::string& text, const std::string& other) {
-    return ShowsText(Shot(
-                         on, [&](const Image& shot) { return ShowsText(shot, combo, text, other); }, 10s),
-                     combo, text, other);
+    return ShowsText(
+        Shot(
+            on, [&](const Image& shot) { return ShowsText(shot, combo, text, other); }, guitest::kStateTimeout),
+        combo, text, other);
   }
   // Presses Tab (each time waiting until the focus has moved on the screen) until the check holds
   // on what the window shows, at most `count` times; whether it held.
@@ -146,11 +146,11 @@ class ScreenKeyboard : public guitest::EditorScreenTest, public ::testing::WithP
       screen->GrabWhen(
           on, [&](const Image& shot) { return !(shot == before); }, 5s);
     }
-    return check(Shot(on, check, 5s));
+    return check(Shot(on, check, guitest::kStateTimeout));
   }
   // Waits until the pop-up is no longer the topmost one (a window manager has pop-ups of its own).
   bool PopupGone(WindowId popup) {
-    return screen->WaitUntil([&] { return screen->WaitForPopup(0ms) != popup; }, 10s);
+    return screen->WaitUntil([&] { return screen->WaitForPopup(0ms) != popup; }, guitest::kStateTimeout);
   }
   // Whether the Windows tab is drawn selected with its page: the step list's white rows and the
   // step-count label.
@@ -189,7 +189,7 @@ TEST_P(ScreenKeyboard, ShiftF10OnTheStepListOpensItsMenuAtTheRowAndEnterPicksThe
   HeldClickOnRow(shown, list, 5);
   ASSERT_TRUE(WaitSelected(shown, list, "Tools"));
   screen->Key(shown, "shift+F10");
-  const WindowId menu = screen->WaitForPopup(10s);
+  const WindowId menu = screen->WaitForPopup(guitest::kStateTimeout);
   ASSERT_NE(menu, 0u) << "Shift+F10 opened no menu";
   const Rect area = screen->ClientArea(shown), at = screen->ClientArea(menu);
   EXPECT_NEAR(at.x, area.x + list.rect.x, 4) << "the menu is not at the list's left edge";
@@ -202,7 +202,7 @@ TEST_P(ScreenKeyboard, ShiftF10OnTheStepListOpensItsMenuAtTheRowAndEnterPicksThe
   for (int i = 0; i < 3; ++i) screen->Key(shown, "Up");
   ASSERT_TRUE(WaitSelected(shown, list, "Product"));
   screen->Key(shown, "Menu");
-  const WindowId again = screen->WaitForPopup(10s);
+  const WindowId again = screen->WaitForPopup(guitest::kStateTimeout);
   ASSERT_NE(again, 0u) << "the Menu key opened no menu";
   for (int i = 0; i < 5; ++i) screen->Key(shown, "Down");  // Paste Item
   screen->Key(shown, "Return");
@@ -223,14 +223,14 @@ TEST_P(ScreenKeyboard, ShiftF10OnTheProcessListOpensStopProcessAndEnterRunsIt) {
   HeldClickOnRow(opened, processes, 0, kHeader);
   ASSERT_TRUE(WaitSelected(opened, processes, std::to_string(program->ProcessId()), kHeader));
   screen->Key(opened, "shift+F10");
-  const WindowId menu = screen->WaitForPopup(10s);
+  const WindowId menu = screen->WaitForPopup(guitest::kStateTimeout);
   ASSERT_NE(menu, 0u) << "Shift+F10 opened no menu";
   const Rect area = screen->ClientArea(opened), at = screen->ClientArea(menu);
   EXPECT_GE(at.y, area.y + RowTop(processes, 0, kHeader));
   EXPECT_LE(at.y, area.y + RowTop(processes, 1, kHeader));
   screen->Key(opened, "Down");
   screen->Key(opened, "Return");
-  const WindowId refusal = screen->WaitFor("Stop Process", 10s);
+  const WindowId refusal = screen->WaitFor("Stop Process", guitest::kStateTimeout);
   ASSERT_NE(refusal, 0u) << "Enter on Stop Process did nothing";
   screen->Key(refusal, "Return");
   EXPECT_TRUE(screen->WaitGone("Stop Process"));
@@ -251,7 +251,7 @@ TEST_P(ScreenKeyboard, TheMenuKeyOnTheInfListOpensItsMenuAndEnterInstallsTheDriv
   const ControlLayout& infs = browser.Control("infFilesListBox");
   HeldClickOnRow(opened, infs, 0);
   screen->Key(opened, "Menu");
-  const WindowId menu = screen->WaitForPopup(10s);
+  const WindowId menu = screen->WaitForPopup(guitest::kStateTimeout);
   ASSERT_NE(menu, 0u) << "the Menu key opened no menu";
   const Rect area = screen->ClientArea(opened), at = screen->ClientArea(menu);
   EXPECT_NEAR(at.x, area.x + infs.rect.x, 4);
@@ -263,12 +263,13 @@ TEST_P(ScreenKeyboard, TheMenuKeyOnTheInfListOpensItsMenuAndEnterInstallsTheDriv
   EXPECT_EQ(machine.Journal("programs").find("/P /PATH"), std::string::npos) << "Escape picked an item";
 
   screen->Key(opened, "Menu");
-  const WindowId again = screen->WaitForPopup(10s);
+  const WindowId again = screen->WaitForPopup(guitest::kStateTimeout);
   ASSERT_NE(again, 0u);
   screen->Key(opened, "Down");
   screen->Key(opened, "Return");
   EXPECT_TRUE(PopupGone(again));
-  EXPECT_TRUE(screen->WaitUntil([&] { return machine.Journal("programs").find("/P /PATH") != std::string::npos; }, 20s))
+  EXPECT_TRUE(screen->WaitUntil([&] { return machine.Journal("programs").find("/P /PATH") != std::string::npos; },
+                                guitest::kStateTimeout))
       << "Enter on Install Driver ran no DPInst";
 }
 
@@ -287,7 +288,7 @@ TEST_P(ScreenKeyboard, CtrlTabWalksEveryWindowsTabAndBack) {
       tab = std::string(key) == "ctrl+Tab" ? (tab + 1) % count : (tab + count - 1) % count;
       screen->Key(shown, key);
       const Image shot = Shot(
-          shown, [&](const Image& image) { return WindowsTabShown(image, tab); }, 10s);
+          shown, [&](const Image& image) { return WindowsTabShown(image, tab); }, guitest::kStateTimeout);
       EXPECT_TRUE(WindowsTabShown(shot, tab)) << key << " to " << kWindowsTabs[tab];
     }
     EXPECT_EQ(tab, kFirstShownTab);
@@ -306,20 +307,23 @@ TEST_P(ScreenKeyboard, TheStepPagesAreReachedByCtrlTabAndByTheArrowsOnTheirFocus
   HeldClickOn(shown, TextLine(editor.Control("nextSetupItemComboBox")));
   for (size_t page : {size_t{0}, size_t{1}}) {
     screen->Key(shown, "ctrl+Tab");
-    EXPECT_TRUE(OptionPageShown(Shot(
-                                    shown, [&](const Image& image) { return OptionPageShown(image, page); }, 10s),
-                                page))
+    EXPECT_TRUE(OptionPageShown(
+        Shot(
+            shown, [&](const Image& image) { return OptionPageShown(image, page); }, guitest::kStateTimeout),
+        page))
         << "Ctrl+Tab to page " << page;
   }
   screen->Key(shown, "shift+Tab");
-  EXPECT_TRUE(OptionTabFocused(Shot(
-                                   shown, [&](const Image& image) { return OptionTabFocused(image, 1); }, 10s),
-                               1))
+  EXPECT_TRUE(OptionTabFocused(
+      Shot(
+          shown, [&](const Image& image) { return OptionTabFocused(image, 1); }, guitest::kStateTimeout),
+      1))
       << "the focused page control shows no focus";
   for (const auto& [key, page] : {std::pair{"Left", size_t{0}}, std::pair{"Right", size_t{1}}}) {
     screen->Key(shown, key);
     const Image shot = Shot(
-        shown, [&](const Image& image) { return OptionPageShown(image, page) && OptionTabFocused(image, page); }, 10s);
+        shown, [&](const Image& image) { return OptionPageShown(image, page) && OptionTabFocused(image, page); },
+        guitest::kStateTimeout);
     EXPECT_TRUE(OptionPageShown(shot, page)) << key;
     EXPECT_TRUE(OptionTabFocused(shot, page)) << key;
   }
@@ -342,7 +346,7 @@ TEST_P(ScreenKeyboard, HomeEndAndPageDownSelectAndShowTheStepInALongList) {
   for (const auto& [key, step] : {std::pair{"End", 299}, std::pair{"Home", 0}, std::pair{"Page_Down", page}}) {
     screen->Key(shown, key);
     EXPECT_TRUE(WaitSelected(shown, list, "Step " + std::to_string(step))) << key;
-    ExpectLabel(shown, display, "Display " + std::to_string(step), 10s);
+    ExpectLabel(shown, display, "Display " + std::to_string(step), guitest::kStateTimeout);
   }
 }
 
@@ -355,9 +359,10 @@ TEST_P(ScreenKeyboard, TheNextStepComboBoxStepsByTheArrowsAndDropsItsListByF4) {
   HeldClickOn(shown, editor.Control("installDisplayNameEdit"));
   screen->Key(shown, "ctrl+Tab");  // the focus goes to the first box of Next Step
   const ControlLayout& combo = editor.Control("upgradeTrueNextStepComboBox");
-  ASSERT_TRUE(OptionPageShown(Shot(
-                                  shown, [&](const Image& image) { return OptionPageShown(image, 1); }, 10s),
-                              1));
+  ASSERT_TRUE(
+      OptionPageShown(Shot(
+                          shown, [&](const Image& image) { return OptionPageShown(image, 1); }, guitest::kStateTimeout),
+                      1));
   for (const auto& [key, text] :
        {std::pair{"Down", "Step 0"}, std::pair{"Down", "Step 1"}, std::pair{"Up", "Step 0"}}) {
     screen->Key(shown, key);
@@ -365,7 +370,7 @@ TEST_P(ScreenKeyboard, TheNextStepComboBoxStepsByTheArrowsAndDropsItsListByF4) {
         << key << " to " << text;
   }
   screen->Key(shown, "F4");
-  const WindowId list = screen->WaitForPopup(10s);
+  const WindowId list = screen->WaitForPopup(guitest::kStateTimeout);
   ASSERT_NE(list, 0u) << "F4 dropped no list down";
   const Rect area = screen->ClientArea(shown), at = screen->ClientArea(list);
   EXPECT_NEAR(at.x, area.x + combo.rect.x, 2);
@@ -375,9 +380,10 @@ TEST_P(ScreenKeyboard, TheNextStepComboBoxStepsByTheArrowsAndDropsItsListByF4) {
   // The current name shows selected in the list.
   ControlLayout rows = combo;
   rows.rect = {0, 0, at.w, at.h};
-  EXPECT_TRUE(ShowsSelected(Shot(
-                                list, [&](const Image& image) { return ShowsSelected(image, rows, "Step 0"); }, 10s),
-                            rows, "Step 0"))
+  EXPECT_TRUE(ShowsSelected(
+      Shot(
+          list, [&](const Image& image) { return ShowsSelected(image, rows, "Step 0"); }, guitest::kStateTimeout),
+      rows, "Step 0"))
       << "the list did not open at the current name";
   screen->Key(shown, "Escape");
   EXPECT_TRUE(PopupGone(list));
@@ -431,9 +437,10 @@ TEST_P(ScreenKeyboard, AWalkByKeysAloneFromTheMainWindowToASavedChangedConfigura
   };
   ASSERT_TRUE(TabUntil(shown, tabFocused(kFirstShownTab), 20)) << "Tab never reached the Windows tabs";
   screen->Key(shown, "Right");
-  ASSERT_TRUE(WindowsTabShown(Shot(
-                                  shown, [&](const Image& image) { return WindowsTabShown(image, 6); }, 10s),
-                              6));
+  ASSERT_TRUE(
+      WindowsTabShown(Shot(
+                          shown, [&](const Image& image) { return WindowsTabShown(image, 6); }, guitest::kStateTimeout),
+                      6));
   ASSERT_TRUE(TabUntil(shown, inside("itemListBox"), 5)) << "Tab never reached the step list";
   screen->Key(shown, "Home");
   ASSERT_TRUE(WaitSelected(shown, editor.Control("itemListBox"), "Remove earlier version"));
@@ -445,7 +452,7 @@ TEST_P(ScreenKeyboard, AWalkByKeysAloneFromTheMainWindowToASavedChangedConfigura
   ASSERT_TRUE(screen->WaitGone(editor.caption));
   ASSERT_TRUE(TabUntil(window, focusOn(main.Control("exitButton")), 5)) << "Tab never reached Exit";
   screen->Key(window, "Return");
-  ASSERT_TRUE(program->Ended(30s));
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout));
   EXPECT_EQ(program->ExitCode(), 0u);
   const std::string after = Setting(file, "OsWin8_32_Inst_0", "MsiDPinstExeType");
   EXPECT_NE(after, before) << "the step's kind was not saved";

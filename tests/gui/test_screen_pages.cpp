@@ -28,6 +28,8 @@ using guitest::ControlLayout;
 using guitest::FormLayout;
 using guitest::Image;
 using guitest::Inverted;
+using guitest::kFirstShownTab;
+using guitest::kWindowsTabs;
 using guitest::Rect;
 using guitest::Rgb;
 using guitest::TabSelected;
@@ -39,11 +41,6 @@ constexpr Rgb kWhite{255, 255, 255};
 
 // The application's title, which message boxes carry.
 constexpr const char* kApplication = "Vornel";
-
-// The tabs of the editor's Windows tab control, in their order; the sample machine runs Win7_64.
-const std::vector<std::string> kWindowsTabs{"XP32",    "XP64",    "Vista32",  "Vista64",  "Win7_32", "Win7_64",
-                                            "Win8_32", "Win8_64", "Win81_32", "Win81_64", "2000",    "98SE"};
-constexpr size_t kFirstShownTab = 5;
 
 // Where an input's (an edit's, a memo's) first line of text starts: inside its sunken frame and
 // the input's margin.

@@ -67,7 +67,7 @@ class ScreenWindows : public guitest::EditorScreenTest, public ::testing::WithPa
     return focused == PointerRoot ? 0 : focused;
   }
   bool FocusComesTo(WindowId shown) const {
-    return screen->WaitUntil([&] { return KeyboardFocus() == shown; }, 10s);
+    return screen->WaitUntil([&] { return KeyboardFocus() == shown; }, guitest::kStateTimeout);
   }
   // The names of the atoms a property of the window lists.
   std::vector<std::string> Atoms(WindowId shown, const char* property) const {
@@ -198,7 +198,7 @@ TEST_P(ScreenWindows, TheProcessViewerLeftOverTheMainWindowIsNoDeadEnd) {
 
   if (!manager) {
     EXPECT_TRUE(FocusComesTo(window)) << "the main window does not get the keys when the editor goes";
-    EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(window, viewing); }, 10s))
+    EXPECT_TRUE(screen->WaitUntil([&] { return screen->StackedAbove(window, viewing); }, guitest::kStateTimeout))
         << "the main window stays behind the viewer";
     // What the screen shows at the main window's place is the main window, buttons and all.
     Image asShown;
@@ -208,10 +208,11 @@ TEST_P(ScreenWindows, TheProcessViewerLeftOverTheMainWindowIsNoDeadEnd) {
         if (!guitest::CheckButton(asShown, button).empty()) return false;
       return true;
     };
-    EXPECT_TRUE(screen->WaitUntil(mainShown, 10s)) << "the main window is not seen";
+    EXPECT_TRUE(screen->WaitUntil(mainShown, guitest::kStateTimeout)) << "the main window is not seen";
     shots.push_back(asShown);
   } else {
-    EXPECT_TRUE(screen->WaitUntil([&] { return KeyboardFocus() == window || KeyboardFocus() == viewing; }, 10s))
+    EXPECT_TRUE(screen->WaitUntil([&] { return KeyboardFocus() == window || KeyboardFocus() == viewing; },
+                                  guitest::kStateTimeout))
         << "no window of the program has the keys when the editor goes";
   }
 
@@ -228,7 +229,7 @@ TEST_P(ScreenWindows, TheProcessViewerLeftOverTheMainWindowIsNoDeadEnd) {
     return true;
   });
   PressKeys("alt+F4");
-  ASSERT_TRUE(program->Ended(20s)) << "Alt+F4 does not close the main window";
+  ASSERT_TRUE(program->Ended(guitest::kStateTimeout)) << "Alt+F4 does not close the main window";
   EXPECT_EQ(program->ExitCode(), 0u);
   EXPECT_TRUE(machine.Journal("dialogs").empty());
 }
@@ -253,7 +254,8 @@ TEST_P(ScreenWindows, AltF4ClosesTheModalEditorAndGivesTheKeysBack) {
 TEST_P(ScreenWindows, TheModalEditorIsMarkedModalAndCannotBeMinimised) {
   const WindowId shown = OpenEditor();
   ASSERT_NE(shown, 0u);
-  EXPECT_TRUE(screen->WaitUntil([&] { return Lists(shown, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"); }, 10s))
+  EXPECT_TRUE(
+      screen->WaitUntil([&] { return Lists(shown, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"); }, guitest::kStateTimeout))
       << "the editor is not marked modal";
   EXPECT_TRUE(Lists(shown, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
   ExpectNoMinimise(shown, "the editor");
@@ -299,7 +301,7 @@ TEST_P(ScreenWindows, TheFileDialogTakesTheKeysAndALongPathIsShownWhole) {
   PressKeys("Return");
   ASSERT_TRUE(screen->WaitGone(kApplication));
   EXPECT_TRUE(FocusComesTo(shown)) << "the editor does not get the keys back";
-  ExpectLabel(shown, FieldText(editor.Control("setupExeNameEdit").rect), "tools\\setup.exe", 10s);
+  ExpectLabel(shown, FieldText(editor.Control("setupExeNameEdit").rect), "tools\\setup.exe", guitest::kStateTimeout);
 }
 
 // In the file dialog a double click on ".." opens the folder above, on a folder opens it, and on
@@ -309,7 +311,7 @@ TEST_P(ScreenWindows, TheFileDialogOpensFoldersAndAcceptsAFileByDoubleClicks) {
   ASSERT_NE(shown, 0u);
   const WindowId dialog = OpenFromEditor(shown, "_browserButton", "Open");
   ASSERT_NE(dialog, 0u);
-  ExpectLabel(dialog, FieldText(kLookInField), "D:\\tools\\", 10s);
+  ExpectLabel(dialog, FieldText(kLookInField), "D:\\tools\\", guitest::kStateTimeout);
   // The list shows MSI files first: in D:\tools\ only "..".
   DoubleClick(dialog, kFileList.x + 40, FileRowMiddle(0));
   ExpectLabel(dialog, FieldText(kLookInField), "D:\\", 10s, "open-file-dialog-root");
@@ -329,7 +331,8 @@ TEST_P(ScreenWindows, TheFileDialogOpensFoldersAndAcceptsAFileByDoubleClicks) {
   // "..", then VornelSample.msi.
   DoubleClick(dialog, kFileList.x + 40, FileRowMiddle(1));
   ASSERT_TRUE(screen->WaitGone("Open")) << "a double click on a file does not accept it";
-  ExpectLabel(shown, FieldText(editor.Control("setupExeNameEdit").rect), "product\\VornelSample.msi", 10s);
+  ExpectLabel(shown, FieldText(editor.Control("setupExeNameEdit").rect), "product\\VornelSample.msi",
+              guitest::kStateTimeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenWindows, ::testing::Values(false, true),
