@@ -250,6 +250,14 @@ TEST_P(ScreenKeyboard, TheMenuKeyOnTheInfListOpensItsMenuAndEnterInstallsTheDriv
   ASSERT_NE(opened, 0u);
   const ControlLayout& infs = browser.Control("infFilesListBox");
   HeldClickOnRow(opened, infs, 0);
+  // The key waits for the click's selection to be drawn (the row's dark band), so that the menu
+  // opens for the row.
+  auto rowSelected = [&](const Image& shot) {
+    const int x = infs.rect.x + 3, y = RowTop(infs, 0) + RowHeight(infs) / 2;
+    return shot.Contains(x, y) && Dark(shot.At(x, y));
+  };
+  ASSERT_TRUE(rowSelected(Shot(opened, rowSelected, guitest::kStateTimeout)))
+      << "the clicked row is not shown selected";
   screen->Key(opened, "Menu");
   const WindowId menu = screen->WaitForPopup(guitest::kStateTimeout);
   ASSERT_NE(menu, 0u) << "the Menu key opened no menu";
