@@ -249,6 +249,15 @@ TEST_P(ScreenKeyboard, TheMenuKeyOnTheInfListOpensItsMenuAndEnterInstallsTheDriv
   const WindowId opened = OpenFromEditor(shown, "viewInfFileButton", browser.caption);
   ASSERT_NE(opened, 0u);
   const ControlLayout& infs = browser.Control("infFilesListBox");
+  // The browser fills its list after it is shown: the click waits for the first row's text.
+  auto rowFilled = [&](const Image& shot) {
+    const Rect row{infs.rect.x + 6, RowTop(infs, 0) + 3, 80, RowHeight(infs) - 6};
+    int ink = 0;
+    for (int y = row.y; y < row.y + row.h; ++y)
+      for (int x = row.x; x < row.x + row.w; ++x) ink += shot.Contains(x, y) && Dark(shot.At(x, y));
+    return ink >= 20;
+  };
+  ASSERT_TRUE(rowFilled(Shot(opened, rowFilled, guitest::kStateTimeout))) << "the list shows no package";
   HeldClickOnRow(opened, infs, 0);
   // The key waits for the click's selection to be drawn (the row's dark band), so that the menu
   // opens for the row.

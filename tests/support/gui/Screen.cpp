@@ -106,8 +106,11 @@ WindowId Screen::WaitForPopup(std::chrono::milliseconds timeout) const {
         if (children) XFree(children);
         for (auto it = list.rbegin(); it != list.rend(); ++it) {  // topmost first
           XWindowAttributes attributes;
+          // On the screen only: a window manager keeps a mapped window of its own outside it (the
+          // one it names on the root as its check), which is no popup.
           if (XGetWindowAttributes(m_display, *it, &attributes) && attributes.map_state == IsViewable &&
-              attributes.override_redirect) {
+              attributes.override_redirect && attributes.x + attributes.width > 0 &&
+              attributes.y + attributes.height > 0) {
             found = *it;
             return true;
           }
