@@ -7,7 +7,7 @@
 namespace win {
 
 std::optional<std::string> PersonSetting(const std::string& key) {
-  std::optional<std::string> value = Machine::Current()->Settings().Get("Person", key);
+  std::optional<std::string> value = Machine::Current()->SettingsSnapshot()->Get("Person", key);
   if (value) *value = rtl::Trim(std::string_view(*value));
   return value;
 }

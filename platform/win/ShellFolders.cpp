@@ -66,7 +66,7 @@ std::optional<String> MachineFolderSetting(const std::string& key) {
   std::optional<std::string> value;
   try {
     machine = Machine::Current();
-    value = machine->Settings().Get("Folders", key);
+    value = machine->SettingsSnapshot()->Get("Folders", key);
   } catch (const std::exception&) {
     return std::nullopt;
   }
