@@ -40,7 +40,8 @@ rtl::TFormatSettings MachineFormatSettings() {
   rtl::TFormatSettings fs;
   try {
     auto machine = Machine::Current();
-    MachineIni ini = machine->Settings();
+    const auto settings = machine->SettingsSnapshot();
+    const MachineIni& ini = *settings;
     // A separator is one character; the default stands for any other value.
     auto ch = [&](const char* key, char16_t def) {
       const std::optional<std::string> value = ini.Get("Regional", key);

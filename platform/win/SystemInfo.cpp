@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Failures.h"
@@ -21,11 +22,13 @@ struct Module {
 };
 constexpr Module kKernel32{"kernel32"};
 
-MachineIni SettingsOrEmpty() {
+// The machine's settings as read once and shared, or none when there is no machine.
+std::shared_ptr<const MachineIni> SettingsOrEmpty() {
   try {
-    return Machine::Current()->Settings();
+    return Machine::Current()->SettingsSnapshot();
   } catch (const std::exception&) {
-    return {};
+    static const auto none = std::make_shared<const MachineIni>();
+    return none;
   }
 }
 
@@ -111,7 +114,8 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  MachineIni ini = SettingsOrEmpty();
+  const auto settings = SettingsOrEmpty();
+  const MachineIni& ini = *settings;
   auto number = [&](const char* key, long long def) { return static_cast<DWORD>(ini.GetInt("Version", key, def)); };
   info->dwMajorVersion = number("Major", 6);
   info->dwMinorVersion = number("Minor", 1);
@@ -135,12 +139,13 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
 
 void GetNativeSystemInfo(SYSTEM_INFO* info) {
   if (!info) return;
-  FillSystemInfo(info, NativeArchitecture(SettingsOrEmpty()));
+  FillSystemInfo(info, NativeArchitecture(*SettingsOrEmpty()));
 }
 
 void GetSystemInfo(SYSTEM_INFO* info) {
   if (!info) return;
-  MachineIni ini = SettingsOrEmpty();
+  const auto settings = SettingsOrEmpty();
+  const MachineIni& ini = *settings;
   WORD arch = NativeArchitecture(ini);
   // A 32-bit process on 64-bit Windows sees an x86 system.
   if (ProcessIs32Bit(ini)) arch = PROCESSOR_ARCHITECTURE_INTEL;
@@ -164,7 +169,7 @@ FARPROC GetProcAddress(HMODULE module, const char* procName) {
   if (procName) {
     std::string name = procName;
     // Exported names match exactly, as on Windows.
-    if (name == "GetNativeSystemInfo" && HasNativeSystemInfo(SettingsOrEmpty())) {
+    if (name == "GetNativeSystemInfo" && HasNativeSystemInfo(*SettingsOrEmpty())) {
       return reinterpret_cast<FARPROC>(&GetNativeSystemInfo);
     }
     if (name == "GetSystemInfo") return reinterpret_cast<FARPROC>(&GetSystemInfo);
@@ -186,7 +191,8 @@ UINT GetWindowsDirectoryA(CHAR* buffer, UINT size) {
 }
 
 BOOL ExitWindowsEx(UINT flags, DWORD reason) {
-  MachineIni ini = SettingsOrEmpty();
+  const auto settings = SettingsOrEmpty();
+  const MachineIni& ini = *settings;
   bool nt = ini.GetInt("Version", "PlatformId", VER_PLATFORM_WIN32_NT) == VER_PLATFORM_WIN32_NT;
   if (nt && !ProcessPrivilegeEnabled("SeShutdownPrivilege")) {
     SetLastError(ERROR_PRIVILEGE_NOT_HELD);

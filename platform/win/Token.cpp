@@ -80,7 +80,8 @@ struct ProcessToken {
   void Load() {
     std::shared_ptr<Machine> current = Machine::Current();
     if (loaded && machine == current->Root()) return;
-    MachineIni ini = current->Settings();
+    const auto settings = current->SettingsSnapshot();
+    const MachineIni& ini = *settings;
     privileges.clear();
     for (DWORD id = 0; id < kPrivilegeCount; ++id) {
       if (!kPrivilegeNames[id]) continue;
